@@ -1,0 +1,45 @@
+# Windows side: the Win32 code, stub.exe, ondrix-pack.exe, the test support programs and the
+# Win32 tests, which CTest runs under Wine (CMAKE_CROSSCOMPILING_EMULATOR).
+
+set(ONDRIX_STATIC_LINK -static -static-libgcc -static-libstdc++)
+add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601 WINVER=0x0601)
+# Small code: the stub is downloaded by every user.
+add_compile_options(-ffunction-sections -fdata-sections)
+target_link_options(ondrix-pack PRIVATE ${ONDRIX_STATIC_LINK})
+
+set(ONDRIX_WIN32_SOURCES ${ONDRIX_ALL_SOURCES})
+list(FILTER ONDRIX_WIN32_SOURCES INCLUDE REGEX "_win32\\.cpp$")
+list(FILTER ONDRIX_WIN32_SOURCES EXCLUDE REGEX "/src/stub/main_win32\\.cpp$")
+add_library(ondrix_win32 STATIC ${ONDRIX_WIN32_SOURCES})
+target_link_libraries(ondrix_win32 PUBLIC ondrix_core
+  comctl32 gdi32 user32 kernel32 advapi32 shell32 version)
+
+add_executable(stub WIN32 ${PROJECT_SOURCE_DIR}/src/stub/main_win32.cpp
+                          ${PROJECT_SOURCE_DIR}/src/stub/stub.rc)
+target_link_libraries(stub PRIVATE ondrix_win32)
+target_link_options(stub PRIVATE ${ONDRIX_STATIC_LINK} -Wl,--gc-sections -s)
+
+# Test support programs: one executable per tests/support/*_win32.cpp.
+file(GLOB ONDRIX_SUPPORT_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/support/*_win32.cpp)
+foreach(src ${ONDRIX_SUPPORT_SOURCES})
+  get_filename_component(name ${src} NAME_WE)
+  string(REGEX REPLACE "_win32$" "" name ${name})
+  add_executable(${name} ${src})
+  target_link_libraries(${name} PRIVATE ondrix_win32)
+  target_link_options(${name} PRIVATE ${ONDRIX_STATIC_LINK} -mwindows)
+endforeach()
+
+# GoogleTest, built from the Debian sources with the cross toolchain.
+set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+
+file(GLOB ONDRIX_WIN32_TESTS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/win32/*.cpp)
+if(ONDRIX_WIN32_TESTS)
+  add_executable(ondrix_win32_tests ${ONDRIX_WIN32_TESTS})
+  target_link_libraries(ondrix_win32_tests PRIVATE ondrix_win32 ondrix_pack_lib gtest gtest_main)
+  target_link_options(ondrix_win32_tests PRIVATE ${ONDRIX_STATIC_LINK})
+  add_test(NAME win32_tests COMMAND ondrix_win32_tests)
+  set_tests_properties(win32_tests PROPERTIES TIMEOUT 600)
+endif()

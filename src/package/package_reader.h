@@ -1,0 +1,75 @@
+#pragma once
+// The package reader: finds the trailer of a stub executable or volume file, reads its header
+// blocks and answers the trailer's settings and the blocks' items.
+#include <cstdint>
+#include <string>
+
+#include "package/byte_source.h"
+#include "package/package_format.h"
+
+bool IsPortableExecutable(ByteSource& file);   // "MZ" at 0 and "PE" at 256
+uint64_t ReadPackageEnd(ByteSource& file);     // 0 = not set (or not an executable)
+TPackTrailer ReadTrailer(ByteSource& file);
+TPackTrailer ReadTrailer(const std::string& fileName);
+uint32_t PackageChecksum(ByteSource& file, uint32_t trailerSize);
+uint32_t PackageChecksum(const std::string& fileName, uint32_t trailerSize);
+std::string DecodeToken(const std::string& text);
+// SpaceNeeded entry for a drive with that cluster size (0 = unknown).
+double RequiredSpaceFor(const TPackTrailer& trailer, uint32_t clusterSize);
+
+class TGFileInfo {
+public:
+  TGFileInfo() = default;
+  explicit TGFileInfo(const std::string& fileName);
+  explicit TGFileInfo(ByteSource& file);
+
+  TPackTrailer Trailer{};
+  std::string LangBlock;
+  std::string ConfigBlock;
+  std::string DownloadBlock;
+
+  bool HasPackage() const { return Trailer.Magic == PackageMagic; }
+  double RequiredSpace(const std::string& path) const;  // Win32: asks ClusterSize(path)
+
+  bool ConfirmTempDrive() const { return Trailer.Options & OptConfirmTempDrive; }
+  bool SpanCd() const { return Trailer.Options & OptSpanCd; }
+  bool ShowActivityBar() const { return Trailer.Options & OptShowActivityBar; }
+  bool AgentLog() const { return Trailer.Options & OptAgentLog; }
+  bool DownloadMode() const { return Trailer.DownloadMode != 0; }
+  bool AskBeforeDownload() const { return Trailer.AskBeforeDownload != 0; }
+  bool CreateAgent() const { return Trailer.CreateAgent != 0; }
+  bool IsAgent() const { return Trailer.IsAgent != 0; }
+
+  std::string UpdateUrl() const;
+  std::string InfoFileName() const;
+  std::string OriginalFileName() const;
+  std::string AgentFileName() const;
+  std::string PackageToken(bool decode) const;
+  bool Hidden() const;
+  std::string DownloadUrl() const;
+  std::string DownloadFileName() const;
+  bool DownloadOnly() const;
+  std::string DownloadToken(bool decode) const;
+  std::string DownloadSize() const;
+
+  std::string LangString(const std::string& key, const std::string& def) const;
+  int Charset() const;
+  int FontSize() const;
+  std::string FontName() const;
+
+private:
+  void Read(ByteSource& file);
+};
+
+// Bytes per cluster of the drive named by the path's first three characters; 0 on failure.
+// Win32 only (package/cluster_size_win32.cpp).
+uint32_t ClusterSize(const std::string& path);
+
+// Language section choice. The chosen section is process-wide and kept once chosen; the user's
+// primary language id (low 10 bits of the thread locale, 9 when unknown) is set by the stub at
+// start, so that portable code and tests can pass any language in.
+void SetUserLanguageId(int primaryLanguageId);
+int UserLanguageId();
+void ResetChosenLanguageSection();  // for tests
+std::string LanguageName(int languageId);
+std::string ChooseLanguageSection(const std::string& langBlock, int languageId);

@@ -1,0 +1,29 @@
+#pragma once
+// Files, folders and disks.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+bool FileExists(const std::string& path);
+bool DirectoryExists(const std::string& path);
+bool ForceDirectories(const std::string& path);  // creates missing parents; true when it exists
+double DiskFreeBytes(const std::string& path);
+std::string ReadFilePart(const std::string& file, uint64_t maxBytes, bool trim, int64_t offset);
+// Progress(total, written, cancel): called before the first chunk and after each chunk.
+using WriteProgress = std::function<void(uint64_t total, uint64_t written, bool& cancel)>;
+bool WriteFileData(const std::string& file, const std::string& data, uint32_t fileDate,
+                   bool append, const WriteProgress& progress = {});
+bool AppendText(const std::string& file, const std::string& text, bool addLineBreak,
+                uint32_t fileDate);
+bool SetFileDosDateTime(const std::string& file, uint32_t dosDateTime);
+uint32_t FileDosDateTime(const std::string& file);  // last-write time, packed; 0 on failure
+uint64_t FileSize64(const std::string& name);
+bool DeleteFiles(const std::string& mask, bool resetAttributes);
+// Progress returns false to stop the walk.
+bool DeleteTree(const std::string& folder, bool resetAttributes,
+                const std::function<bool()>& progress = {});
+std::string FindFileInTree(const std::string& folder, const std::string& name);
+std::string FindFileOnDrives(const std::string& name, unsigned driveType);
+std::string FindDirInTree(const std::string& folder, const std::string& name);
+std::string FindDirOnDrives(const std::string& path, unsigned driveType);
+bool EjectCD(const std::string& path);

@@ -1,0 +1,39 @@
+#pragma once
+// Versions, system names, program paths and small shell helpers.
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+std::string GetExeVersion(const std::string& file = "", int minDigits = 1, int parts = 4);
+std::string GetProductVersion(const std::string& file, int minDigits = 1, int parts = 4);
+const OSVERSIONINFOEXA& OsVersionInfo();
+bool IsWinNT();
+bool IsWinXP();
+bool IsNT62OrLater();
+bool IsServer();
+bool Is64BitWindows();
+struct OsNameResult {
+  std::string Version;      // "6.1"
+  std::string Name;         // "7", "7.64", ...
+  std::string ServicePack;
+  uint32_t Build = 0;
+  uint32_t Code = 0;
+};
+OsNameResult OsName();
+bool DeveloperMode();
+int ScreenPixelsPerInchY();
+
+std::string ExeFile(bool noExtension = false);
+std::string ExeDir(bool add);
+std::string WindowsDir(bool add);
+std::string SystemDir(bool add);
+std::string TempDir(bool add);
+
+bool ShellOpen(const std::string& file, const std::string& parameters, int show);
+void SetCancelAutoPlay(bool on);
+UINT CancelAutoPlayMessage();  // the registered "QueryCancelAutoPlay" number, 0 when not set
+std::string LastErrorText();
+POINT CenterInWorkArea(int width, int height);
+// Loads a system library from the system folder only, never by bare name.
+HMODULE LoadSystemLibrary(const char* name);

@@ -1,0 +1,39 @@
+#pragma once
+// Self-contained text helpers shared by every subsystem. Text is 8-bit ANSI in std::string;
+// "case-insensitive" means ASCII letters only, as the system's comparisons are.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+std::string Trim(std::string_view s);            // blanks (and control characters) at both ends
+std::string UpperCase(std::string_view s);
+std::string LowerCase(std::string_view s);
+bool SameText(std::string_view a, std::string_view b);  // equal ignoring case
+// Position of needle in hay from `from` on, ignoring case; npos when absent.
+size_t FindText(std::string_view hay, std::string_view needle, size_t from = 0);
+bool ContainsText(std::string_view hay, std::string_view needle);
+bool StartsWith(std::string_view s, std::string_view prefix);
+bool EndsWithText(std::string_view s, std::string_view suffix);  // ignoring case
+std::string ReplaceAll(std::string s, std::string_view from, std::string_view to);
+std::string ReplaceAllText(std::string s, std::string_view from, std::string_view to);  // ci
+std::optional<int64_t> ParseInt64(std::string_view s);  // signed decimal, surrounding blanks ok
+int64_t StrToInt64Def(std::string_view s, int64_t def);
+std::string IntToStr(int64_t v);
+
+std::string BoolText(bool value);  // "TRUE" / "FALSE"
+// Dates are day counts since 30 December 1899 with the time of day as the fraction;
+// -1 means now (local time). Dates are clamped to 0..10000000 days.
+double NowDate();
+std::string DateText(double date);                                  // 07-MAR-2026
+std::string DateTimeText(const std::string& separator, double date);  // DateText + sep + HH:NN:SS
+std::string LogTimestamp(bool longYear, double date, char dateSep = '/', char timeSep = ':');
+std::string NormalizeVersion(const std::string& text, int minDigits, int parts);
+std::string Scramble(const std::string& text, bool encode, bool hex);
+
+// Paths (backslash separated). A trailing backslash is only removed when the character before
+// it is not a double-byte lead byte; the portable core treats no byte as a lead byte.
+std::string WithBackslash(const std::string& path, bool add);
+std::string FileBaseName(const std::string& path, bool allExtensions);
+std::string ExtractFileName(const std::string& path);  // after the last '\\', '/' or ':'
+std::string ExtractFileDir(const std::string& path);   // before the last '\\' or '/', no slash
