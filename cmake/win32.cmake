@@ -10,7 +10,7 @@ target_link_options(ondrix-pack PRIVATE ${ONDRIX_STATIC_LINK})
 set(ONDRIX_WIN32_SOURCES ${ONDRIX_ALL_SOURCES})
 list(FILTER ONDRIX_WIN32_SOURCES INCLUDE REGEX "_win32\\.cpp$")
 list(FILTER ONDRIX_WIN32_SOURCES EXCLUDE REGEX "/src/stub/main_win32\\.cpp$")
-add_library(ondrix_win32 STATIC ${ONDRIX_WIN32_SOURCES})
+add_library(ondrix_win32 STATIC ${ONDRIX_WIN32_SOURCES} ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
 target_link_libraries(ondrix_win32 PUBLIC ondrix_core
   comctl32 gdi32 user32 kernel32 advapi32 shell32 version)
 

@@ -1,0 +1,2 @@
+// Placeholder until the builder lands.
+int main() { return 2; }
