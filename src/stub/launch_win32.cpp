@@ -2,6 +2,7 @@
 
 #include "package/chunk.h"
 #include "package/extract_win32.h"
+#include "stub/package_text.h"
 #include "package/package_reader.h"
 #include "process/wait_window_win32.h"
 #include "stub/engine_command.h"
@@ -42,19 +43,14 @@ void RemoveShortcuts(const TGFileInfo& package, const ShortcutLinks& links) {
   RemoveShortcut(info, "RemoveCheckForNewUpdateShortcut", links.CheckForNewUpdate);
 }
 
-std::string Buttons(const TGFileInfo& package) {
-  return package.LangString("BtnText", DefaultButtonTexts);
-}
-
 ExtractOptions ExtractOptionsFor(const TGFileInfo& package, const std::string& agentName) {
   ExtractOptions options;
   options.AgentName = agentName;
   options.AlwaysPrompt = ForcePromptSet();
   options.Charset = package.Charset();
-  options.ButtonTexts = Buttons(package);
-  options.PromptCaption = package.LangString("Attention", "Attention");
-  options.PromptText = package.LangString(
-      "s8", "Please insert <B>DISK #<DISK_NUM></B> and press OK to continue");
+  options.ButtonTexts = PackageText(package, "BtnText");
+  options.PromptCaption = PackageText(package, "Attention");
+  options.PromptText = PackageText(package, "s8");
   options.Progress = [](int mode, int rangeMin, int rangeMax, const std::string& text, int step,
                         int position) {
     StubProgressCallback(mode, rangeMin, rangeMax, position, step, text);
@@ -112,10 +108,7 @@ bool ExtractAndRun(const std::string& folder, const std::string& packageFile,
     SetProcessExitCode(result.Cancelled && result.PackageOk ? ExitUserDeclined : ExitSetupFailed);
   }
   if (!result.PackageOk)
-    ErrorBox(0,
-             package.LangString(
-                 "s7", "Bad CRC!<P>This indicates that your setup file might be corrupted..."),
-             package.LangString("Error", "Error"), options.ButtonTexts,
+    ErrorBox(0, PackageText(package, "s7"), PackageText(package, "Error"), options.ButtonTexts,
              uint8_t(options.Charset));
   return tookOver;
 }
@@ -126,8 +119,8 @@ bool ExtractAndLaunch(const std::string& workspace, const std::string& packageFi
                       bool foreground) {
   TGFileInfo package(packageFile);
   if (package.ShowActivityBar()) ShowWindow(ActivityBar(), SW_SHOW);
-  SetStatusText(StatusLine(), package.LangString("s1", "Extracting Files..."),
-                package.FontName(), package.Charset(), package.FontSize());
+  SetStatusText(StatusLine(), PackageText(package, "s1"), package.FontName(), package.Charset(),
+                package.FontSize());
   std::string folder = workspace;
   if (!TempSpaceOk(folder, packageFile) && FindAlternativeTempDrive())
     folder = AlternativeWorkspaceDir();

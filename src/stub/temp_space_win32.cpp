@@ -5,6 +5,7 @@
 #include <cctype>
 #include <random>
 
+#include "stub/package_text.h"
 #include "package/package_reader.h"
 #include "stub/format_mb.h"
 #include "ui/msg_box_win32.h"
@@ -79,18 +80,13 @@ bool TempSpaceOk(const std::string& folder, const std::string& packageFile) {
 
 std::string TempSpaceQuestion(const std::string& folder, const TGFileInfo& package,
                               double needed, double freeBytes) {
-  std::string drive = folder.empty() ? "" : std::string(1, char(std::toupper(uint8_t(folder[0])))) + ":";
+  std::string drive;
+  if (!folder.empty()) drive = std::string(1, char(std::toupper(uint8_t(folder[0])))) + ":";
   std::string message;
-  if (package.ConfirmTempDrive())
-    message = package.LangString("s2", "Ondrix will extract files to your Temp Drive (<DRIVE>)<P>");
-  if (needed >= freeBytes)
-    message = package.LangString("s3", "Limited Free Space on your Temp Drive! (<DRIVE>)<P>");
+  if (package.ConfirmTempDrive()) message = PackageText(package, "s2");
+  if (needed >= freeBytes) message = PackageText(package, "s3");
   if (message.empty()) return message;
-  message += package.LangString(
-      "s4", "<P>Estimated space required on your Temp drive is: <T>  <SPACE_REQ> MB<P>");
-  message += package.LangString(
-      "s5", "Free space available on your Temp drive is: <T>  <SPACE_AVAIL> MB<P>");
-  message += package.LangString("s6", "<P>Continue with Setup?<P>");
+  message += PackageText(package, "s4") + PackageText(package, "s5") + PackageText(package, "s6");
   message = ReplaceAll(message, "<DRIVE>", drive);
   message = ReplaceAll(message, "<SPACE_REQ>", FormatMB(needed));
   return ReplaceAll(message, "<SPACE_AVAIL>", FormatMB(freeBytes));
@@ -100,7 +96,6 @@ bool ConfirmTempSpace(const std::string& folder, const TGFileInfo& package) {
   std::string question = TempSpaceQuestion(folder, package, package.RequiredSpace(folder),
                                            DiskFreeBytes(folder));
   if (question.empty()) return true;
-  return ConfirmBox(0, question, package.LangString("Confirm", "Confirm"),
-                    package.LangString("BtnText", DefaultButtonTexts), uint8_t(package.Charset()),
-                    0);
+  return ConfirmBox(0, question, PackageText(package, "Confirm"), PackageText(package, "BtnText"),
+                    uint8_t(package.Charset()), 0);
 }
