@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "package/chunk.h"
+#include "ui/sub.h"
 
 namespace {
 char HexDigit(int v) { return "0123456789ABCDEF"[v & 15]; }
@@ -63,17 +64,16 @@ std::string EncodeToken(const std::string& identity, const std::function<uint32_
 }
 
 std::string MakeList(const std::vector<std::string>& items) {
-  static const char candidates[] = {'|', '*', '~', '^', '!', '@', '#', '$', '&', char(0xFF)};
-  for (char delimiter : candidates) {
-    bool free = std::none_of(items.begin(), items.end(), [&](const std::string& item) {
-      return item.find(delimiter) != std::string::npos;
-    });
-    if (!free) continue;
-    std::string list(1, delimiter);
-    for (const std::string& item : items) list += item + delimiter;
-    return list;
-  }
-  return "";
+  // SUB builds with NUL as the provisional delimiter and then takes the first free candidate;
+  // an item holding NUL, or every candidate, would give a list that reads back wrong.
+  static const std::string candidates = "|*~^!@#$&\xFF";
+  auto holds = [&](char c) {
+    return std::any_of(items.begin(), items.end(),
+                       [c](const std::string& item) { return item.find(c) != std::string::npos; });
+  };
+  bool free = std::any_of(candidates.begin(), candidates.end(), [&](char c) { return !holds(c); });
+  if (holds('\0') || !free) return "";
+  return SUB::FromArray(items);
 }
 
 std::string EncodeLanguageBlock(const std::vector<LanguageSection>& sections) {

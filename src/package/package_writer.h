@@ -21,7 +21,7 @@ constexpr size_t TokenMaxPayload = 200;
 std::string EncodeToken(const std::string& identity, const std::function<uint32_t()>& random);
 
 // A delimited list of the items, delimited by the first candidate character that occurs in no
-// item ("|" in practice). Empty when every candidate occurs.
+// item ("|" in practice). Empty when every candidate occurs or an item holds NUL.
 std::string MakeList(const std::vector<std::string>& items);
 
 struct LanguageSection {

@@ -46,10 +46,11 @@ TEST(MakeList, ChoosesTheFirstFreeDelimiter) {
       {{"", ""}, "|||"},
       {{"a|b", "c"}, "*a|b*c*"},
       {{"x* /Y|", "5"}, "~x* /Y|~5~"},
-      {{}, "|"},
+      {{}, ""},
   };
   for (const Case& c : cases) EXPECT_EQ(MakeList(c.items), c.expected);
   EXPECT_EQ(MakeList({"|*~^!@#$&\xFF"}), "");
+  EXPECT_EQ(MakeList({std::string("a\0b", 3)}), "");
 }
 
 TEST(HeaderBlocks, HaveTheirFixedShape) {
