@@ -173,6 +173,40 @@ uint32_t VolumeChecksum(std::string_view file, uint32_t trailerSize) {
 }
 
 namespace {
+uint16_t Le16(const std::string& s, size_t at) {
+  return uint16_t(uint8_t(s[at]) | uint8_t(s[at + 1]) << 8);
+}
+uint32_t Le32(const std::string& s, size_t at) {
+  return GetLe32(reinterpret_cast<const uint8_t*>(s.data()) + at);
+}
+}  // namespace
+
+bool PlacePeHeaderAt256(std::string& image) {
+  constexpr size_t target = PeSignatureOffset;
+  const std::string signature("PE\0\0", 4);
+  if (image.size() < 64 || image.compare(0, 2, "MZ") != 0) return false;
+  size_t at = Le32(image, 0x3C);
+  if (at < 64 || at > image.size() || image.size() - at < 24 + 64 ||
+      image.compare(at, 4, signature) != 0)
+    return false;
+  if (at == target) return true;
+  size_t optional = Le16(image, at + 20);
+  size_t length = 24 + optional + 40 * size_t(Le16(image, at + 6));
+  if (optional < 64 || at + length > image.size()) return false;
+  size_t sizeOfHeaders = Le32(image, at + 24 + 60);  // same place in PE32 and PE32+
+  size_t oldEnd = at + length, newEnd = target + length;
+  if (newEnd > sizeOfHeaders || newEnd > image.size()) return false;
+  // Moving up overwrites what follows the headers: it must be padding.
+  if (newEnd > oldEnd && image.find_first_not_of('\0', oldEnd) < newEnd) return false;
+  std::string headers = image.substr(at, length);
+  std::fill(image.begin() + std::ptrdiff_t(std::min(at, target)),
+            image.begin() + std::ptrdiff_t(std::max(oldEnd, newEnd)), '\0');
+  image.replace(target, length, headers);
+  PutLe32(reinterpret_cast<uint8_t*>(image.data()) + 0x3C, uint32_t(target));
+  return true;
+}
+
+namespace {
 // The eight bytes from offset 248: the high word first.
 std::string PackageEndBytes(uint64_t end) {
   std::string bytes(8, '\0');

@@ -70,6 +70,11 @@ std::array<uint32_t, 9> SpaceTable(const std::vector<uint64_t>& fileSizes);
 
 // The package checksum of a whole volume file, computed as the reader computes it.
 uint32_t VolumeChecksum(std::string_view fileBytes, uint32_t trailerSize);
+// The stub and the reader find the PE signature at the fixed offset 256, while linkers put it
+// where they like (0x80 is usual). Moves the PE, optional and section headers of the image to
+// 256 and points the DOS header there; section data does not move. False when the image is no
+// PE image or its header area has no room.
+bool PlacePeHeaderAt256(std::string& image);
 // Writes PackageEnd (high word at 248, low word at 252) into an executable image.
 void PutPackageEnd(std::string& image, uint64_t end);
 

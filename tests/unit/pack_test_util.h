@@ -6,11 +6,13 @@
 
 #include "package/package_format.h"
 
-// An image that passes as an executable: "MZ" at 0, "PE" at 256, zeros where PackageEnd goes.
+// An image that passes as an executable: "MZ" at 0, its PE header at 256 (and the DOS header
+// pointing there), zeros where PackageEnd goes. At least 512 bytes.
 inline std::string FakeStub(size_t size = 1024) {
   std::string s(size, '\0');
   for (size_t i = 0; i < size; ++i) s[i] = char('A' + i % 23);
   s.replace(0, 2, "MZ");
+  PutLe32(reinterpret_cast<uint8_t*>(s.data()) + 0x3C, 256);
   s.replace(248, 8, std::string(8, '\0'));
   s.replace(256, 4, std::string("PE\0\0", 4));
   return s;

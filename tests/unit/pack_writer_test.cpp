@@ -305,3 +305,62 @@ TEST(EncodeToken, HasTheTokenFormAndLength) {
   }
 }
 }  // namespace
+
+namespace {
+// A minimal PE image: DOS header pointing at `at`, COFF header with `sections` sections, a
+// 224-byte optional header whose SizeOfHeaders is `headerArea`, section table, section data.
+std::string PeImage(size_t at, int sections, uint32_t headerArea, size_t total = 4096) {
+  std::string s(total, '\0');
+  auto* p = reinterpret_cast<uint8_t*>(s.data());
+  s.replace(0, 2, "MZ");
+  s.replace(0x40, 16, "DOS stub text...");
+  PutLe32(p + 0x3C, uint32_t(at));
+  s.replace(at, 4, std::string("PE\0\0", 4));
+  p[at + 6] = uint8_t(sections);
+  p[at + 20] = 224;
+  PutLe32(p + at + 24 + 60, headerArea);
+  for (size_t i = 0; i < 224 - 64; ++i) p[at + 24 + 64 + i] = uint8_t(i + 1);  // directories
+  for (int i = 0; i < sections; ++i) s.replace(at + 248 + 40 * size_t(i), 6, ".sec" + std::to_string(i) + "x");
+  for (size_t i = headerArea; i < total; ++i) p[i] = uint8_t(i * 7 + 1);
+  return s;
+}
+
+TEST(PlacePeHeaderAt256, MovesTheHeadersAndKeepsTheSections) {
+  struct Case {
+    size_t at;
+    int sections;
+  };
+  for (Case c : {Case{0x80, 10}, Case{0xC8, 3}, Case{0x180, 4}, Case{256, 5}}) {
+    std::string image = PeImage(c.at, c.sections, 0x400);
+    std::string original = image;
+    size_t length = 248 + 40 * size_t(c.sections);
+    ASSERT_TRUE(PlacePeHeaderAt256(image)) << c.at;
+    EXPECT_EQ(image.size(), original.size());
+    EXPECT_EQ(Le32At(image, 0x3C), 256u);
+    EXPECT_EQ(image.substr(256, length), original.substr(c.at, length)) << c.at;
+    EXPECT_EQ(image.substr(0x400), original.substr(0x400)) << "section data moved";
+    EXPECT_EQ(image.substr(0x40, 16), "DOS stub text...");
+    EXPECT_EQ(image.substr(248, 8), std::string(8, '\0'));
+    EXPECT_EQ(image.find_first_not_of('\0', 256 + length), 0x400u) << "stale header bytes left";
+  }
+}
+
+TEST(PlacePeHeaderAt256, RefusesImagesItCannotPlace) {
+  std::string noRoom = PeImage(0x80, 10, 0x300);  // 256 + 648 > 0x300
+  std::string notMz = PeImage(0x80, 2, 0x400);
+  notMz[0] = 'X';
+  std::string noPe = PeImage(0x80, 2, 0x400);
+  noPe[0x81] = 'X';
+  std::string beyond = PeImage(0x80, 2, 0x400);
+  PutLe32(reinterpret_cast<uint8_t*>(beyond.data()) + 0x3C, 100000);
+  std::string busy = PeImage(0x80, 2, 0x400);
+  busy[0x80 + 248 + 80 + 20] = 'D';  // something lives right after the section table
+  for (std::string* image : {&noRoom, &notMz, &noPe, &beyond, &busy}) {
+    std::string before = *image;
+    EXPECT_FALSE(PlacePeHeaderAt256(*image));
+    EXPECT_EQ(*image, before) << "a refused image stays as it was";
+  }
+  std::string tiny = "MZ";
+  EXPECT_FALSE(PlacePeHeaderAt256(tiny));
+}
+}  // namespace

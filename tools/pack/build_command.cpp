@@ -58,8 +58,8 @@ bool ReadStub(const std::string& path, std::string& image, std::string& error) {
   MemorySource source(image);
   if (!ok)
     error = "stub " + path + ": cannot read the file";
-  else if (!IsPortableExecutable(source))
-    error = "stub " + path + ": not an executable with its PE header at offset 256";
+  else if (!PlacePeHeaderAt256(image) || !IsPortableExecutable(source))
+    error = "stub " + path + ": not a PE executable whose header can stand at offset 256";
   else if (ReadTrailer(source).Magic == PackageMagic)
     error = "stub " + path + ": already carries a setup package";
   return error.empty();
