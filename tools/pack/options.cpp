@@ -71,8 +71,9 @@ std::optional<uint64_t> ParseSize(const std::string& text) {
   uint64_t value = 0;
   size_t i = 0;
   for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
-    if (value > (UINT64_MAX - 9) / 10) return std::nullopt;
-    value = value * 10 + uint64_t(text[i] - '0');
+    uint64_t digit = uint64_t(text[i] - '0');
+    if (value > (UINT64_MAX - digit) / 10) return std::nullopt;
+    value = value * 10 + digit;
   }
   std::string suffix = text.substr(i);
   int shift = 0;
