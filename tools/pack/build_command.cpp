@@ -100,7 +100,13 @@ bool DownloadBlockFor(Build& b, DownloadInfo& info) {
   info.FileName = o.DownloadFile;
   info.Always = o.DownloadAlways;
   info.Size = o.DownloadSize.value_or(0);
+  if (o.DownloadUrl.empty()) info.FileName = ExtractFileName(o.Output);  // the setup side
   if (!o.DownloadSetup.empty()) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(o.DownloadSetup, ec)) {
+      b.Error = "setup file " + o.DownloadSetup + ": not found";
+      return false;
+    }
     TGFileInfo setup(o.DownloadSetup);
     info.Token = setup.DownloadToken(false);
     if (!setup.HasPackage() || info.Token.empty()) {
@@ -113,7 +119,6 @@ bool DownloadBlockFor(Build& b, DownloadInfo& info) {
       b.Error = "setup file " + o.DownloadSetup + " was built with another download identity";
       return false;
     }
-    std::error_code ec;
     if (info.FileName.empty()) info.FileName = ExtractFileName(o.DownloadSetup);
     if (!o.DownloadSize) info.Size = std::filesystem::file_size(o.DownloadSetup, ec);
     return true;
