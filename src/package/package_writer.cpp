@@ -313,7 +313,7 @@ bool PackageWriter::AddChunk(const std::string& name, uint32_t dosDateTime,
   if (!Fits(chunk.size()))
     return Fail("a chunk of " + std::to_string(chunk.size()) + " bytes of \"" + file +
                 "\" does not fit into a volume of " + std::to_string(layout_.MaxVolumeSize) +
-                " bytes");
+                " bytes; use smaller chunks");
   if (!Put(chunk)) return false;
   volumes_.back().HasChunks = true;
   fileSizes_[UpperKey(file)] += content.size();

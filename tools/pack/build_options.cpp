@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 
 #include "build_command.h"
@@ -104,8 +105,12 @@ bool Numbers(const ParsedArgs& args, BuildOptions& o, std::string& error) {
       !SizeOption(args, "--download-size", 0, UINT64_MAX >> 1, size, error))
     return false;
   if (args.Has("--download-size")) o.DownloadSize = size;
+  if (!SizeOption(args, "--volume-size", MinVolumeSize, UINT64_MAX >> 1, o.VolumeSize, error))
+    return false;
+  // Without an explicit chunk size, chunks of half a volume keep even incompressible files
+  // splittable into volumes.
+  if (o.VolumeSize > 0) o.ChunkSize = std::clamp(o.VolumeSize / 2, MinChunkSize, o.ChunkSize);
   return SizeOption(args, "--chunk-size", MinChunkSize, MaxChunkSize, o.ChunkSize, error) &&
-         SizeOption(args, "--volume-size", MinVolumeSize, UINT64_MAX >> 1, o.VolumeSize, error) &&
          IdentityOption(args, "--identity", o.Identity, error) &&
          IdentityOption(args, "--download-identity", o.DownloadIdentity, error);
 }

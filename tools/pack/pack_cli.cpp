@@ -37,8 +37,9 @@ Inputs:
                             its arguments, e.g. "Engine.exe* /X" (required with inputs)
 Compression and volumes:
   --level N                 0 stores the files, 1 to 9 compress (default 9)
-  --chunk-size SIZE         largest piece of a file in one chunk (default 4M, 4K to 256M);
-                            bounds the memory the stub needs per chunk
+  --chunk-size SIZE         largest piece of a file in one chunk (4K to 256M; default 4M,
+                            or half the volume size when that is smaller); bounds the
+                            memory the stub needs per chunk
   --volume-size SIZE        split into volumes of at most SIZE bytes (at least 4K):
                             OUTPUT, OUTPUT.002, OUTPUT.003, ... (an OUTPUT named x.001
                             continues with x.002)
