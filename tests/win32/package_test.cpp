@@ -5,6 +5,7 @@
 
 #include "../unit/package_fixture.h"
 #include "package/package_reader.h"
+#include "package/package_writer.h"
 #include "util/unique_any_win32.h"
 
 namespace {
@@ -66,6 +67,33 @@ TEST(PackageReaderWin32, ReadsAFileThatIsOpenForWriting) {
   }
   DeleteFileA(path.c_str());
   EXPECT_FALSE(TGFileInfo(path).HasPackage());
+}
+
+// What the builder writes, the stub reads: a package made by the writer, read from disk.
+TEST(PackageReaderWin32, ReadsWhatTheWriterWrites) {
+  PackageConfig config;
+  config.AgentFileName = "Agent.exe";
+  config.PackageToken = EncodeToken("identity", [] { return 0x1234u; });
+  PackageLayout layout;
+  layout.LangBlock = EncodeLanguageBlock({{"English", {{"s1", "Unpacking"}}}});
+  layout.ConfigBlock = EncodeConfigBlock(config);
+  MemoryVolumes volumes;
+  PackageWriter writer(volumes, layout);
+  ASSERT_TRUE(writer.Begin(fixture::Stub()) && writer.AddChunk("Engine.exe*", 0, "engine") &&
+              writer.Finish())
+      << writer.Error();
+  ASSERT_EQ(volumes.Volumes.size(), 1u);
+  std::string path = TempFile("ondrix_written_package.exe");
+  ASSERT_TRUE(WriteWholeFile(path, volumes.Volumes[0]));
+
+  TGFileInfo info(path);
+  uint32_t checksum = PackageChecksum(path, info.Trailer.TrailerSize);
+  DeleteFileA(path.c_str());
+  ASSERT_TRUE(info.HasPackage());
+  EXPECT_EQ(info.AgentFileName(), "Agent.exe");
+  EXPECT_EQ(info.PackageToken(true), "identity");
+  EXPECT_EQ(info.Trailer.Checksum, checksum);
+  EXPECT_NE(checksum, NoChecksum);
 }
 
 TEST(PackageReaderWin32, ClusterSizeOfTheSystemDrive) {
