@@ -470,8 +470,8 @@ class Box:
     title, text (of the RICHEDIT/EDIT child), edit_class, window (screen rect), client
     (client rect), style, ex_style, visible, children (Child, in z order), buttons (captions
     in creation order), focus (text of the focused child) and focus_class, actions (delivered
-    script steps), error, closed (the box went away after the script), seen_ms (from the
-    robot's start), closed_ms (from seeing the box to its end).
+    script steps), replies (results of send steps), error, closed (the box went away after
+    the script), seen_ms (from the robot's start), closed_ms (from seeing the box to its end).
     """
 
     def __init__(self):
@@ -479,7 +479,7 @@ class Box:
         self.window = self.client = None
         self.style = self.ex_style = 0
         self.visible = self.closed = False
-        self.children, self.buttons, self.actions = [], [], []
+        self.children, self.buttons, self.actions, self.replies = [], [], [], []
         self.error = None
         self.seen_ms = self.closed_ms = None
         self.script = ""
@@ -521,6 +521,7 @@ def read_robot_log(path):
         "focus_class": lambda b, v: setattr(b, "focus_class", v),
         "script": lambda b, v: setattr(b, "script", unescape(v)),
         "action": lambda b, v: b.actions.append(unescape(v)),
+        "reply": lambda b, v: b.replies.append(int(v)),
         "error": lambda b, v: setattr(b, "error", unescape(v)),
         "closed": lambda b, v: setattr(b, "closed", v == "1"),
         "seen_ms": lambda b, v: setattr(b, "seen_ms", int(v)),
@@ -564,7 +565,12 @@ def start_robot(out, script="wait", class_name=BOX_CLASS, count=None, timeout_ms
     the remaining boxes when count is larger). Steps: button:CAPTION (WM_COMMAND as a click
     does), click:CAPTION (BM_CLICK), key:ENTER|ESCAPE|TAB|SPACE|LEFT|RIGHT|UP|DOWN|X (key down
     and up to the focused window), vk:N (a virtual key: a letter or a number), char:C (WM_CHAR),
-    close (WM_CLOSE), sleep:MS, wait (no answer; the robot waits for the box to go).
+    close (WM_CLOSE), post:MSG:W:L (PostMessage), send:MSG:W:L (SendMessage; the result goes
+    to Box.replies), sleep:MS, wait (no answer; the robot waits for the box to go by itself),
+    leave (stop here without waiting for the window to go). Any other last step waits up to
+    5 s for the box to close (robot exit code 2 if it stays).
+    The robot records a window once it is visible, has buttons and stayed unchanged for a few
+    polls, or after --settle-ms (2000) for windows without buttons; pass it in extra.
     Read the result with read_robot_log(out) after Background.wait().
     """
     args = ["--out=" + wine_path(out), "--class=" + class_name, "--timeout-ms=%d" % timeout_ms,

@@ -127,6 +127,21 @@ class FakeEngineTest(e2e.E2ETestCase):
         self.assertTrue(e2e.wait_for_window_gone(cls, 20))
         self.assertEqual(len(e2e.parse_engine_record(self.record)), 1)  # the copy records not
 
+    def test_dialog_window_takes_messages_like_a_main_window(self):
+        cls = e2e.DIALOG_CLASS_PREFIX + "_57"
+        engine = e2e.start_background(self.engine, ["/TH_ID=_57", "--dialog-ms=60000",
+                                                    "--dialog-title=Product", "--exit=5"])
+        out = self.path("robot.txt")
+        robot = e2e.start_robot(out, "send:0x0E:0:0,leave", class_name=cls,
+                                extra=["--settle-ms=300"])
+        self.assertEqual(robot.wait(30), 0)
+        box = e2e.read_robot_log(out).boxes[0]
+        self.assertEqual((box.title, box.replies, box.closed), ("Product", [7], False))
+        self.assertTrue(engine.running())
+        robot = e2e.start_robot(out, "post:0x10:0:0", class_name=cls, extra=["--settle-ms=300"])
+        self.assertEqual(robot.wait(30), 0)   # WM_CLOSE ends the window and the engine
+        self.assertEqual(engine.wait(20), 5)
+
     def test_wait_file_holds_the_engine(self):
         gate = self.path("go")
         engine = e2e.start_background(self.engine, ["--wait-file=" + e2e.wine_path(gate),

@@ -121,9 +121,9 @@ std::string Describe(const Snapshot& s) {
 }
 
 // Waits for the box to be fully built: visible, with buttons, and unchanged for a few polls
-// (a box is created tiny, then filled, sized and shown). A box without buttons is taken
-// after a while all the same.
-Snapshot Settle(HWND box) {
+// (a box is created tiny, then filled, sized and shown). A window without buttons (or a
+// hidden one) is taken after settleMs all the same.
+Snapshot Settle(HWND box, DWORD settleMs) {
   DWORD start = GetTickCount();
   std::string last;
   int stable = 0;
@@ -134,8 +134,8 @@ Snapshot Settle(HWND box) {
     stable = now == last ? stable + 1 : 0;
     last = now;
     DWORD waited = GetTickCount() - start;
-    bool complete = (s.visible && s.ButtonCount() > 0) || waited > 2000;
-    if ((stable >= 3 && complete) || waited > 5000) break;
+    bool complete = (s.visible && s.ButtonCount() > 0) || waited > settleMs;
+    if ((stable >= 3 && complete) || waited > settleMs + 3000) break;
     Sleep(50);
   }
   return s;
@@ -222,16 +222,51 @@ bool ClickButton(HWND box, const std::string& caption, bool byMessage) {
                       (LPARAM)button);
 }
 
-// One script step; false when it could not be delivered.
-bool RunAction(HWND box, const std::string& action) {
+// "MSG:WPARAM:LPARAM" (numbers, decimal or 0x hex) for the post and send steps.
+bool ParseMessage(const std::string& arg, UINT& msg, WPARAM& wp, LPARAM& lp) {
+  auto parts = Split(arg, ':');
+  if (parts.size() != 3) return false;
+  unsigned long long v[3];
+  for (int i = 0; i < 3; ++i) {
+    char* end = nullptr;
+    v[i] = std::strtoull(parts[i].c_str(), &end, 0);
+    if (parts[i].empty() || !end || *end) return false;
+  }
+  msg = (UINT)v[0], wp = (WPARAM)v[1], lp = (LPARAM)v[2];
+  return true;
+}
+
+bool SendAndNote(HWND box, const std::string& arg, std::string& note) {
+  UINT msg;
+  WPARAM wp;
+  LPARAM lp;
+  DWORD_PTR reply = 0;
+  if (!ParseMessage(arg, msg, wp, lp) ||
+      !SendMessageTimeoutA(box, msg, wp, lp, SMTO_ABORTIFHUNG, 5000, &reply))
+    return false;
+  note = "reply=" + std::to_string((long long)(LONG_PTR)reply) + "\n";
+  return true;
+}
+
+bool PostParsed(HWND box, const std::string& arg) {
+  UINT msg;
+  WPARAM wp;
+  LPARAM lp;
+  return ParseMessage(arg, msg, wp, lp) && PostMessageA(box, msg, wp, lp);
+}
+
+// One script step; false when it could not be delivered. A step may add a line to note.
+bool RunAction(HWND box, const std::string& action, std::string& note) {
   size_t colon = action.find(':');
   std::string verb = action.substr(0, colon);
   std::string arg = colon == std::string::npos ? "" : action.substr(colon + 1);
-  if (verb == "wait" || verb.empty()) return true;
+  if (verb == "wait" || verb == "leave" || verb.empty()) return true;
   if (verb == "close") return PostMessageA(box, WM_CLOSE, 0, 0);
   if (verb == "sleep") return Sleep(std::strtoul(arg.c_str(), nullptr, 10)), true;
   if (verb == "button") return ClickButton(box, arg, false);
   if (verb == "click") return ClickButton(box, arg, true);
+  if (verb == "post") return PostParsed(box, arg);
+  if (verb == "send") return SendAndNote(box, arg, note);
   if (verb == "char" && arg.size() == 1)
     return PostMessageA(KeyTarget(box), WM_CHAR, (unsigned char)arg[0], 1);
   if (verb == "key" || verb == "vk") {
@@ -244,7 +279,7 @@ bool RunAction(HWND box, const std::string& action) {
 
 struct Options {
   std::string cls, out;
-  DWORD timeoutMs, closeTimeoutMs, gapMs;
+  DWORD timeoutMs, closeTimeoutMs, gapMs, settleMs;
   std::vector<std::string> scripts;
   int count;
 };
@@ -252,26 +287,29 @@ struct Options {
 // Records and answers one box; returns the exit code for it.
 int HandleBox(const Options& o, HWND box, int index, const std::string& script, DWORD deadline) {
   DWORD seen = Elapsed();
-  Snapshot s = Settle(box);
+  Snapshot s = Settle(box, o.settleMs);
   std::string block = "box=" + std::to_string(index) + "\nseen_ms=" + std::to_string(seen) +
                       "\nhwnd=" + support::Hex((ULONG_PTR)box) + "\nclass=" + o.cls + "\n" +
                       Describe(s) + "script=" + support::Escape(script) + "\n";
   int code = kOk;
-  bool lastWait = true;
+  std::string last = "wait";
   for (const auto& action : Split(script, ',')) {
     if (!IsWindow(box)) break;
-    lastWait = action == "wait" || action.empty();
-    if (!RunAction(box, action)) {
+    last = action.empty() ? "wait" : action;
+    std::string note;
+    if (!RunAction(box, action, note)) {
       block += "error=action failed: " + support::Escape(action) + "\n";
       code = kActionFailed;
       break;
     }
-    block += "action=" + support::Escape(action) + "\n";
+    block += "action=" + support::Escape(action) + "\n" + note;
     Sleep(o.gapMs);
   }
+  // "wait" leaves the box to close itself (a time-out, another party); "leave" does not wait.
   DWORD left = (long)(deadline - GetTickCount()) > 0 ? deadline - GetTickCount() : 0;
-  bool closed = WaitGone(box, lastWait ? left : o.closeTimeoutMs);
-  if (!closed && code == kOk) code = kNotClosed;
+  DWORD closeWait = last == "leave" ? 0 : last == "wait" ? left : o.closeTimeoutMs;
+  bool closed = WaitGone(box, closeWait);
+  if (!closed && code == kOk && last != "leave") code = kNotClosed;
   block += std::string("closed=") + (closed ? "1" : "0") +
            "\nclosed_ms=" + std::to_string(Elapsed() - seen) + "\nend=1\n";
   support::AppendToFile(o.out, block);
@@ -320,6 +358,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   o.timeoutMs = (DWORD)args.Int("--timeout-ms", 20000);
   o.closeTimeoutMs = (DWORD)args.Int("--close-timeout-ms", 5000);
   o.gapMs = (DWORD)args.Int("--gap-ms", 150);
+  o.settleMs = (DWORD)args.Int("--settle-ms", 2000);
   if (args.Has("--probe")) return Probe(o, false);
   if (args.Has("--wait-gone")) return Probe(o, true);
   o.scripts = Split(args.Value("--script", "wait"), ';');
