@@ -305,6 +305,16 @@ def run_pack(args, timeout=120, check=True, cwd=None):
     return done
 
 
+def build_setup(output, inputs, launch, extra=(), stub=None, check=True):
+    """Packs a setup: ondrix-pack build --stub STUB -o OUTPUT --launch LAUNCH EXTRA... INPUTS...
+
+    stub defaults to the win32 build's stub.exe; launch is the launch entry, e.g.
+    "fake_engine.exe* --exit=3" (the program, "*", its own arguments).
+    """
+    args = ["build", "--stub", stub or win32_exe("stub"), "-o", output, "--launch", launch]
+    return run_pack(args + list(extra) + list(inputs), check=check)
+
+
 # ---------------------------------------------------------------------------------------------
 # Waiting
 

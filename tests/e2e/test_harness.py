@@ -154,6 +154,25 @@ class FakeEngineTest(e2e.E2ETestCase):
         self.assertEqual(engine.wait(20), 9)
 
 
+class PackTest(e2e.E2ETestCase):
+    def test_setup_with_the_fake_engine_is_built_and_listed(self):
+        files = self.path("files")
+        os.mkdir(files)
+        e2e.copy_exe("fake_engine", files, "Engine.exe")
+        with open(os.path.join(files, "readme.txt"), "w") as f:
+            f.write("hello\n")
+        setup = self.path("setup.exe")
+        e2e.build_setup(setup, [os.path.join(files, "Engine.exe"),
+                                os.path.join(files, "readme.txt")], "Engine.exe* --exit=3")
+        listing = e2e.run_pack(["list", setup]).stdout
+        self.assertIn("Engine.exe", listing)
+        self.assertIn("readme.txt", listing)
+        failed = e2e.run_pack(["list", self.path("missing.exe")], check=False)
+        self.assertNotEqual(failed.returncode, 0)
+        with self.assertRaises(AssertionError):
+            e2e.run_pack(["list", self.path("missing.exe")])
+
+
 class DebugViewerTest(e2e.E2ETestCase):
     def test_pieces_arrive_whole_and_in_order(self):
         viewer = e2e.start_viewer(self.scratch)
