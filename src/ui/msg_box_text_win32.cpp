@@ -56,10 +56,18 @@ Size2 MsgBoxWindow::MeasureText(const std::string& plain) const {
   GetTextMetricsA(dc, &tm);
   const int lineHeight =
       LineHeight(tm.tmHeight, tm.tmExternalLeading, CurrentMsgBoxFont().Face);
+  // Tabs are measured at the control's default stops (half an inch): measured as a glyph
+  // they are far narrower than shown, and a tabbed line would wrap. The tabbed extent comes
+  // back in 16 bits, so very long lines keep the plain measure.
+  int tabStop = MulDiv(GetDeviceCaps(dc, LOGPIXELSX), 1, 2);
   std::vector<int> extents;
   for (const std::string& line : MeasuredLines(plain)) {
+    const int length = static_cast<int>(line.size());
     SIZE s{};
-    GetTextExtentPoint32A(dc, line.c_str(), static_cast<int>(line.size()), &s);
+    if (length < 1000 && line.find('\t') != std::string::npos)
+      s.cx = LOWORD(GetTabbedTextExtentA(dc, line.c_str(), length, 1, &tabStop));
+    else
+      GetTextExtentPoint32A(dc, line.c_str(), length, &s);
     extents.push_back(s.cx);
   }
   SelectObject(dc, old);
