@@ -23,7 +23,7 @@ struct MarkupCase {
   Runs Bold;
 };
 
-TEST(Markup, TurnsMarkupIntoPlainTextAndBoldRuns) {
+TEST(MsgBoxMarkup, TurnsMarkupIntoPlainTextAndBoldRuns) {
   const std::vector<MarkupCase> cases = {
       {"plain", "Hello", "Hello", {}},
       {"escaped breaks and tabs", "a\\\\nb\\\\tc", "a\r\nb\tc", {}},
@@ -54,14 +54,14 @@ TEST(Markup, TurnsMarkupIntoPlainTextAndBoldRuns) {
   }
 }
 
-TEST(Markup, RunsBeyondSixteenBitsAreDroppedOrClipped) {
+TEST(MsgBoxMarkup, RunsBeyondSixteenBitsAreDroppedOrClipped) {
   std::string longText(70000, 'x');
   MarkupText m = ParseMarkup("<B>" + longText + "</B><B>y</B>");
   EXPECT_EQ(m.Text.size(), 70001u);
   EXPECT_EQ(RunsOf(m), (Runs{{0, 0xFFFF}}));
 }
 
-TEST(Markup, ModeZeroPutsTheCaptionAboveAsBoldHeading) {
+TEST(MsgBoxMarkup, ModeZeroPutsTheCaptionAboveAsBoldHeading) {
   struct Case {
     std::string Caption;
     std::string Heading;
@@ -83,7 +83,7 @@ TEST(Markup, ModeZeroPutsTheCaptionAboveAsBoldHeading) {
   for (intptr_t mode : {1, 2, 0x12345}) EXPECT_EQ(BoxMarkup(mode, "Body", "Error"), "Body");
 }
 
-TEST(Markup, FlagsForCharsetAndMode) {
+TEST(MsgBoxMarkup, FlagsForCharsetAndMode) {
   const uint32_t rtl = MbRightAligned | MbRtlReading;
   struct Case {
     intptr_t Mode;
@@ -101,7 +101,7 @@ TEST(Markup, FlagsForCharsetAndMode) {
   for (const Case& c : cases) EXPECT_EQ(BoxFlags(c.Mode, c.Charset, c.In), c.Out) << c.Mode;
 }
 
-TEST(Geometry, MeasuredLines) {
+TEST(MsgBoxGeometry, MeasuredLines) {
   using Lines = std::vector<std::string>;
   EXPECT_EQ(MeasuredLines(""), (Lines{" "}));
   EXPECT_EQ(MeasuredLines("one"), (Lines{"one"}));
@@ -111,7 +111,7 @@ TEST(Geometry, MeasuredLines) {
   EXPECT_EQ(MeasuredLines("a\nb\r"), (Lines{"a\nb\r"}));
 }
 
-TEST(Geometry, LineHeightAddsAPixelForOneFace) {
+TEST(MsgBoxGeometry, LineHeightAddsAPixelForOneFace) {
   EXPECT_EQ(LineHeight(13, 0, "Tahoma"), 13);
   EXPECT_EQ(LineHeight(13, 2, "Tahoma"), 15);
   EXPECT_EQ(LineHeight(12, 0, "MS PGothic"), 13);
@@ -120,7 +120,7 @@ TEST(Geometry, LineHeightAddsAPixelForOneFace) {
   EXPECT_EQ(LineHeight(12, 0, "MS PGothic UI"), 12);
 }
 
-TEST(Geometry, TextControlSizeFromLineExtents) {
+TEST(MsgBoxGeometry, TextControlSizeFromLineExtents) {
   struct Case {
     const char* Name;
     std::vector<int> Extents;
@@ -144,7 +144,7 @@ TEST(Geometry, TextControlSizeFromLineExtents) {
   }
 }
 
-TEST(Geometry, BoldWidthSearchStopsWhenTheRequestedHeightFits) {
+TEST(MsgBoxGeometry, BoldWidthSearchStopsWhenTheRequestedHeightFits) {
   // A control whose content needs 330 pixels before it fits on 2 rows of 13.
   std::vector<int> tried;
   auto control = [&](int width) {
@@ -155,7 +155,7 @@ TEST(Geometry, BoldWidthSearchStopsWhenTheRequestedHeightFits) {
   EXPECT_EQ(tried, (std::vector<int>{300, 310, 320, 330}));
 }
 
-TEST(Geometry, BoldWidthSearchGivesUpWithTheWidestRequestPlusTen) {
+TEST(MsgBoxGeometry, BoldWidthSearchGivesUpWithTheWidestRequestPlusTen) {
   int calls = 0;
   auto neverFits = [&](int width) {
     ++calls;
@@ -168,7 +168,7 @@ TEST(Geometry, BoldWidthSearchGivesUpWithTheWidestRequestPlusTen) {
   EXPECT_EQ(SearchBoldWidth(300, 26, [](int) { return Size2{10, 100}; }), 310);
 }
 
-TEST(Geometry, BoxSizeMargins) {
+TEST(MsgBoxGeometry, BoxSizeMargins) {
   const SystemMetrics m{4, 4, 18};
   struct Case {
     Size2 Control;
@@ -189,7 +189,7 @@ TEST(Geometry, BoxSizeMargins) {
   }
 }
 
-TEST(Geometry, TextControlPlacement) {
+TEST(MsgBoxGeometry, TextControlPlacement) {
   // Client 736 x 188 (a 610 x 26 control in a box with 45-pixel vertical margins).
   Rect2 r = PlaceTextControl({736, 188}, {610, 26});
   EXPECT_EQ(r.X, 90);   // (736 - 54 - 610) / 2 + 54
@@ -202,7 +202,7 @@ TEST(Geometry, TextControlPlacement) {
   EXPECT_EQ(odd.Y, 22);
 }
 
-TEST(Geometry, ButtonsRunRightToLeftFromTheEdge) {
+TEST(MsgBoxGeometry, ButtonsRunRightToLeftFromTheEdge) {
   const Size2 client{400, 150};
   struct Case {
     int Count;
@@ -218,7 +218,7 @@ TEST(Geometry, ButtonsRunRightToLeftFromTheEdge) {
   }
 }
 
-TEST(Buttons, SetsCaptionsAndResults) {
+TEST(MsgBoxButtons, SetsCaptionsAndResults) {
   using Pairs = std::vector<std::pair<int, int>>;
   auto specs = [](uint32_t flags) {
     Pairs out;
@@ -234,7 +234,7 @@ TEST(Buttons, SetsCaptionsAndResults) {
   for (uint32_t set = 6; set <= 15; ++set) EXPECT_TRUE(ButtonSet(set).empty()) << set;
 }
 
-TEST(Buttons, DefaultButtonIsTakenModuloTheCount) {
+TEST(MsgBoxButtons, DefaultButtonIsTakenModuloTheCount) {
   struct Case {
     uint32_t Flags;
     int Count;
@@ -245,7 +245,7 @@ TEST(Buttons, DefaultButtonIsTakenModuloTheCount) {
     EXPECT_EQ(DefaultButtonIndex(c.Flags, c.Count), c.Index) << std::hex << c.Flags;
 }
 
-TEST(Keyboard, FocusStepsWrapAround) {
+TEST(MsgBoxKeys, FocusStepsWrapAround) {
   struct Case {
     int Current;
     int Delta;
@@ -257,7 +257,7 @@ TEST(Keyboard, FocusStepsWrapAround) {
     EXPECT_EQ(StepFocus(c.Current, c.Delta, c.Count), c.Next) << c.Current << c.Delta << c.Count;
 }
 
-TEST(Keyboard, Accelerators) {
+TEST(MsgBoxKeys, Accelerators) {
   EXPECT_EQ(Accelerator("&Yes"), 'Y');
   EXPECT_EQ(Accelerator("Save &As"), 'A');
   EXPECT_EQ(Accelerator("Ja"), 'J');
@@ -275,7 +275,7 @@ TEST(Keyboard, Accelerators) {
   EXPECT_EQ(MatchAcceleratorKey({"", "", ""}, 0), -1);
 }
 
-TEST(Keyboard, TypedCharacterMatchesTheSecondCharacterFirstSlotFirst) {
+TEST(MsgBoxKeys, TypedCharacterMatchesTheSecondCharacterFirstSlotFirst) {
   const std::vector<std::string> captions = {"&Yes", "&No", "&Cancel"};
   EXPECT_EQ(MatchTypedCharacter(captions, 'y'), 0);
   EXPECT_EQ(MatchTypedCharacter(captions, 'N'), 1);
