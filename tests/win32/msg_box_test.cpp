@@ -365,6 +365,75 @@ TEST(MsgBoxWin32, AnswersQueryCancelAutoPlayWhileRegistered) {
   EXPECT_EQ(answer, 1);
 }
 
+TEST(MsgBoxWin32, WrappersFillInCaptionButtonsAndIcon) {
+  struct Case {
+    const char* Name;
+    std::function<bool()> Show;
+    std::string Title;
+    std::vector<std::string> Buttons;
+    bool Answer;
+  };
+  const std::vector<Case> cases = {
+      {"error", [] { ErrorBox(1, "Failed", "", "", 1); return true; }, "Error", {"&OK"}, true},
+      {"attention", [] { AttentionBox(1, "Note", "", "", 1, 0); return true; }, "Attention",
+       {"&OK"}, true},
+      {"confirm", [] { return ConfirmBox(1, "Sure?", "", "", 1, 0); }, "Confirm",
+       {"&Yes", "&No"}, true},
+      {"confirm ok", [] { return ConfirmOkBox(1, "Sure?", "", "", 1); }, "Confirm",
+       {"&OK", "&Cancel"}, true},
+      {"own caption and list",
+       [] { return ConfirmBox(1, "Sure?", "Mine", "|A|B|&Si|&No|", 1, 0); }, "Mine",
+       {"&Si", "&No"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::string title;
+    std::vector<std::string> captions;
+    BoxRobot robot([&](HWND box) {
+      title = WindowText(box);
+      for (HWND b : Buttons(box)) captions.push_back(WindowText(b));
+      PostMessageA(box, WM_KEYDOWN, VK_RETURN, 0);  // the first button has the focus
+    });
+    EXPECT_EQ(c.Show(), c.Answer);
+    EXPECT_EQ(title, c.Title);
+    EXPECT_EQ(captions, c.Buttons);
+  }
+}
+
+TEST(MsgBoxWin32, FontSettingsApplyToTheTextAndSizeZeroKeepsTheSize) {
+  HDC screen = GetDC(nullptr);
+  const int ppi = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  struct Case {
+    std::string Face;
+    int Size;
+    std::string ExpectFace;
+    int ExpectPoints;
+  } cases[] = {{"Arial", 0, "Arial", 8},
+               {"Courier New", 12, "Courier New", 12},
+               {"", 0, "Courier New", 12},
+               {"Tahoma", 8, "Tahoma", 8}};  // back to the defaults for the other tests
+  for (const Case& c : cases) {
+    SetMsgBoxFont(c.Face, c.Size, 1);
+    CHARFORMATA text{};
+    text.cbSize = sizeof text;
+    LOGFONTA button{};
+    BoxRobot robot([&](HWND box) {
+      SendMessageA(TextControl(box), EM_GETCHARFORMAT, SCF_DEFAULT,
+                   reinterpret_cast<LPARAM>(&text));
+      HFONT f = reinterpret_cast<HFONT>(SendMessageA(Buttons(box).at(0), WM_GETFONT, 0, 0));
+      GetObjectA(f, sizeof button, &button);
+      SendMessageA(box, WM_CLOSE, 0, 0);
+    });
+    MsgBox(1, "Font", "Font", "", 1, 0, SafetyTimeoutMs);
+    const int pixels = MulDiv(c.ExpectPoints, ppi, 72);
+    EXPECT_STREQ(text.szFaceName, c.ExpectFace.c_str());
+    EXPECT_EQ(text.yHeight, MulDiv(pixels, 1440, ppi)) << c.Face;  // twips
+    EXPECT_EQ(button.lfHeight, -pixels) << c.Face;
+    EXPECT_STREQ(button.lfFaceName, c.ExpectFace.c_str());
+  }
+}
+
 // Not run by default: puts up boxes for a few seconds each so that a screenshot can be taken.
 TEST(MsgBoxWin32, DISABLED_ShowcaseForScreenshots) {
   const char* text =
