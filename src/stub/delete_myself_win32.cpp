@@ -39,5 +39,7 @@ void DeleteMySelf(bool removeFolder, bool shortNames) {
   SetCurrentDirectoryA(TempDir(false).c_str());
   if (!WriteFileData(batch, DeleteScript(exe, folder, batch, removeFolder, quote), 0, false))
     return;
-  StartHidden("\"" + batch + "\"");
+  // The command interpreter runs the script, named with its full path so that no program
+  // beside the running file can stand in for it.
+  StartHidden("\"" + SystemDir(true) + "cmd.exe\" /c \"" + batch + "\"");
 }
