@@ -45,6 +45,14 @@ def reg(*args):
                    stderr=subprocess.DEVNULL, timeout=60, check=False)
 
 
+def reg_value(key, name):
+    """(type, data) of a registry value, or None when it is missing."""
+    out = subprocess.run(["wine", "reg", "query", key, "/v", name], capture_output=True,
+                         timeout=60).stdout.decode("latin-1")
+    m = re.search(r"^\s+%s\s+(REG_\w+)\s+(.*?)\r?$" % re.escape(name), out, re.M | re.I)
+    return (m.group(1), m.group(2)) if m else None
+
+
 class SetupCase(e2e.E2ETestCase):
     """A folder "files" holding fake_engine.exe and readme.txt, and helpers around it."""
 

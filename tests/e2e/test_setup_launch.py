@@ -8,7 +8,9 @@ import subprocess
 import time
 
 import ondrix_e2e as e2e
-from setup_e2e import SetupCase
+from setup_e2e import SetupCase, dos_time_word, reg, reg_value
+
+ENVIRONMENT = r"HKCU\Environment"
 
 
 class TypicalRun(SetupCase):
@@ -46,21 +48,27 @@ class TypicalRun(SetupCase):
         self.assertEqual(e2e.read_robot_log(robot[0]).boxes, [])
 
     def test_workspace_with_blanks_still_runs_the_engine_by_its_path(self):
-        # A decoy where the system would look first if the program were not named outright.
+        # The temporary folder "temp dir" for this run; beside it a decoy "temp.exe" where
+        # the system would look first if the engine were started by its command line alone.
         temp = self.path("temp dir")
         os.makedirs(temp)
-        decoy = os.path.join(self.scratch, "temp.exe")
-        e2e.copy_exe("fake_engine", self.scratch, "temp.exe")
+        decoy = e2e.copy_exe("fake_engine", self.scratch, "temp.exe")
         setup = self.build("fake_engine.exe* --exit=5")
-        env = dict(self.env(), TEMP=e2e.wine_path(temp), TMP=e2e.wine_path(temp))
-        result = e2e.run_wine(setup, [], env=env, timeout=120, cwd=self.scratch)
+        for name in ("TEMP", "TMP"):
+            old = reg_value(ENVIRONMENT, name)
+            self.assertIsNotNone(old)
+            self.addCleanup(reg, "add", ENVIRONMENT, "/v", name, "/t", old[0], "/d", old[1], "/f")
+            reg("add", ENVIRONMENT, "/v", name, "/t", "REG_SZ", "/d", e2e.wine_path(temp), "/f")
+        result = self.run_setup(setup)
         rec = self.engine()
-        if not ntpath.dirname(rec.exe).lower().startswith(e2e.wine_path(temp).lower()):
-            self.skipTest("Wine ignores TEMP from the environment here: %s" % rec.exe)
         self.assertEqual(result.returncode, 5)
-        self.assertTrue(rec.exe.lower().endswith("\\fake_engine.exe"))
-        self.assertTrue(rec.cmdline.startswith(ntpath.dirname(rec.exe) + "\\fake_engine.exe "))
+        folder = ntpath.dirname(rec.exe)
+        self.assertEqual(folder.lower(), (e2e.wine_path(temp) + "\\SETUP_%d"
+                                          % dos_time_word(setup)).lower())
+        self.assertEqual(ntpath.basename(rec.exe), "fake_engine.exe")
+        self.assertTrue(rec.cmdline.startswith(folder + "\\fake_engine.exe --exit=5 /TH_ID="))
         self.assertTrue(os.path.exists(decoy))
+        self.assertFalse(os.path.exists(os.path.join(temp, "SETUP_%d" % dos_time_word(setup))))
 
 
 class HandOver(SetupCase):
