@@ -23,7 +23,10 @@ class VolumeSet(SetupCase):
         run = self.start_setup(self.setup)
         started = e2e.wait_for_file(self.record, 120, contains="end=1")
         extracted = os.path.join(self.workspace(self.setup), "data.bin")
-        data = open(extracted, "rb").read() if started and os.path.exists(extracted) else None
+        data = None
+        if started and os.path.exists(extracted):
+            with open(extracted, "rb") as f:
+                data = f.read()
         open(self.go, "w").close()
         code = run.wait(120)
         self.assertTrue(started, "the engine was not started")
