@@ -53,9 +53,10 @@ def make_mixed(folder, total=256 * MiB, seed=1):
     rng = random.Random(seed)
     os.makedirs(folder)
     text_pool = text_bytes(rng, 8 * MiB)
-    large = [("large/random.bin", lambda n: os.urandom(n), 64 * MiB),
-             ("large/log.txt", lambda n: (text_pool * (n // len(text_pool) + 1))[:n], 64 * MiB),
-             ("large/sparse.dat", lambda n: bytes(n // 2) + os.urandom(n - n // 2), 48 * MiB)]
+    large = [("large/random.bin", lambda n: os.urandom(n), total // 4),
+             ("large/log.txt", lambda n: (text_pool * (n // len(text_pool) + 1))[:n], total // 4),
+             ("large/sparse.dat", lambda n: bytes(n // 2) + os.urandom(n - n // 2),
+              total * 3 // 16)]
     used = 0
     for name, make, size in large:
         path = os.path.join(folder, name)
@@ -232,7 +233,8 @@ def main():
 
     print("peak memory of the stub process (VmHWM):")
     peaks = {}
-    for label, size in (("1 MiB", MiB), ("1 GiB", 1024 * MiB // scale)):
+    big = "%d MiB" % (1024 // scale) if scale > 1 else "1 GiB"
+    for label, size in (("1 MiB", MiB), (big, 1024 * MiB // scale)):
         folder = os.path.join(work, "mem-" + label.replace(" ", ""))
         make_file(folder, "payload.bin", size, zeros=False)
         setup = build_setup(work, "mem%s.exe" % label.replace(" ", ""), folder)
@@ -241,7 +243,7 @@ def main():
         print("  %-10s file: peak %7.1f MiB  (extracted in %.2f s)" % (label, peak / MiB, seconds))
         shutil.rmtree(folder, ignore_errors=True)
         os.remove(setup)
-    print("  difference: %.1f MiB (limit 64 MiB)" % ((peaks["1 GiB"] - peaks["1 MiB"]) / MiB))
+    print("  difference: %.1f MiB (limit 64 MiB)" % ((peaks[big] - peaks["1 MiB"]) / MiB))
     shutil.rmtree(work, ignore_errors=True)
 
 

@@ -14,6 +14,7 @@
 #include "util/pump_win32.h"
 #include "util/system_win32.h"
 #include "util/text.h"
+#include "util/unique_any_win32.h"
 
 namespace {
 int saveFailures = 0;
@@ -21,8 +22,19 @@ int saveFailures = 0;
 constexpr size_t ReadPiece = 65536;
 // The agent copy is the stub image and its header blocks: anything larger is not ours.
 constexpr uint64_t MaxAgentBytes = uint64_t(64) << 20;
+constexpr DWORD PumpIntervalMs = 10;
+constexpr size_t WritePiece = size_t(1) << 20;
 
-void Pump() { YieldX(0); }
+// Messages are dispatched between reads, inflate steps and files, but at most every few
+// milliseconds: each look at the queue costs a round trip to the window system, which would
+// otherwise dominate a package of many small files.
+void Pump() {
+  static DWORD last = 0;
+  DWORD now = GetTickCount();
+  if (now - last < PumpIntervalMs) return;
+  last = now;
+  YieldX(0);
+}
 
 // The extraction's diagnostic lines go to the agent log and to the console channel.
 void Trace(const std::string& text) {
@@ -37,6 +49,34 @@ std::string FailureDetails(const std::string& errorText, size_t dataSize, uint64
   return errorText + "<P>" + "  Data Size: <T>" + IntToStr(int64_t(dataSize)) + " Bytes<P>" +
          "  File Size:  <T>" + IntToStr(int64_t(fileSize)) + " Bytes<P>" +
          "  Bytes Free: <T>" + IntToStr(int64_t(freeBytes + 0.5)) + " Bytes";
+}
+
+// Opens the file for writing at its end, creating it when missing. Asking the open itself
+// whether the file was there saves a separate look-up per file, which is slow in folders with
+// many entries.
+UniqueFileHandle OpenForAppend(const std::string& path, bool& existed) {
+  UniqueFileHandle file(CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                    OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  existed = file && GetLastError() == ERROR_ALREADY_EXISTS;
+  LARGE_INTEGER zero{};
+  if (file && !SetFilePointerEx(file.get(), zero, nullptr, FILE_END)) file.reset();
+  return file;
+}
+
+// True when every byte was written; the date (packed local time) is set only then.
+bool WriteContent(HANDLE file, const std::string& content, uint32_t dosDate) {
+  for (size_t done = 0; done < content.size();) {
+    DWORD piece = DWORD(content.size() - done < WritePiece ? content.size() - done : WritePiece);
+    DWORD written = 0;
+    if (!WriteFile(file, content.data() + done, piece, &written, nullptr) || written != piece)
+      return false;
+    done += piece;
+  }
+  FILETIME local, utc;
+  if (dosDate != 0 && DosDateTimeToFileTime(HIWORD(dosDate), LOWORD(dosDate), &local) &&
+      LocalFileTimeToFileTime(&local, &utc))
+    SetFileTime(file, nullptr, nullptr, &utc);
+  return true;
 }
 
 uint32_t ParseDosDate(const std::string& text) {
@@ -58,6 +98,7 @@ private:
   bool ChunkLoop(FileSource& file);
   bool FileChunk(FileSource& file, uint64_t offset, uint64_t size, bool compressed);
   void WriteRecord(std::string& record);
+  void MakeFolderOf(const std::string& path);
   void SaveFailure(const std::string& path, const std::string& details);
   void MakeAgentCopy(FileSource& file);
   void NextVolume();
@@ -87,6 +128,7 @@ private:
   uint64_t volumeEnd_ = 0;
   uint32_t dataStart_ = 0;
   bool goOn_ = true;
+  std::string lastFolder_;
 };
 
 ExtractResult Extraction::Run() {
@@ -190,10 +232,21 @@ void Extraction::WriteRecord(std::string& record) {
   if (header.find('*') != std::string::npos) result_.LaunchEntry = header;
   if (name.find('*') != std::string::npos) result_.LaunchEntry = name;
   std::string path = target_ + "\\" + fileName;
-  if (fileName.find_first_of("\\/") != std::string::npos) ForceDirectories(ExtractFileDir(path));
-  if (!FileExists(path)) Progress(1, 0);
-  if (!WriteFileData(path, record, ParseDosDate(date), true))
-    SaveFailure(path, SaveFailureDetails(path, record));
+  if (fileName.find_first_of("\\/") != std::string::npos) MakeFolderOf(path);
+  bool existed = false;
+  UniqueFileHandle file = OpenForAppend(path, existed);
+  DWORD openError = GetLastError();
+  if (!existed && (file || !FileExists(path))) Progress(1, 0);
+  if (file && WriteContent(file.get(), record, ParseDosDate(date))) return;
+  if (!file) SetLastError(openError);
+  SaveFailure(path, SaveFailureDetails(path, record));
+}
+
+void Extraction::MakeFolderOf(const std::string& path) {
+  std::string folder = ExtractFileDir(path);
+  if (folder == lastFolder_) return;
+  ForceDirectories(folder);
+  lastFolder_ = folder;
 }
 
 void Extraction::SaveFailure(const std::string& path, const std::string& details) {
