@@ -80,7 +80,11 @@ class HttpClientTest(unittest.TestCase):
         progress events and "data" the bytes of a memory download."""
         self.runs += 1
         result = os.path.join(self.tmp, "result%d.txt" % self.runs)
-        done = subprocess.run(["wine", PROBE, winpath(result)] + list(args), timeout=300)
+        # Wine's helper processes, started by the first program of a session, inherit its
+        # standard handles and outlive it: never hand them the test's own output.
+        done = subprocess.run(["wine", PROBE, winpath(result)] + list(args), timeout=300,
+                              stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL)
         self.assertEqual(done.returncode, 0, "http_probe %s" % " ".join(args))
         values = {"cb": []}
         with open(result, encoding="latin-1") as f:
