@@ -9,14 +9,31 @@
 
 bool IsPortableExecutable(ByteSource& file);   // "MZ" at 0 and "PE" at 256
 uint64_t ReadPackageEnd(ByteSource& file);     // 0 = not set (or not an executable)
+
+// Where the package of a file ends and where its trailer starts. Found is false when the
+// trailer cannot lie inside the file: a PackageEnd past the end of the file, a file shorter
+// than the size word, or a size word below 4 or beyond the start of the file.
+struct TrailerLocation {
+  bool Found = false;
+  uint64_t PackageEnd = 0;  // offset just past the trailer
+  uint64_t Offset = 0;      // first byte of the trailer
+  uint32_t StoredSize = 0;  // the trailer's own size word
+};
+TrailerLocation LocateTrailer(ByteSource& file);
+
+// A file whose trailer cannot be located gives an all-zero trailer (no Magic).
 TPackTrailer ReadTrailer(ByteSource& file);
 TPackTrailer ReadTrailer(const std::string& fileName);
+// 0 when the named file cannot be opened.
 uint32_t PackageChecksum(ByteSource& file, uint32_t trailerSize);
 uint32_t PackageChecksum(const std::string& fileName, uint32_t trailerSize);
 std::string DecodeToken(const std::string& text);
 // SpaceNeeded entry for a drive with that cluster size (0 = unknown).
 double RequiredSpaceFor(const TPackTrailer& trailer, uint32_t clusterSize);
 
+// Reads everything in its constructor and never touches the file again. A file without a
+// package, or whose header blocks do not fit between PackageStart and the trailer, gives an
+// object with an all-zero trailer (HasPackage() false, every flag false) and empty blocks.
 class TGFileInfo {
 public:
   TGFileInfo() = default;
@@ -59,6 +76,7 @@ public:
 
 private:
   void Read(ByteSource& file);
+  void Clear();
 };
 
 // Bytes per cluster of the drive named by the path's first three characters; 0 on failure.
@@ -72,4 +90,7 @@ void SetUserLanguageId(int primaryLanguageId);
 int UserLanguageId();
 void ResetChosenLanguageSection();  // for tests
 std::string LanguageName(int languageId);
+// The section of the block for that language, or "*" when none matches (English included).
 std::string ChooseLanguageSection(const std::string& langBlock, int languageId);
+// The process-wide choice: empty until the first LangString call.
+const std::string& ChosenLanguageSection();

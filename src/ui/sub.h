@@ -33,6 +33,13 @@ public:
   static std::string Reverse(const std::string& list);
   static std::string Distinct(const std::string& list, const std::string& repeatAllowed = "");
   static std::string TrimEmpty(const std::string& list, bool trailing, bool leading);
+  // When every candidate delimiter already occurs in the text there is no way to write a
+  // readable list: Normalize then returns the empty string, and so does every builder that
+  // relies on it. A builder that was given at least one item and returns "" has hit that case;
+  // FreeDelimiter tells beforehand (pass the items joined) whether a list of them can be built.
   static std::string Normalize(const std::string& text, bool wrap = false);
+  // The first candidate delimiter ('|', '*', '~', '^', '!', '@', '#', '$', '&', '\xFF') that
+  // does not occur in text, or '\0' when all of them do.
+  static char FreeDelimiter(const std::string& text);
   static std::string ChangeDelimiter(const std::string& list, char newDelimiter);
 };

@@ -36,4 +36,5 @@ std::string Scramble(const std::string& text, bool encode, bool hex);
 std::string WithBackslash(const std::string& path, bool add);
 std::string FileBaseName(const std::string& path, bool allExtensions);
 std::string ExtractFileName(const std::string& path);  // after the last '\\', '/' or ':'
-std::string ExtractFileDir(const std::string& path);   // before the last '\\' or '/', no slash
+// Before the last '\\' or '/', without it; a root keeps it ("C:\\a" gives "C:\\").
+std::string ExtractFileDir(const std::string& path);

@@ -1,0 +1,169 @@
+#include "package/chunk.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <new>
+
+std::string ZLibErrorText(int code) {
+  switch (code) {
+    case Z_ERRNO: return "file error";
+    case Z_STREAM_ERROR: return "stream error";
+    case Z_DATA_ERROR: return "data error";
+    case Z_MEM_ERROR: return "insufficient memory";
+    case Z_BUF_ERROR: return "buffer error";
+    case Z_VERSION_ERROR: return "incompatible version";
+    case Z_NEED_DICT: return "need dictionary";
+    default: return "zlib error " + std::to_string(code);
+  }
+}
+
+namespace {
+[[noreturn]] void RaiseZLib(int code) { throw EZLibError(code, ZLibErrorText(code)); }
+
+// Ends the inflate stream on every way out, the exception included.
+struct InflateStream {
+  z_stream z{};
+  InflateStream() {
+    int rc = inflateInit(&z);
+    if (rc != Z_OK) RaiseZLib(rc);
+  }
+  ~InflateStream() { inflateEnd(&z); }
+  InflateStream(const InflateStream&) = delete;
+  InflateStream& operator=(const InflateStream&) = delete;
+};
+
+// Output space handed to one inflate call, so that the pump runs regularly on big chunks.
+constexpr size_t InflateStep = size_t(1) << 20;
+
+// The buffer never grows beyond one byte more than allowed, which is how an over-long stream
+// is noticed without inflating it further.
+size_t BufferLimit(size_t maxOutput) {
+  return maxOutput < std::string().max_size() ? maxOutput + 1 : maxOutput;
+}
+
+void Resize(std::string& out, size_t size) {
+  try {
+    out.resize(size);
+  } catch (const std::bad_alloc&) {
+    RaiseZLib(Z_MEM_ERROR);
+  }
+}
+
+// Doubling keeps the total copying linear in the output size.
+void Grow(std::string& out, size_t maxOutput) {
+  size_t limit = BufferLimit(maxOutput);
+  Resize(out, out.size() > limit / 2 ? limit : out.size() * 2);
+}
+}  // namespace
+
+std::string DecompressChunk(const std::string& compressed, const std::function<void()>& pump,
+                            size_t maxOutput) {
+  InflateStream s;
+  s.z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(compressed.data()));
+  if (compressed.size() > uInt(-1)) RaiseZLib(Z_BUF_ERROR);
+  s.z.avail_in = uInt(compressed.size());
+  std::string out;
+  size_t first = std::max<size_t>(256, (compressed.size() + 255) / 256 * 256);
+  Resize(out, std::min(first, BufferLimit(maxOutput)));
+  size_t produced = 0;
+  for (;;) {
+    if (produced == out.size()) {
+      if (produced > maxOutput) RaiseZLib(Z_MEM_ERROR);
+      Grow(out, maxOutput);
+    }
+    size_t room = std::min(out.size() - produced, InflateStep);
+    s.z.next_out = reinterpret_cast<Bytef*>(&out[produced]);
+    s.z.avail_out = uInt(room);
+    int rc = inflate(&s.z, Z_NO_FLUSH);
+    produced += room - s.z.avail_out;
+    if (produced > maxOutput) RaiseZLib(Z_MEM_ERROR);
+    if (rc == Z_STREAM_END) break;
+    // A preset dictionary is never used by the builder: such a stream is not ours.
+    if (rc == Z_NEED_DICT) RaiseZLib(Z_DATA_ERROR);
+    // A stream cut short ends with Z_BUF_ERROR: no input left and no stream end.
+    if (rc != Z_OK) RaiseZLib(rc);
+    if (pump) pump();
+  }
+  out.resize(produced);
+  return out;
+}
+
+std::string CompressChunk(const std::string& record, int level) {
+  uLongf size = compressBound(uLong(record.size()));
+  std::string out(size, '\0');
+  int rc = compress2(reinterpret_cast<Bytef*>(out.data()), &size,
+                     reinterpret_cast<const Bytef*>(record.data()), uLong(record.size()),
+                     std::clamp(level, 0, 9));
+  if (rc != Z_OK) RaiseZLib(rc);
+  out.resize(size);
+  return out;
+}
+
+void SplitRecord(const std::string& record, std::string& header, std::string& content) {
+  size_t nul = record.find('\0');
+  if (nul == std::string::npos) {
+    header.clear();
+    content = record;
+    return;
+  }
+  header = record.substr(0, nul);
+  content = record.substr(nul + 1);
+}
+
+namespace {
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+bool IsReservedDeviceName(std::string element) {
+  // "CON.txt" and "con .log" name the device as well: compare the part before the first dot,
+  // without trailing blanks.
+  element = element.substr(0, element.find('.'));
+  while (!element.empty() && element.back() == ' ') element.pop_back();
+  for (char& c : element) c = char(std::toupper(static_cast<unsigned char>(c)));
+  static const char* const fixed[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
+  for (const char* name : fixed)
+    if (element == name) return true;
+  return element.size() == 4 && (element.starts_with("COM") || element.starts_with("LPT")) &&
+         element[3] >= '1' && element[3] <= '9';
+}
+
+bool IsSafeElement(const std::string& element) {
+  if (element.empty() || element.size() > 255) return false;
+  if (element == "." || element == "..") return false;
+  if (element.back() == '.' || element.back() == ' ') return false;
+  for (char c : element) {
+    auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || std::string_view("<>:\"|?*").find(c) != std::string_view::npos) return false;
+  }
+  return !IsReservedDeviceName(element);
+}
+}  // namespace
+
+bool IsSafeEntryName(const std::string& name) {
+  // 259 characters is the longest path the classic Windows calls take; a relative name that
+  // alone reaches it can never be written below a target folder.
+  if (name.empty() || name.size() > 259 || IsSeparator(name.front())) return false;
+  size_t start = 0;
+  for (;;) {
+    size_t end = start;
+    while (end < name.size() && !IsSeparator(name[end])) ++end;
+    if (!IsSafeElement(name.substr(start, end - start))) return false;
+    if (end == name.size()) return true;
+    start = end + 1;
+  }
+}
+
+std::string VolumeBaseName(const std::string& sourceFile) {
+  if (sourceFile.size() >= 4 && sourceFile.ends_with(".001"))
+    return sourceFile.substr(0, sourceFile.size() - 4);
+  return sourceFile;
+}
+
+std::string VolumeFileName(const std::string& baseName, int volumeNumber) {
+  if (volumeNumber < 2) return baseName;
+  char suffix[16];
+  std::snprintf(suffix, sizeof suffix, ".%03d", volumeNumber);
+  return baseName + suffix;
+}

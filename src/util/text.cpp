@@ -1,0 +1,157 @@
+#include "util/text.h"
+
+#include <algorithm>
+
+#include "ui/sub.h"
+
+namespace {
+
+bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
+
+char UpperChar(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+char LowerChar(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool SameChars(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (UpperChar(a[i]) != UpperChar(b[i])) return false;
+  }
+  return true;
+}
+
+template <typename Find>
+std::string Replace(std::string s, std::string_view from, std::string_view to, Find find) {
+  if (from.empty()) return s;
+  for (size_t pos = find(s, from, 0); pos != std::string::npos;
+       pos = find(s, from, pos + to.size())) {
+    s.replace(pos, from.size(), to);
+  }
+  return s;
+}
+
+}  // namespace
+
+std::string Trim(std::string_view s) {
+  size_t begin = 0;
+  size_t end = s.size();
+  while (begin < end && IsBlank(s[begin])) ++begin;
+  while (end > begin && IsBlank(s[end - 1])) --end;
+  return std::string(s.substr(begin, end - begin));
+}
+
+std::string UpperCase(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = UpperChar(c);
+  return out;
+}
+
+std::string LowerCase(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = LowerChar(c);
+  return out;
+}
+
+bool SameText(std::string_view a, std::string_view b) { return SameChars(a, b); }
+
+size_t FindText(std::string_view hay, std::string_view needle, size_t from) {
+  if (from > hay.size() || needle.size() > hay.size() - from) return std::string::npos;
+  for (size_t pos = from; pos + needle.size() <= hay.size(); ++pos) {
+    if (SameChars(hay.substr(pos, needle.size()), needle)) return pos;
+  }
+  return std::string::npos;
+}
+
+bool ContainsText(std::string_view hay, std::string_view needle) {
+  return FindText(hay, needle) != std::string::npos;
+}
+
+bool StartsWith(std::string_view s, std::string_view prefix) {
+  return s.substr(0, prefix.size()) == prefix;
+}
+
+bool EndsWithText(std::string_view s, std::string_view suffix) {
+  return s.size() >= suffix.size() && SameChars(s.substr(s.size() - suffix.size()), suffix);
+}
+
+std::string ReplaceAll(std::string s, std::string_view from, std::string_view to) {
+  return Replace(std::move(s), from, to, [](const std::string& h, std::string_view n, size_t at) {
+    return h.find(n, at);
+  });
+}
+
+std::string ReplaceAllText(std::string s, std::string_view from, std::string_view to) {
+  return Replace(std::move(s), from, to, [](const std::string& h, std::string_view n, size_t at) {
+    return FindText(h, n, at);
+  });
+}
+
+// Accepts optional blanks around, one optional '+' or '-', then decimal digits only: no hex,
+// no thousands separators. A value outside the 64-bit range is rejected, not wrapped.
+std::optional<int64_t> ParseInt64(std::string_view s) {
+  const std::string t = Trim(s);
+  size_t pos = 0;
+  const bool negative = !t.empty() && t[0] == '-';
+  if (!t.empty() && (t[0] == '-' || t[0] == '+')) pos = 1;
+  if (pos == t.size()) return std::nullopt;
+  uint64_t magnitude = 0;
+  const uint64_t limit = negative ? uint64_t{1} << 63 : (uint64_t{1} << 63) - 1;
+  for (; pos < t.size(); ++pos) {
+    if (t[pos] < '0' || t[pos] > '9') return std::nullopt;
+    const unsigned digit = static_cast<unsigned>(t[pos] - '0');
+    if (magnitude > (limit - digit) / 10) return std::nullopt;
+    magnitude = magnitude * 10 + digit;
+  }
+  if (!negative) return static_cast<int64_t>(magnitude);
+  return magnitude == (uint64_t{1} << 63) ? INT64_MIN : -static_cast<int64_t>(magnitude);
+}
+
+int64_t StrToInt64Def(std::string_view s, int64_t def) { return ParseInt64(s).value_or(def); }
+
+std::string IntToStr(int64_t v) { return std::to_string(v); }
+
+std::string BoolText(bool value) { return value ? "TRUE" : "FALSE"; }
+
+std::string NormalizeVersion(const std::string& text, int minDigits, int parts) {
+  std::string list = ".";
+  for (char c : text) {
+    if (c == ',') c = '.';
+    if (c == '.' || (c >= '0' && c <= '9')) list.push_back(c);
+  }
+  list.push_back('.');
+  // Wider padding than a 64-bit number has digits would only be zeros.
+  const int width = std::clamp(minDigits, 1, 20);
+  std::string out;
+  for (int i = 0; i < parts; ++i) {
+    const std::string number = IntToStr(SUB::ItemInt64(list, i, 0));
+    if (i > 0) out.push_back('.');
+    if (number.size() < static_cast<size_t>(width)) out.append(width - number.size(), '0');
+    out += number;
+  }
+  return out;
+}
+
+std::string WithBackslash(const std::string& path, bool add) {
+  std::string out = path;
+  if (out.size() > 2 && out.back() == '\\') out.pop_back();
+  if (add) out.push_back('\\');
+  return out;
+}
+
+std::string ExtractFileName(const std::string& path) {
+  const size_t cut = path.find_last_of("\\/:");
+  return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+std::string ExtractFileDir(const std::string& path) {
+  const size_t cut = path.find_last_of("\\/");
+  if (cut == std::string::npos) return "";
+  // A root keeps its separator: the folder of "C:\a" is "C:\", of "\a" is "\".
+  if (cut == 0 || path[cut - 1] == ':') return path.substr(0, cut + 1);
+  return path.substr(0, cut);
+}
+
+std::string FileBaseName(const std::string& path, bool allExtensions) {
+  const std::string name = ExtractFileName(path);
+  const size_t dot = allExtensions ? name.find('.') : name.rfind('.');
+  return dot == std::string::npos ? name : name.substr(0, dot);
+}

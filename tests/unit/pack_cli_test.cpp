@@ -1,0 +1,292 @@
+#include "pack_cli.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "local_time.h"
+#include "pack_test_util.h"
+#include "package/package_reader.h"
+#include "package/package_writer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+std::string RandomBytes(size_t n, unsigned seed) {
+  std::mt19937 gen(seed);
+  std::string s(n, '\0');
+  for (char& c : s) c = char(gen());
+  return s;
+}
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteAll(const fs::path& path, const std::string& bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+struct RunResult {
+  int status;
+  std::string out, err;
+};
+
+class PackCli : public ::testing::Test {
+protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() /
+          ("ondrix_pack_test_" + std::to_string(std::random_device()()));
+    fs::create_directories(dir);
+    stub = (dir / "stub.exe").string();
+    WriteAll(stub, FakeStub(2048));
+    in = dir / "in";
+    WriteAll(in / "Engine.exe", "engine bytes");
+    WriteAll(in / "readme.txt", std::string(3000, 'r'));
+    WriteAll(in / "sub" / "data.bin", RandomBytes(20000, 5));  // several 4K chunks
+    WriteAll(in / "sub" / "empty.dat", "");
+    out = dir / "out";
+    fs::create_directories(out);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  RunResult Run(std::vector<std::string> args) {
+    RunResult r{0, "", ""};
+    Console console{[&](const std::string& line) { r.out += line + "\n"; },
+                    [&](const std::string& line) { r.err += line + "\n"; }};
+    r.status = RunPackTool(args, console);
+    return r;
+  }
+
+  std::vector<std::string> BuildArgs(const std::string& output) {
+    return {"build", "--stub", stub, "-o", output, "--launch", "Engine.exe* /X",
+            "--chunk-size", "4K", "--identity", "DEMO-PRODUCT", in.string()};
+  }
+
+  std::vector<std::string> Listing(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (auto& e : fs::recursive_directory_iterator(folder))
+      names.push_back(fs::relative(e.path(), folder).generic_string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  fs::path dir, in, out;
+  std::string stub;
+};
+
+TEST_F(PackCli, BuildVerifyListAndExtractRoundTrip) {
+  // Input times on even seconds: the package keeps two-second steps.
+  std::time_t when = TimeOfDosDateTime(DosDateTime(2021, 6, 15, 10, 20, 30));
+  for (auto& e : fs::recursive_directory_iterator(in)) {
+    if (e.is_regular_file()) {
+      ASSERT_TRUE(SetFileModificationTime(e.path().string(), when));
+    }
+  }
+  std::string setup = (out / "setup.exe").string();
+  RunResult b = Run(BuildArgs(setup));
+  ASSERT_EQ(b.status, 0) << b.err;
+  EXPECT_EQ(Listing(out), std::vector<std::string>{"setup.exe"});
+
+  RunResult v = Run({"verify", setup});
+  EXPECT_EQ(v.status, 0) << v.out << v.err;
+  EXPECT_NE(v.out.find("OK: 1 volume(s), 4 files in 8 chunks"), std::string::npos) << v.out;
+  EXPECT_EQ(v.out.find("note:"), std::string::npos) << v.out;
+
+  RunResult l = Run({"list", setup});
+  EXPECT_EQ(l.status, 0);
+  EXPECT_NE(l.out.find("Engine.exe* /X, 2021-06-15 10:20:30, 12 bytes"), std::string::npos)
+      << l.out;
+  EXPECT_NE(l.out.find("decodes to \"DEMO-PRODUCT\""), std::string::npos) << l.out;
+
+  fs::path target = dir / "x";
+  RunResult x = Run({"extract", setup, "-o", target.string()});
+  ASSERT_EQ(x.status, 0) << x.err;
+  EXPECT_NE(x.out.find("launch entry: Engine.exe* /X"), std::string::npos);
+  for (const char* name : {"Engine.exe", "readme.txt", "sub/data.bin", "sub/empty.dat"}) {
+    EXPECT_EQ(ReadAll(target / name), ReadAll(in / name)) << name;
+    std::time_t t = 0;
+    ASSERT_TRUE(FileModificationTime((target / name).string(), t));
+    EXPECT_EQ(t, when) << name;
+  }
+  EXPECT_EQ(Listing(target), Listing(in));
+}
+
+TEST_F(PackCli, VolumeSetsSplitAndReadBack) {
+  WriteAll(in / "sub" / "more.bin", RandomBytes(30000, 6));
+  std::string setup = (out / "setup.exe").string();
+  auto args = BuildArgs(setup);
+  args.insert(args.end() - 1, {"--volume-size", "8K", "--span-cd"});
+  RunResult b = Run(args);
+  ASSERT_EQ(b.status, 0) << b.err;
+  auto files = Listing(out);
+  ASSERT_GE(files.size(), 5u);
+  EXPECT_EQ(files[0], "setup.exe");
+  for (size_t i = 1; i < files.size(); ++i) {
+    char suffix[24];
+    std::snprintf(suffix, sizeof suffix, ".%03zu", i + 1);
+    EXPECT_EQ(files[i], "setup.exe" + std::string(suffix));
+    EXPECT_LE(fs::file_size(out / files[i]), 8192u);
+  }
+  RunResult v = Run({"verify", setup});
+  EXPECT_EQ(v.status, 0) << v.out << v.err;
+  fs::path target = dir / "x";
+  ASSERT_EQ(Run({"extract", setup, "-o", target.string()}).status, 0);
+  EXPECT_EQ(ReadAll(target / "sub/more.bin"), ReadAll(in / "sub/more.bin"));
+  EXPECT_EQ(ReadAll(target / "sub/data.bin"), ReadAll(in / "sub/data.bin"));
+
+  fs::remove(out / files[2]);  // a missing volume is a failure, named
+  RunResult broken = Run({"verify", setup});
+  EXPECT_NE(broken.status, 0);
+  EXPECT_NE(broken.out.find(files[2]), std::string::npos) << broken.out;
+}
+
+TEST_F(PackCli, BadInputGivesAClearErrorAndWritesNothing) {
+  WriteAll(dir / "notpe.exe", std::string(4096, 'x'));
+  WriteAll(dir / "bad1" / "a?b.txt", "x");
+  WriteAll(dir / "bad2" / "trailing.", "x");
+  WriteAll(dir / "bad3" / "sub" / "con.txt", "x");
+  WriteAll(dir / "dup1" / "Engine.exe", "x");
+  std::string packed = (dir / "packed.exe").string();
+  ASSERT_EQ(Run(BuildArgs(packed)).status, 0);
+  std::string setup = (out / "setup.exe").string();
+  struct Case {
+    std::string what;
+    std::vector<std::string> change;  // replaces the option of the same name, or adds
+    std::string expected;             // part of the error
+  };
+  const Case cases[] = {
+      {"missing stub", {"--stub", (dir / "none.exe").string()}, "none.exe"},
+      {"stub not an executable", {"--stub", (dir / "notpe.exe").string()}, "notpe.exe"},
+      {"stub already packed", {"--stub", packed}, "already carries"},
+      {"missing input", {"input", (dir / "gone").string()}, "gone"},
+      {"name Windows cannot hold", {"input", (dir / "bad1").string()}, "a?b.txt"},
+      {"trailing dot", {"input", (dir / "bad2").string()}, "trailing."},
+      {"device name", {"input", (dir / "bad3").string()}, "con.txt"},
+      {"two inputs of one name", {"extra", (dir / "dup1" / "Engine.exe").string()}, "same name"},
+      {"launch file not packed", {"--launch", "..\\Engine.exe* /X"}, "..\\Engine.exe"},
+      {"agent name with ..", {"--agent-name", "..\\agent.exe"}, "..\\agent.exe"},
+      {"level out of range", {"--level", "10"}, "--level"},
+      {"chunk size too small", {"--chunk-size", "100"}, "--chunk-size"},
+      {"output folder missing", {"-o", (dir / "nowhere" / "s.exe").string()}, "s.exe"},
+  };
+  for (const Case& c : cases) {
+    auto args = BuildArgs(setup);
+    if (c.change[0] == "input") {
+      args.back() = c.change[1];
+    } else if (c.change[0] == "extra") {
+      args.push_back(c.change[1]);
+    } else {
+      auto it = std::find(args.begin(), args.end(), c.change[0]);
+      if (it == args.end())
+        args.insert(args.end() - 1, c.change.begin(), c.change.end());
+      else
+        *(it + 1) = c.change[1];
+    }
+    RunResult r = Run(args);
+    EXPECT_NE(r.status, 0) << c.what;
+    EXPECT_NE(r.err.find(c.expected), std::string::npos) << c.what << ": " << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.what << ": " << r.err;
+    EXPECT_TRUE(fs::is_empty(out)) << c.what;
+    EXPECT_FALSE(fs::exists(dir / "nowhere")) << c.what;
+  }
+}
+
+TEST_F(PackCli, DownloadStubPairsWithItsSetupFile) {
+  std::string setup = (out / "setup.exe").string();
+  auto args = BuildArgs(setup);
+  args.insert(args.end() - 1, {"--download-identity", "WEB-1"});
+  ASSERT_EQ(Run(args).status, 0);
+  std::string web = (out / "web.exe").string();
+  RunResult w = Run({"build", "--stub", stub, "-o", web, "--download-url", "http://127.0.0.1:9",
+                     "--download-setup", setup, "--ask-before-download", "--download-always"});
+  ASSERT_EQ(w.status, 0) << w.err;
+  TGFileInfo webInfo(web), setupInfo(setup);
+  EXPECT_TRUE(webInfo.DownloadMode());
+  EXPECT_TRUE(webInfo.AskBeforeDownload());
+  EXPECT_EQ(webInfo.Trailer.FilesCount, 0);
+  EXPECT_EQ(webInfo.DownloadUrl(), "http://127.0.0.1:9");
+  EXPECT_EQ(webInfo.DownloadFileName(), "setup.exe");
+  EXPECT_TRUE(webInfo.DownloadOnly());
+  EXPECT_EQ(webInfo.DownloadSize(), std::to_string(fs::file_size(setup)));
+  EXPECT_EQ(webInfo.DownloadToken(true), "WEB-1");
+  EXPECT_EQ(setupInfo.DownloadToken(true), "WEB-1");
+  EXPECT_FALSE(setupInfo.DownloadMode());
+  EXPECT_EQ(Run({"verify", web}).status, 0);
+
+  RunResult other = Run({"build", "--stub", stub, "-o", web, "--download-url", "http://h",
+                         "--download-setup", setup, "--download-identity", "WEB-2"});
+  EXPECT_NE(other.status, 0);
+  EXPECT_NE(other.err.find("another download identity"), std::string::npos) << other.err;
+  RunResult withFiles = Run({"build", "--stub", stub, "-o", web, "--download-url", "http://h",
+                             "--download-file", "s.exe", in.string()});
+  EXPECT_EQ(withFiles.status, 2);
+}
+
+TEST_F(PackCli, MadeUpIdentityIsPrintedAndDecodes) {
+  std::string setup = (out / "setup.exe").string();
+  auto args = BuildArgs(setup);
+  auto identity = std::find(args.begin(), args.end(), "--identity");
+  args.erase(identity, identity + 2);
+  RunResult b = Run(args);
+  ASSERT_EQ(b.status, 0) << b.err;
+  size_t at = b.out.find("package identity: ");
+  ASSERT_NE(at, std::string::npos) << b.out;
+  std::string id = b.out.substr(at + 18, b.out.find(' ', at + 18) - at - 18);
+  EXPECT_EQ(id.size(), 12u);
+  EXPECT_EQ(TGFileInfo(setup).PackageToken(true), id);
+  EXPECT_EQ(TGFileInfo(setup).PackageToken(false).size(), 34u);
+}
+
+TEST_F(PackCli, CorruptChunkFailsVerifyAndExtract) {
+  std::string setup = (out / "setup.exe").string();
+  ASSERT_EQ(Run(BuildArgs(setup)).status, 0);
+  std::string bytes = ReadAll(setup);
+  TPackTrailer t = TrailerAtEnd(bytes);
+  std::vector<RawChunk> chunks;
+  ASSERT_TRUE(WalkChunks(bytes, t.PackageStart, chunks));
+  // The first compressed file chunk is readme.txt (3000 equal bytes); the others are stored.
+  size_t offset = t.PackageStart, target = 0;
+  for (size_t i = 0; i < chunks.size(); ++i) {
+    if (i >= 2 && chunks[i].Length > 0 && target == 0) target = offset;
+    offset += 4 + chunks[i].Body.size();
+  }
+  ASSERT_NE(target, 0u);
+  bytes[target + 4 + 10] ^= 0x5A;
+  WriteAll(setup, bytes);
+  RunResult v = Run({"verify", setup});
+  EXPECT_EQ(v.status, 1);
+  EXPECT_NE(v.out.find("does not inflate"), std::string::npos) << v.out;
+  EXPECT_EQ(Run({"extract", setup, "-o", (dir / "x").string()}).status, 1);
+}
+
+TEST_F(PackCli, HelpAndUsageErrors) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string text;
+  };
+  const Case cases[] = {
+      {{"--help"}, 0, "usage:"},
+      {{"build", "--help"}, 0, "--volume-size SIZE"},
+      {{"help", "extract"}, 0, "ondrix-pack extract PACKAGE -o FOLDER"},
+      {{}, 2, "no command"},
+      {{"pack"}, 2, "unknown command pack"},
+      {{"list"}, 2, "expected one PACKAGE"},
+      {{"extract", "x.exe"}, 2, "-o FOLDER"},
+      {{"build", "--bogus"}, 2, "unknown option --bogus"},
+      {{"build", "--stub"}, 2, "--stub needs a value"},
+      {{"verify", "/nonexistent/setup.exe"}, 1, "/nonexistent/setup.exe"},
+  };
+  for (const Case& c : cases) {
+    RunResult r = Run(c.args);
+    EXPECT_EQ(r.status, c.status) << c.text;
+    EXPECT_NE((r.out + r.err).find(c.text), std::string::npos) << r.out << r.err;
+  }
+}
+}  // namespace

@@ -1,0 +1,48 @@
+#pragma once
+// Small helpers for the builder tests: a fake stub image and a plain walk over a volume's bytes.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "package/package_format.h"
+
+// An image that passes as an executable: "MZ" at 0, its PE header at 256 (and the DOS header
+// pointing there), zeros where PackageEnd goes. At least 512 bytes.
+inline std::string FakeStub(size_t size = 1024) {
+  std::string s(size, '\0');
+  for (size_t i = 0; i < size; ++i) s[i] = char('A' + i % 23);
+  s.replace(0, 2, "MZ");
+  PutLe32(reinterpret_cast<uint8_t*>(s.data()) + 0x3C, 256);
+  s.replace(248, 8, std::string(8, '\0'));
+  s.replace(256, 4, std::string("PE\0\0", 4));
+  return s;
+}
+
+inline TPackTrailer TrailerAtEnd(const std::string& volume) {
+  return DecodeTrailer(reinterpret_cast<const uint8_t*>(volume.data()) + volume.size() -
+                       TrailerBytes);
+}
+
+inline uint32_t Le32At(const std::string& bytes, size_t offset) {
+  return GetLe32(reinterpret_cast<const uint8_t*>(bytes.data()) + offset);
+}
+
+struct RawChunk {
+  int32_t Length;
+  std::string Body;
+};
+
+// The chunks between `start` and the trailer; the walk must end exactly at the trailer.
+inline bool WalkChunks(const std::string& volume, size_t start, std::vector<RawChunk>& chunks) {
+  size_t end = volume.size() - TrailerBytes;
+  size_t pos = start;
+  while (pos < end) {
+    if (end - pos < 4) return false;
+    int32_t length = int32_t(Le32At(volume, pos));
+    size_t n = length < 0 ? size_t(-int64_t(length)) : size_t(length);
+    if (n > end - pos - 4) return false;
+    chunks.push_back({length, volume.substr(pos + 4, n)});
+    pos += 4 + n;
+  }
+  return pos == end;
+}

@@ -1,0 +1,47 @@
+#pragma once
+// ondrix-pack build: writes a setup executable (or volume set) or a download stub.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console.h"
+#include "options.h"
+
+struct BuildOptions {
+  std::string Stub;
+  std::string Output;
+  std::string Launch;
+  std::vector<std::string> Inputs;
+  std::vector<std::string> Languages;
+  std::string Product;
+  int Level = 9;
+  uint64_t ChunkSize = uint64_t(4) << 20;
+  uint64_t VolumeSize = 0;
+  bool SpanCd = false;
+  std::string UpdateUrl = "http:";
+  std::string InfoFile = ".info";
+  std::string AgentName = ".exe";
+  std::string Identity;
+  bool Hidden = false;
+  bool CreateAgent = false;
+  bool AgentLog = false;
+  bool ShowActivityBar = false;
+  bool ConfirmTempDrive = false;
+  std::string DownloadUrl;  // not empty: a download stub
+  std::string DownloadFile;
+  std::string DownloadSetup;
+  std::string DownloadIdentity;
+  std::optional<uint64_t> DownloadSize;
+  bool DownloadAlways = false;
+  bool AskBeforeDownload = false;
+};
+
+constexpr uint64_t MinChunkSize = 4096;
+constexpr uint64_t MaxChunkSize = uint64_t(256) << 20;
+constexpr uint64_t MinVolumeSize = 4096;
+
+const std::vector<OptionSpec>& BuildOptionSpecs();
+// False with a one-line error for a value out of range or a missing required option.
+bool BuildOptionsFrom(const ParsedArgs& args, BuildOptions& options, std::string& error);
+int RunBuild(const BuildOptions& options, Console& console);

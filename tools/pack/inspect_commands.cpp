@@ -1,0 +1,285 @@
+#include "inspect_commands.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <set>
+
+#include "local_time.h"
+#include "package/chunk.h"
+#include "package/package_reader.h"
+#include "package/package_writer.h"
+#include "package_walk.h"
+#include "ui/sub.h"
+#include "util/text.h"
+
+namespace {
+struct RecordView {
+  std::string Header, Content, Name, File, Date;
+};
+
+RecordView ReadRecord(const std::string& record) {
+  RecordView r;
+  SplitRecord(record, r.Header, r.Content);
+  r.Name = SUB::Item(r.Header, 0);
+  r.File = r.Name.substr(0, r.Name.find('*'));
+  r.Date = SUB::Item(r.Header, 1);
+  return r;
+}
+
+std::string DateText(const std::string& date) {
+  int64_t value = StrToInt64Def(date, 0);
+  if (value <= 0 || value > UINT32_MAX) return value == 0 ? "no date" : "bad date " + date;
+  DosFields f = SplitDosDateTime(uint32_t(value));
+  char text[40];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", f.Year, f.Month, f.Day,
+                f.Hour, f.Minute, f.Second);
+  return text;
+}
+
+std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
+
+std::string ChecksumText(const VolumeView& v) {
+  std::string stored = std::to_string(v.Trailer.Checksum);
+  if (v.Trailer.Checksum == NoChecksum || v.ComputedChecksum == NoChecksum)
+    return stored + " (not checked)";
+  return stored + (v.Trailer.Checksum == v.ComputedChecksum ? " (matches)" : " (MISMATCH: computed " + std::to_string(v.ComputedChecksum) + ")");
+}
+
+std::string FlagsText(const TPackTrailer& t) {
+  std::string s;
+  const std::pair<bool, const char*> flags[] = {
+      {(t.Options & OptConfirmTempDrive) != 0, "ConfirmTempDrive"},
+      {(t.Options & OptMoreVolumes) != 0, "MoreVolumes"},
+      {(t.Options & OptSpanCd) != 0, "SpanCd"},
+      {(t.Options & OptShowActivityBar) != 0, "ShowActivityBar"},
+      {(t.Options & OptAgentLog) != 0, "AgentLog"},
+      {t.DownloadMode != 0, "DownloadMode"},
+      {t.AskBeforeDownload != 0, "AskBeforeDownload"},
+      {t.CreateAgent != 0, "CreateAgent"},
+      {t.IsAgent != 0, "IsAgent"}};
+  for (auto [set, name] : flags)
+    if (set) s += std::string(s.empty() ? "" : " ") + name;
+  return s.empty() ? "none" : s;
+}
+
+void PrintVolume(const VolumeView& v, Console& c) {
+  const TPackTrailer& t = v.Trailer;
+  c.Out("volume " + std::to_string(v.Number) + ": " + v.Path + ", " + std::to_string(v.FileSize) +
+        " bytes" + (v.Executable ? ", executable, PackageEnd " + std::to_string(v.PackageEnd) : ""));
+  c.Out("  trailer: BlockCount " + std::to_string(t.BlockCount) + ", PackageStart " +
+        std::to_string(t.PackageStart) + ", FilesCount " + std::to_string(t.FilesCount) +
+        ", TrailerSize " + std::to_string(t.TrailerSize) + ", Checksum " + ChecksumText(v));
+  c.Out("  flags: " + FlagsText(t));
+  std::string space;
+  for (uint32_t n : t.SpaceNeeded) space += " " + std::to_string(n);
+  c.Out("  SpaceNeeded:" + space);
+}
+
+void PrintBlocks(const TGFileInfo& info, bool texts, Console& c) {
+  int sections = SUB::Count(info.LangBlock);
+  c.Out("language block: " + std::to_string(sections) + " section(s)");
+  for (int i = 0; i < sections; ++i) {
+    std::string section = SUB::Item(info.LangBlock, i);
+    c.Out("  " + SUB::Item(section, 0) + ": " + std::to_string(SUB::Count(section) - 1) +
+          " texts");
+    for (int k = 1; texts && k < SUB::Count(section); ++k) c.Out("    " + SUB::Item(section, k));
+  }
+  c.Out("configuration: UpdateUrl " + Quoted(info.UpdateUrl()) + ", InfoFileName " +
+        Quoted(SUB::Item(info.ConfigBlock, 1)) + ", AgentFileName " + Quoted(info.AgentFileName()) +
+        ", Hidden " + (info.Hidden() ? "1" : "0"));
+  c.Out("  PackageToken " + Quoted(info.PackageToken(false)) + " decodes to " +
+        Quoted(info.PackageToken(true)));
+  if (info.DownloadBlock.empty()) return;
+  c.Out("download: DownloadUrl " + Quoted(info.DownloadUrl()) + ", DownloadFileName " +
+        Quoted(info.DownloadFileName()) + ", DownloadOnly " + (info.DownloadOnly() ? "1" : "0") +
+        ", DownloadSize " + Quoted(info.DownloadSize()));
+  c.Out("  DownloadToken " + Quoted(info.DownloadToken(false)) + " decodes to " +
+        Quoted(info.DownloadToken(true)));
+}
+
+std::string ChunkLine(const ChunkView& ch) {
+  std::string kind = ch.Length > 0 ? "zlib" : "stored";
+  std::string head = "chunk " + std::to_string(ch.Index) + " (volume " + std::to_string(ch.Volume) +
+                     ", offset " + std::to_string(ch.Offset) + ", length " +
+                     std::to_string(ch.Length) + ", " + kind + "): ";
+  if (ch.Header) return head + "header block, " + std::to_string(ch.Body.size()) + " bytes";
+  if (!ch.Error.empty()) return head + "INFLATE ERROR: " + ch.Error;
+  RecordView r = ReadRecord(ch.Body);
+  if (r.Header.empty()) return head + "no file header, skipped";
+  return head + r.Name + ", " + DateText(r.Date) + ", " + std::to_string(r.Content.size()) +
+         " bytes";
+}
+}  // namespace
+
+int RunList(const std::string& package, bool texts, Console& console) {
+  PackageVisitor visitor;
+  bool blocksShown = false;
+  visitor.Volume = [&](const VolumeView& v) {
+    PrintVolume(v, console);
+    if (v.Number == 1 && !blocksShown) PrintBlocks(TGFileInfo(package), texts, console);
+    blocksShown = true;
+  };
+  visitor.Chunk = [&](const ChunkView& ch) {
+    console.Out(ChunkLine(ch));
+    return true;
+  };
+  std::string error;
+  if (!WalkPackage(package, visitor, error)) {
+    console.Err("ondrix-pack: " + error);
+    return ExitFailed;
+  }
+  return ExitOk;
+}
+
+namespace {
+struct VerifyState {
+  explicit VerifyState(Console& console) : Out(console) {}
+  Console& Out;
+  int Problems = 0;
+  int Volumes = 0;
+  int FileChunks = 0;
+  int Launches = 0;
+  std::set<std::string> Files;
+  uint64_t ContentBytes = 0;
+  TPackTrailer First{};
+
+  void Problem(const std::string& text) {
+    ++Problems;
+    Out.Out("problem: " + text);
+  }
+};
+
+void CheckVolume(VerifyState& s, const VolumeView& v) {
+  std::string name = "volume " + std::to_string(v.Number);
+  if (++s.Volumes == 1) s.First = v.Trailer;
+  uint32_t stored = v.Trailer.Checksum, computed = v.ComputedChecksum;
+  if (stored != computed && stored != NoChecksum && computed != NoChecksum)
+    s.Problem(name + ": checksum " + std::to_string(stored) + ", computed " +
+              std::to_string(computed));
+  s.Out.Out(name + ": " + v.Path + ", checksum " + ChecksumText(v));
+}
+
+void CheckChunk(VerifyState& s, const ChunkView& ch) {
+  if (ch.Header) return;
+  std::string name = "chunk " + std::to_string(ch.Index) + " (volume " +
+                     std::to_string(ch.Volume) + ")";
+  if (!ch.Error.empty()) return s.Problem(name + ": does not inflate: " + ch.Error);
+  RecordView r = ReadRecord(ch.Body);
+  if (r.Header.empty()) return s.Problem(name + ": no file header");
+  if (!IsSafeEntryName(r.File)) return s.Problem(name + ": unsafe file name " + Quoted(r.File));
+  ++s.FileChunks;
+  if (r.Name.find('*') != std::string::npos) ++s.Launches;
+  s.Files.insert(UpperCase(ReplaceAll(r.File, "/", "\\")));
+  s.ContentBytes += r.Content.size();
+}
+
+// Consistency of the whole set; a stub still works with these off, so they are notes.
+void CheckTotals(VerifyState& s) {
+  int steps = int(s.Files.size()) + s.Volumes - 1;
+  if (s.First.FilesCount != steps)
+    s.Out.Out("note: FilesCount " + std::to_string(s.First.FilesCount) + ", but the stub steps " +
+              std::to_string(steps) + " times");
+  if (s.First.SpaceNeeded[0] != std::min<uint64_t>(s.ContentBytes, UINT32_MAX))
+    s.Out.Out("note: SpaceNeeded " + std::to_string(s.First.SpaceNeeded[0]) + ", files hold " +
+              std::to_string(s.ContentBytes) + " bytes");
+  if (s.First.DownloadMode == 0 && s.Launches == 0) s.Out.Out("note: no file is marked for launch");
+}
+}  // namespace
+
+int RunVerify(const std::string& package, Console& console) {
+  VerifyState s(console);
+  PackageVisitor visitor;
+  visitor.Volume = [&](const VolumeView& v) { CheckVolume(s, v); };
+  visitor.Chunk = [&](const ChunkView& ch) {
+    CheckChunk(s, ch);
+    return true;
+  };
+  visitor.VolumeDone = [&](const VolumeView& v) {
+    if (v.StrayBytes > 0)
+      s.Problem("volume " + std::to_string(v.Number) + ": " + std::to_string(v.StrayBytes) +
+                " bytes between the last chunk and the trailer");
+  };
+  std::string error;
+  if (!WalkPackage(package, visitor, error)) s.Problem(error);
+  if (s.Problems == 0) CheckTotals(s);
+  if (s.Problems > 0) {
+    console.Err("ondrix-pack: " + package + " FAILED verification: " +
+                std::to_string(s.Problems) + " problem(s)");
+    return ExitFailed;
+  }
+  console.Out("OK: " + std::to_string(s.Volumes) + " volume(s), " + std::to_string(s.Files.size()) +
+              " files in " + std::to_string(s.FileChunks) + " chunks");
+  return ExitOk;
+}
+
+namespace {
+namespace fs = std::filesystem;
+
+struct ExtractState {
+  ExtractState(Console& console, fs::path folder) : Out(console), Folder(std::move(folder)) {}
+  Console& Out;
+  fs::path Folder;
+  std::set<std::string> Written;
+  int Failures = 0;
+  int Files = 0;
+
+  void Fail(const std::string& text) {
+    ++Failures;
+    Out.Err("ondrix-pack: " + text);
+  }
+};
+
+bool WriteContent(const fs::path& path, const std::string& content, bool append) {
+  std::FILE* f = std::fopen(path.string().c_str(), append ? "ab" : "wb");
+  if (!f) return false;
+  bool ok = std::fwrite(content.data(), 1, content.size(), f) == content.size();
+  return std::fclose(f) == 0 && ok;
+}
+
+// Returns false to stop the walk at a chunk that does not inflate.
+bool ExtractChunk(ExtractState& s, const ChunkView& ch) {
+  if (ch.Header) return true;
+  if (!ch.Error.empty()) {
+    s.Fail("chunk " + std::to_string(ch.Index) + " does not inflate: " + ch.Error);
+    return false;
+  }
+  RecordView r = ReadRecord(ch.Body);
+  if (r.Header.empty()) return true;
+  if (!IsSafeEntryName(r.File)) {
+    s.Fail("refused the file name " + Quoted(r.File) + ": it would not stay inside the folder");
+    return true;
+  }
+  fs::path path = s.Folder / ReplaceAll(r.File, "\\", "/");
+  std::error_code ec;
+  fs::create_directories(path.parent_path(), ec);
+  bool first = s.Written.insert(UpperCase(ReplaceAll(r.File, "/", "\\"))).second;
+  if (!WriteContent(path, r.Content, !first)) {
+    s.Fail("cannot write " + path.string());
+    return true;
+  }
+  if (first) ++s.Files;
+  int64_t date = StrToInt64Def(r.Date, 0);
+  std::time_t t = date > 0 && date <= UINT32_MAX ? TimeOfDosDateTime(uint32_t(date)) : -1;
+  if (t != -1 && !SetFileModificationTime(path.string(), t))
+    s.Fail("cannot set the time of " + path.string());
+  if (first && r.Name != r.File) s.Out.Out("launch entry: " + r.Name);
+  return true;
+}
+}  // namespace
+
+int RunExtract(const std::string& package, const std::string& folder, Console& console) {
+  ExtractState s(console, fs::path(folder));
+  std::error_code ec;
+  fs::create_directories(s.Folder, ec);
+  if (ec) {
+    console.Err("ondrix-pack: cannot create the folder " + folder + " (" + ec.message() + ")");
+    return ExitFailed;
+  }
+  PackageVisitor visitor;
+  visitor.Chunk = [&](const ChunkView& ch) { return ExtractChunk(s, ch); };
+  std::string error;
+  if (!WalkPackage(package, visitor, error)) s.Fail(error);
+  console.Out(std::to_string(s.Files) + " files written to " + folder);
+  return s.Failures > 0 ? ExitFailed : ExitOk;
+}

@@ -1,0 +1,155 @@
+#include "pack_cli.h"
+
+#include "build_command.h"
+#include "inspect_commands.h"
+#include "options.h"
+
+namespace {
+const char* const MainHelp = R"(ondrix-pack: builds and inspects setup packages of the Ondrix launcher
+
+usage:
+  ondrix-pack build --stub STUB.exe -o SETUP.exe --launch "NAME* ARGS" [options] INPUT...
+  ondrix-pack build --stub STUB.exe -o WEB.exe --download-url URL --download-file NAME [options]
+  ondrix-pack list [--texts] PACKAGE
+  ondrix-pack verify PACKAGE
+  ondrix-pack extract PACKAGE -o FOLDER
+  ondrix-pack help [COMMAND]      (or: ondrix-pack COMMAND --help)
+  ondrix-pack --version
+
+PACKAGE is a setup executable or the first file of a volume set; further volumes
+(PACKAGE.002, PACKAGE.003, ...) are found beside it. Exit status: 0 success,
+1 failure (with a one-line error), 2 wrong command line.)";
+
+const char* const BuildHelp = R"(usage:
+  ondrix-pack build --stub STUB.exe -o SETUP.exe --launch "NAME* ARGS" [options] INPUT...
+  ondrix-pack build --stub STUB.exe -o WEB.exe --download-url URL
+                    (--download-file NAME | --download-setup SETUP.exe) [options]
+
+Writes a setup executable: the stub, the header blocks, the files as chunks and the trailer.
+Output goes to a temporary name first: a failed build leaves nothing behind.
+
+Inputs:
+  INPUT...                  files (packed under their own name) and folders (packed with
+                            their contents; subfolders become "sub\name")
+  --stub FILE               the stub executable (required)
+  -o, --output FILE         the setup file to write (required)
+  --launch "NAME* ARGS"     the packed file the stub starts after unpacking, "*", then
+                            its arguments, e.g. "Engine.exe* /X" (required with inputs)
+Compression and volumes:
+  --level N                 0 stores the files, 1 to 9 compress (default 9)
+  --chunk-size SIZE         largest piece of a file in one chunk (4K to 256M; default 4M,
+                            or half the volume size when that is smaller); bounds the
+                            memory the stub needs per chunk
+  --volume-size SIZE        split into volumes of at most SIZE bytes (at least 4K):
+                            OUTPUT, OUTPUT.002, OUTPUT.003, ... (an OUTPUT named x.001
+                            continues with x.002)
+  --span-cd                 the volumes lie on several CDs
+Texts:
+  --product NAME            product name for the window title and the disk prompt caption
+  --language FILE           a language section file (repeatable): first line the section
+                            name (e.g. German), then key=value lines; empty lines and lines
+                            starting with "#" are skipped. A section called English changes
+                            the built-in English texts.
+Configuration:
+  --identity TEXT           product identity for the package token (default: made up and
+                            printed); up to 12 characters give the usual 34-character token
+  --update-url URL          update location of the auto-update agent (default "http:")
+  --info-file NAME          information file of the agent (default ".info")
+  --agent-name NAME         file name of the auto-update agent (default ".exe")
+  --create-agent            write the agent when unpacking (needs --agent-name)
+  --agent-log               the agent writes its diagnostic log
+  --hidden                  run hidden, as the /hide switch does
+  --show-activity-bar       show the activity bar while unpacking
+  --confirm-temp-drive      ask before unpacking even when the temp drive has room
+Download mode (a stub without files that fetches its setup file):
+  --download-url URL        location of the setup file, without the file name
+  --download-file NAME      file name of the setup file
+  --download-setup FILE     a setup file built with --download-identity: its name, size
+                            and download token are taken from it
+  --download-identity TEXT  identity of the download token; build the setup file with the
+                            same one (default for a download stub: made up and printed)
+  --download-size SIZE      size shown in the download question (default: the size of the
+                            --download-setup file, else 0)
+  --download-always         download even when the setup file lies beside the stub
+  --ask-before-download     ask the user before downloading
+A setup build given --download-identity carries the download token that pairs it with
+download stubs of the same identity.
+
+SIZE is a byte count with an optional K, M or G suffix (binary multiples).)";
+
+const char* const ListHelp = R"(usage: ondrix-pack list [--texts] PACKAGE
+
+Prints every volume's trailer, the header blocks (with --texts every language text) and one
+line per chunk: its volume, offset, length, compression, name, date and size.)";
+
+const char* const VerifyHelp = R"(usage: ondrix-pack verify PACKAGE
+
+Checks every volume's magic number, bounds and checksum, and that every chunk inflates and
+names a file that stays inside the target folder. Exit status 1 when a check fails.)";
+
+const char* const ExtractHelp = R"(usage: ondrix-pack extract PACKAGE -o FOLDER
+
+Writes the packed files into FOLDER (created when missing) as the stub would: chunks of one
+name are appended to one file, file times are set. A name that is absolute, has a drive or
+device part or would leave FOLDER is refused and reported (exit status 1).)";
+
+const char* HelpFor(const std::string& command) {
+  if (command == "build") return BuildHelp;
+  if (command == "list") return ListHelp;
+  if (command == "verify") return VerifyHelp;
+  if (command == "extract") return ExtractHelp;
+  return nullptr;
+}
+
+int Usage(Console& console, const std::string& command, const std::string& error) {
+  console.Err("ondrix-pack: " + error + " (see: ondrix-pack " +
+              (command.empty() ? "--help" : command + " --help") + ")");
+  return ExitUsage;
+}
+
+int Help(Console& console, const std::vector<std::string>& topics) {
+  const char* text = topics.empty() ? MainHelp : HelpFor(topics[0]);
+  if (!text) return Usage(console, "", "no help on " + topics[0]);
+  console.Out(text);
+  return ExitOk;
+}
+
+std::vector<OptionSpec> InspectSpecs(const std::string& command) {
+  std::vector<OptionSpec> specs = {{"--help"}};
+  if (command == "list") specs.push_back({"--texts"});
+  if (command == "extract") specs.push_back({"--output", true});
+  return specs;
+}
+
+int RunInspect(const std::string& command, const ParsedArgs& args, Console& console) {
+  if (args.Positional.size() != 1)
+    return Usage(console, command, "expected one PACKAGE");
+  const std::string& package = args.Positional[0];
+  if (command == "list") return RunList(package, args.Has("--texts"), console);
+  if (command == "verify") return RunVerify(package, console);
+  if (!args.Has("--output")) return Usage(console, command, "-o FOLDER is required");
+  return RunExtract(package, args.Get("--output"), console);
+}
+}  // namespace
+
+int RunPackTool(const std::vector<std::string>& args, Console& console) {
+  if (args.empty()) return Usage(console, "", "no command given");
+  const std::string& command = args[0];
+  std::vector<std::string> rest(args.begin() + 1, args.end());
+  if (command == "help" || command == "--help" || command == "-h") return Help(console, rest);
+  if (command == "--version") {
+    console.Out("ondrix-pack 1.0");
+    return ExitOk;
+  }
+  if (!HelpFor(command)) return Usage(console, "", "unknown command " + command);
+  bool build = command == "build";
+  ParsedArgs parsed;
+  std::string error;
+  if (!ParseArgs(rest, build ? BuildOptionSpecs() : InspectSpecs(command), parsed, error))
+    return Usage(console, command, error);
+  if (parsed.Has("--help")) return Help(console, {command});
+  if (!build) return RunInspect(command, parsed, console);
+  BuildOptions options;
+  if (!BuildOptionsFrom(parsed, options, error)) return Usage(console, command, error);
+  return RunBuild(options, console);
+}

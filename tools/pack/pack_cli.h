@@ -1,0 +1,9 @@
+#pragma once
+// The ondrix-pack command line: subcommands build, list, verify, extract and help.
+#include <string>
+#include <vector>
+
+#include "console.h"
+
+// args without the program name. Returns the exit status.
+int RunPackTool(const std::vector<std::string>& args, Console& console);
