@@ -16,6 +16,10 @@ namespace {
 bool downloadAborted = false;
 
 constexpr DWORD DownloadTimeoutMs = 180000;
+// Transfers bypass the system's URL cache: a setup file has no business in the browser cache,
+// writing it there doubles the disk traffic, and a full cache makes WinINet start a clean-up
+// thread that can deadlock the unload in FreeWinINet.
+constexpr DWORD NoCacheWrite = INTERNET_FLAG_NO_CACHE_WRITE;
 
 // The system's text for an error code; WinINet's own codes have their texts in its module.
 // Empty when neither knows the code.
@@ -67,7 +71,7 @@ private:
 void RunProbe(const std::string& url) {
   UniqueHinternet internet(InetOpen("HTTP_Connect_2"));
   if (!internet) return;
-  UniqueHinternet request(InetOpenUrl(internet.get(), url, 0));
+  UniqueHinternet request(InetOpenUrl(internet.get(), url, NoCacheWrite));
 }
 
 void SetDownloadTimeouts(HINTERNET internet) {
@@ -207,7 +211,8 @@ std::string Download(HWND window, const std::string& url, const std::string& nam
   if (!internet) return "Unable to initialize \"WinINet.dll\"";
   SetDownloadTimeouts(internet.get());
   std::string fullUrl = DownloadUrl(url);
-  UniqueHinternet request(InetOpenUrl(internet.get(), fullUrl, INTERNET_FLAG_RELOAD));
+  UniqueHinternet request(
+      InetOpenUrl(internet.get(), fullUrl, INTERNET_FLAG_RELOAD | NoCacheWrite));
   if (!request) return "Unable to open Internet Connection: " + fullUrl;
   Response r{request.get(), name, QueryContentLength(request.get()), progressBar};
   uint32_t fileDate = QueryLastModified(request.get());
@@ -239,7 +244,7 @@ int64_t HTTP_GetFileSize(const std::string& url) {
   UniqueHinternet internet(InetOpen("HTTP_Connect_2"));
   if (!internet) return -1;
   int64_t result = -1;
-  UniqueHinternet request(InetOpenUrl(internet.get(), url, 0));
+  UniqueHinternet request(InetOpenUrl(internet.get(), url, NoCacheWrite));
   if (request) {
     uint32_t length = QueryContentLength(request.get());
     if (length != UnknownContentLength) result = length;

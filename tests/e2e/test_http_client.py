@@ -4,21 +4,12 @@ downloads to a file and to memory, progress events, failures and the abort flag.
 client through the http_probe program; nothing talks to any address but 127.0.0.1."""
 import glob
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
-import time
-import unittest
 
-SOURCE = os.environ.get("ONDRIX_SOURCE", os.path.join(os.path.dirname(__file__), "..", ".."))
-WIN32_BUILD = os.environ.get("ONDRIX_WIN32_BUILD", os.path.join(SOURCE, "build", "win32"))
-PROBE = os.path.join(WIN32_BUILD, "http_probe.exe")
-SERVER = os.path.join(SOURCE, "tests", "support", "http_server.py")
+import ondrix_e2e as e2e
 
-
-def winpath(path):
-    return "Z:" + os.path.abspath(path).replace("/", "\\")
+SERVER = os.path.join(e2e.SOURCE, "tests", "support", "http_server.py")
 
 
 def not_found_text(url):
@@ -29,29 +20,27 @@ def not_found_text(url):
 IIS_HINT = "<P><P>If you are using an IIS webserver you must define appropriate MIME-Types."
 
 
-class HttpClientTest(unittest.TestCase):
+class HttpClientTest(e2e.E2ETestCase):
     def setUp(self):
-        self.tmp = tempfile.mkdtemp(prefix="ondrix_http_")
-        self.www = os.path.join(self.tmp, "www")
-        self.out = os.path.join(self.tmp, "out")
+        super().setUp()
+        self.www = self.path("www")
+        self.out = self.path("out")
         os.makedirs(self.www)
         os.makedirs(self.out)
-        port_file = os.path.join(self.tmp, "port")
-        self.log = os.path.join(self.tmp, "requests.log")
+        port_file = self.path("port")
+        self.log = self.path("requests.log")
         self.server = subprocess.Popen([sys.executable, SERVER, "--root", self.www,
-                                        "--port-file", port_file, "--log", self.log])
-        deadline = time.time() + 10
-        while not os.path.exists(port_file):
-            self.assertLess(time.time(), deadline, "server did not start")
-            time.sleep(0.05)
+                                        "--port-file", port_file, "--log", self.log],
+                                       stdin=subprocess.DEVNULL)
+        self.addCleanup(self.stop_server)
+        self.assertTrue(e2e.wait_for_file(port_file, 10), "the HTTP server did not start")
         with open(port_file) as f:
             self.port = int(f.read())
         self.runs = 0
 
-    def tearDown(self):
+    def stop_server(self):
         self.server.terminate()
         self.server.wait(timeout=10)
-        shutil.rmtree(self.tmp, ignore_errors=True)
 
     def url(self, name, query=""):
         return "http://127.0.0.1:%d/%s%s" % (self.port, name, "?" + query if query else "")
@@ -79,12 +68,9 @@ class HttpClientTest(unittest.TestCase):
         """Runs http_probe and returns its result lines as a dict; "cb" holds the list of
         progress events and "data" the bytes of a memory download."""
         self.runs += 1
-        result = os.path.join(self.tmp, "result%d.txt" % self.runs)
-        # Wine's helper processes, started by the first program of a session, inherit its
-        # standard handles and outlive it: never hand them the test's own output.
-        done = subprocess.run(["wine", PROBE, winpath(result)] + list(args), timeout=300,
-                              stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                              stderr=subprocess.DEVNULL)
+        result = self.path("result%d.txt" % self.runs)
+        done = e2e.run_wine(e2e.win32_exe("http_probe"), [e2e.wine_path(result)] + list(args),
+                            timeout=300)
         self.assertEqual(done.returncode, 0, "http_probe %s" % " ".join(args))
         values = {"cb": []}
         with open(result, encoding="latin-1") as f:
@@ -99,7 +85,7 @@ class HttpClientTest(unittest.TestCase):
         return values
 
     def download(self, url, dest, *options):
-        return self.probe("download", url, winpath(dest) if dest else "-", *options)
+        return self.probe("download", url, e2e.wine_path(dest) if dest else "-", *options)
 
     def test_normal_download_replaces_destination(self):
         body = self.serve("setup.bin", os.urandom(300000))
@@ -140,6 +126,7 @@ class HttpClientTest(unittest.TestCase):
         self.assertEqual(self.read(dest), b"old contents")
 
     def test_body_cut_short_leaves_destination_and_next_download_cleans_up(self):
+        viewer = e2e.start_viewer(self.scratch)
         body = self.serve("setup.bin", os.urandom(5000))
         dest = self.dest("setup.bin", b"old contents")
         r = self.download(self.url("setup.bin", "mode=short&send=1000"), dest)
@@ -156,6 +143,12 @@ class HttpClientTest(unittest.TestCase):
         self.assertEqual(r["error"], "")
         self.assertEqual(self.read(dest), body[:4000])
         self.assertEqual(self.leftovers(dest), [])
+        # Only the failed download reports itself on the console, after the process id.
+        viewer.stop()
+        reports = [l for l in viewer.lines() if "HTTP_DownloadFile_Incremental" in l]
+        self.assertEqual(len(reports), 1, reports)
+        self.assertRegex(reports[0], r"^\d+ HTTP_DownloadFile_Incremental: setup.bin\?mode=short&"
+                         r"send=1000 --- Error downloading file \(received 1000 of 5000 bytes\)$")
 
     def test_memory_download_over_the_bound_stops(self):
         self.serve("big.bin", b"\0" * (16 * 1024 * 1024 + 1))
@@ -180,6 +173,7 @@ class HttpClientTest(unittest.TestCase):
         self.assertEqual(self.read(dest), b"old contents")
 
     def test_size_query(self):
+        viewer = e2e.start_viewer(self.scratch)
         self.serve("setup.bin", os.urandom(12345))
         cases = [(self.url("setup.bin"), "12345"),
                  (self.url("setup.bin", "mode=nolength"), "-1"),
@@ -187,6 +181,9 @@ class HttpClientTest(unittest.TestCase):
         for url, size in cases:
             with self.subTest(url=url):
                 self.assertEqual(self.probe("size", url)["size"], size)
+        viewer.stop()
+        self.assertEqual([l for l in viewer.lines() if "HTTP_GetFileSize" in l],
+                         ["HTTP_GetFileSize=%s  %s" % (size, url) for url, size in cases])
 
     def test_url_scheme_handling(self):
         body = self.serve("setup.bin", os.urandom(2000))
@@ -236,4 +233,4 @@ class HttpClientTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    e2e.main()

@@ -1,5 +1,6 @@
 // Test driver for the HTTP client: runs one operation against a URL and writes what happened to
 // a result file, one "key=value" line each (a memory download's bytes go to RESULT + ".data").
+// Its console lines reach a running debug viewer.
 //   http_probe RESULT download URL DEST|- [--bar] [--abort-after-ms N]
 //   http_probe RESULT size URL
 // --bar records every progress event as "cb=event,min,max,pos,step,text"; --abort-after-ms
@@ -14,6 +15,7 @@
 
 #include "inet/http_client_win32.h"
 #include "inet/prog_bar_win32.h"
+#include "util/debug_log_win32.h"
 
 namespace {
 
@@ -64,6 +66,7 @@ void RunDownload(const std::string& result, const std::vector<std::string>& args
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   if (__argc < 4) return 2;
+  BindConsole();
   std::string result = __argv[1];
   std::string command = __argv[2];
   std::vector<std::string> args(__argv + 3, __argv + __argc);
