@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""The WinINet HTTP client under Wine against the local test server (tests/support/http_server.py):
-downloads to a file and to memory, progress events, failures and the abort flag. Drives the
+"""The WinINet HTTP client under Wine against the local test server
+(tests/support/http_server.py): downloads to a file and to memory, progress events, failures and the abort flag. Drives the
 client through the http_probe program; nothing talks to any address but 127.0.0.1."""
 import glob
 import os
@@ -112,9 +112,11 @@ class HttpClientTest(e2e.E2ETestCase):
         body = self.serve("info.txt", b"[Info]\r\nVersion=2.0\r\n" * 50)
         for query in ("", "mode=nolength"):
             with self.subTest(query=query):
-                r = self.download(self.url("info.txt", query), None)
+                # --again: WinINet is unloaded and bound afresh for a second download.
+                r = self.download(self.url("info.txt", query), None, "--again")
                 self.assertEqual(r["error"], "")
                 self.assertEqual(r["data"], body)
+                self.assertEqual((r["again_error"], r["again_data_size"]), ("", str(len(body))))
 
     def test_no_content_length_never_replaces_destination(self):
         self.serve("setup.bin", os.urandom(5000))
@@ -223,13 +225,14 @@ class HttpClientTest(e2e.E2ETestCase):
 
     def test_reads_do_not_sleep(self):
         # 2048 reads of 8 KiB: two milliseconds of sleep before each read alone would take
-        # more than four seconds.
+        # more than four seconds. Timed from the range event to the last step, so that the
+        # connection probe before the transfer does not count.
         body = self.serve("large.bin", os.urandom(16 * 1024 * 1024))
         dest = self.dest("large.bin")
-        r = self.download(self.url("large.bin"), dest)
+        r = self.download(self.url("large.bin"), dest, "--timed-bar")
         self.assertEqual(r["error"], "")
         self.assertEqual(os.path.getsize(dest), len(body))
-        self.assertLess(int(r["elapsed_ms"]), 3000)
+        self.assertLess(int(r["read_ms"]), 3000)
 
 
 if __name__ == "__main__":

@@ -3,7 +3,10 @@
 // Its console lines reach a running debug viewer.
 //   http_probe RESULT download URL DEST|- [--bar] [--abort-after-ms N]
 //   http_probe RESULT size URL
-// --bar records every progress event as "cb=event,min,max,pos,step,text"; --abort-after-ms
+// --bar records every progress event as "cb=event,min,max,pos,step,text"; --timed-bar uses a
+// progress bar that neither records nor pumps and writes "read_ms=", the time from the range
+// event to the last step, which is the read loop alone; --again frees WinINet after the
+// download and runs it once more ("again_error=", "again_data_size="); --abort-after-ms
 // sets a thread timer whose handler sets the abort flag, which only fires while the download
 // dispatches messages.
 #include <windows.h>
@@ -34,6 +37,13 @@ void RecordEvent(int event, int minimum, int maximum, int position, int step,
   lines.push_back(head + text);
 }
 
+ULONGLONG firstEvent = 0, lastEvent = 0;
+
+void TimeEvent(int event, int, int, int, int, const std::string&) {
+  lastEvent = GetTickCount64();
+  if (event == 0) firstEvent = lastEvent;
+}
+
 bool WriteFileBytes(const std::string& path, const std::string& bytes) {
   FILE* f = fopen(path.c_str(), "wb");
   if (!f) return false;
@@ -45,8 +55,12 @@ void RunDownload(const std::string& result, const std::vector<std::string>& args
   std::string url = args.at(0);
   std::string dest = args.at(1) == "-" ? "" : args.at(1);
   TProgBar* bar = nullptr;
+  TProgBar timedBar(TimeEvent, [] {});
+  bool again = false;
   for (size_t i = 2; i < args.size(); ++i) {
+    if (args[i] == "--again") again = true;
     if (args[i] == "--bar") bar = &SharedProgBar(RecordEvent);
+    if (args[i] == "--timed-bar") bar = &timedBar;
     if (args[i] == "--abort-after-ms" && i + 1 < args.size())
       SetTimer(nullptr, 0, static_cast<UINT>(atoi(args[++i].c_str())), AbortTimer);
   }
@@ -55,11 +69,18 @@ void RunDownload(const std::string& result, const std::vector<std::string>& args
   ULONGLONG start = GetTickCount64();
   HTTP_DownloadFile_Incremental(nullptr, url, dest, data, bar, error);
   lines.push_back("elapsed_ms=" + std::to_string(GetTickCount64() - start));
+  if (bar == &timedBar) lines.push_back("read_ms=" + std::to_string(lastEvent - firstEvent));
   lines.push_back("error=" + error);
   lines.push_back("aborted=" + std::to_string(DownloadAborted() ? 1 : 0));
   lines.push_back("data_size=" + std::to_string(data.size()));
   lines.push_back("explain=" + ExplainDownloadError(dest, data, url, "Bad Secret Token!", true));
   WriteFileBytes(result + ".data", data);
+  if (again) {
+    FreeWinINet();
+    HTTP_DownloadFile_Incremental(nullptr, url, dest, data, bar, error);
+    lines.push_back("again_error=" + error);
+    lines.push_back("again_data_size=" + std::to_string(data.size()));
+  }
 }
 
 }  // namespace
