@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The WinINet HTTP client under Wine against the local test server
-(tests/support/http_server.py): downloads to a file and to memory, progress events, failures and the abort flag. Drives the
-client through the http_probe program; nothing talks to any address but 127.0.0.1."""
+(tests/support/http_server.py): downloads to a file and to memory, progress events, failures
+and the abort flag. Drives the client through the http_probe program; nothing talks to any
+address but 127.0.0.1."""
 import glob
 import os
 import subprocess
