@@ -4,6 +4,8 @@
 #include <cmath>
 #include <utility>
 
+#include "util/text.h"
+
 uint32_t SteadyTicks() {
   auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
       std::chrono::steady_clock::now().time_since_epoch());
@@ -30,8 +32,7 @@ std::string FormatDecimal(double value, int decimals, bool separators) {
   long long scaled = std::llround(std::fabs(value) * scale);
   long long unit = static_cast<long long>(scale);
   std::string whole = std::to_string(scaled / unit);
-  std::string fraction = std::to_string(scaled % unit);
-  fraction.insert(0, static_cast<size_t>(decimals) - fraction.size(), '0');
+  std::string fraction = PadNumber(scaled % unit, decimals);
   std::string text = (value < 0 && scaled != 0) ? "-" : "";
   text += separators ? GroupThousands(whole) : whole;
   if (decimals > 0) text += "." + fraction;
