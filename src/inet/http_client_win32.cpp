@@ -67,11 +67,12 @@ private:
 };
 
 // The connection probe that runs before every size query and download; its outcome is not
-// used.
+// used. It asks for the first byte only: a library that drains an unread body when the request
+// is closed (to reuse the connection) would otherwise fetch the whole file a second time.
 void RunProbe(const std::string& url) {
   UniqueHinternet internet(InetOpen("HTTP_Connect_2"));
   if (!internet) return;
-  UniqueHinternet request(InetOpenUrl(internet.get(), url, NoCacheWrite));
+  UniqueHinternet request(InetOpenUrl(internet.get(), url, NoCacheWrite, "Range: bytes=0-0\r\n"));
 }
 
 void SetDownloadTimeouts(HINTERNET internet) {

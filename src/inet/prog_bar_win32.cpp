@@ -8,7 +8,9 @@ namespace {
 std::unique_ptr<TProgBar> shared;
 }
 
-void ProgressPumpPass() { WaitYield(0, 0); }
+// Dispatches what is pending without sleeping: a 1 ms sleep on each side of every 8 KiB
+// progress step would cap a download at a few MB/s.
+void ProgressPumpPass() { YieldX(0); }
 
 TProgBar& SharedProgBar(const TProgressCallback& callback) {
   if (!shared) shared = std::make_unique<TProgBar>(callback, ProgressPumpPass);

@@ -55,9 +55,10 @@ HINTERNET InetOpen(const char* agent) {
   return fn ? fn(agent, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0) : nullptr;
 }
 
-HINTERNET InetOpenUrl(HINTERNET internet, const std::string& url, DWORD flags) {
+HINTERNET InetOpenUrl(HINTERNET internet, const std::string& url, DWORD flags,
+                      const char* headers) {
   auto fn = Resolve<OpenUrlFn>(entries.openUrl, "InternetOpenUrlA");
-  return fn ? fn(internet, url.c_str(), nullptr, 0, flags, 0) : nullptr;
+  return fn ? fn(internet, url.c_str(), headers, headers ? DWORD(-1) : 0, flags, 0) : nullptr;
 }
 
 bool InetQueryInfo(HINTERNET request, DWORD info, void* buffer, DWORD* length) {

@@ -11,7 +11,8 @@
 
 bool InetGetConnectedState(DWORD* flags);
 HINTERNET InetOpen(const char* agent);  // preconfigured proxy, no bypass list, no flags
-HINTERNET InetOpenUrl(HINTERNET internet, const std::string& url, DWORD flags);
+HINTERNET InetOpenUrl(HINTERNET internet, const std::string& url, DWORD flags,
+                      const char* headers = nullptr);
 bool InetQueryInfo(HINTERNET request, DWORD info, void* buffer, DWORD* length);
 bool InetRead(HINTERNET request, void* buffer, DWORD size, DWORD* read);
 void InetCloseHandle(HINTERNET handle);

@@ -15,6 +15,7 @@ Each request chooses how it is answered by its query string:
                              half), then closes the connection
   mode=slow&piece=N&delay=MS sends the file in pieces of N bytes (default 100) with MS
                              milliseconds (default 50) between them
+A plain request may ask for a single byte range ("Range: bytes=A-B"); it is answered 206.
 Only the standard library is used.
 """
 import argparse
@@ -63,6 +64,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
             elif mode == "slow":
                 self.answer(200, body, headers, piece=int(query.get("piece", 100)),
                             delay=int(query.get("delay", 50)) / 1000.0)
+            elif self.headers.get("Range", "").startswith("bytes="):
+                first, _, last = self.headers["Range"][6:].partition("-")
+                first = int(first or 0)
+                last = min(int(last) if last else len(body) - 1, len(body) - 1)
+                headers["Content-Range"] = "bytes %d-%d/%d" % (first, last, len(body))
+                self.answer(206, body[first:last + 1], headers)
             else:
                 self.answer(200, body, headers)
         except (BrokenPipeError, ConnectionResetError):
