@@ -12,33 +12,6 @@ uint32_t SteadyTicks() {
   return static_cast<uint32_t>(ms.count());
 }
 
-namespace {
-
-std::string GroupThousands(const std::string& digits) {
-  std::string out;
-  size_t n = digits.size();
-  for (size_t i = 0; i < n; ++i) {
-    if (i > 0 && (n - i) % 3 == 0) out += ',';
-    out += digits[i];
-  }
-  return out;
-}
-
-}  // namespace
-
-// Built by hand rather than with printf so that no locale can change the marks.
-std::string FormatDecimal(double value, int decimals, bool separators) {
-  double scale = std::pow(10.0, decimals);
-  long long scaled = std::llround(std::fabs(value) * scale);
-  long long unit = static_cast<long long>(scale);
-  std::string whole = std::to_string(scaled / unit);
-  std::string fraction = PadNumber(scaled % unit, decimals);
-  std::string text = (value < 0 && scaled != 0) ? "-" : "";
-  text += separators ? GroupThousands(whole) : whole;
-  if (decimals > 0) text += "." + fraction;
-  return text;
-}
-
 TBytesRate::TBytesRate(bool showKB, bool showMB, TTickSource ticks)
     : showKB_(showKB), showMB_(showMB), ticks_(std::move(ticks)) {}
 

@@ -13,7 +13,6 @@ uint32_t SteadyTicks();  // the default tick source
 
 // Value written with `decimals` decimals, '.' as the decimal mark and, when `separators`,
 // ',' between thousands of the integer part (98765.4 -> "98,765.4"). Locale-independent.
-std::string FormatDecimal(double value, int decimals, bool separators);
 
 class TBytesRate {
 public:

@@ -4,10 +4,9 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
+#include <new>
 
 #include "util/text.h"
-#include <new>
 
 std::string ZLibErrorText(int code) {
   switch (code) {
@@ -93,16 +92,6 @@ std::string DecompressChunk(const std::string& compressed, const std::function<v
   return out;
 }
 
-std::string CompressChunk(const std::string& record, int level) {
-  uLongf size = compressBound(uLong(record.size()));
-  std::string out(size, '\0');
-  int rc = compress2(reinterpret_cast<Bytef*>(out.data()), &size,
-                     reinterpret_cast<const Bytef*>(record.data()), uLong(record.size()),
-                     std::clamp(level, 0, 9));
-  if (rc != Z_OK) RaiseZLib(rc);
-  out.resize(size);
-  return out;
-}
 
 void SplitRecord(const std::string& record, std::string& header, std::string& content) {
   size_t nul = record.find('\0');

@@ -24,6 +24,9 @@ std::string IntToStr(int64_t v);
 // Used instead of the printf family, whose MinGW engine would add some 70 KB to the stub.
 std::string PadNumber(int64_t v, int minDigits);
 std::string HexText(uint64_t v, int minDigits);
+// Fixed-point text with "." as the decimal mark and, when asked, "," between thousands,
+// whatever the locale.
+std::string FormatDecimal(double value, int decimals, bool separators);
 
 std::string BoolText(bool value);  // "TRUE" / "FALSE"
 // Dates are day counts since 30 December 1899 with the time of day as the fraction;

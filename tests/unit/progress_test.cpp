@@ -1,4 +1,5 @@
 #include "inet/progress.h"
+#include "util/text.h"
 
 #include <gtest/gtest.h>
 
