@@ -34,6 +34,12 @@ set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
 add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+# The win32 thread model's libstdc++ lacks std::mutex, which GoogleTest's Notification uses.
+set(ONDRIX_GTEST_NOTIFICATION -include ${PROJECT_SOURCE_DIR}/cmake/gtest_notification_win32.h)
+foreach(t gtest gtest_main)
+  target_compile_definitions(${t} PUBLIC GTEST_HAS_NOTIFICATION_=1)
+  target_compile_options(${t} PUBLIC ${ONDRIX_GTEST_NOTIFICATION})
+endforeach()
 
 file(GLOB ONDRIX_WIN32_TESTS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/win32/*.cpp)
 if(ONDRIX_WIN32_TESTS)

@@ -12,6 +12,14 @@ void ConsoleLine(std::string_view text);     // text, newline, flush
 void ConsolePidLine(std::string_view text);  // process id, text, newline, flush
 void DebugOut(const std::string& text);
 
+// 0 viewer only, 1 debug file only, 2 both, any other value nothing.
+constexpr int DebugMode = 0;
+constexpr const char* DebugFileName = "C:\\ProgramData\\_oxdebug.txt";
+// DebugOut with an explicit mode and debug file (DebugOut passes DebugMode and DebugFileName).
+void DebugOutTo(const std::string& text, int mode, const std::string& debugFile);
+// Every line end (CR LF, lone CR, lone LF) as CR LF.
+std::string CrLfLineEnds(const std::string& text);
+
 void SetAgentLogEnabled(bool enabled);
 bool AgentLogEnabled();
 void SetLogIndent(const std::string& indent);

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "util/os_name.h"
+
 std::string GetExeVersion(const std::string& file = "", int minDigits = 1, int parts = 4);
 std::string GetProductVersion(const std::string& file, int minDigits = 1, int parts = 4);
 const OSVERSIONINFOEXA& OsVersionInfo();
@@ -13,13 +15,6 @@ bool IsWinXP();
 bool IsNT62OrLater();
 bool IsServer();
 bool Is64BitWindows();
-struct OsNameResult {
-  std::string Version;      // "6.1"
-  std::string Name;         // "7", "7.64", ...
-  std::string ServicePack;
-  uint32_t Build = 0;
-  uint32_t Code = 0;
-};
 OsNameResult OsName();
 bool DeveloperMode();
 int ScreenPixelsPerInchY();

@@ -1,0 +1,148 @@
+#include "util/files_win32.h"
+
+#include <windows.h>
+
+#include <algorithm>
+
+#include "util/text.h"
+#include "util/unique_any_win32.h"
+
+namespace {
+
+constexpr uint64_t LargeWriteBytes = 1048576;
+constexpr uint64_t SmallChunkBytes = 1024;
+constexpr DWORD ShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+UniqueFileHandle OpenForWrite(const std::string& file, bool append) {
+  UniqueFileHandle h(CreateFileA(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                 append ? OPEN_ALWAYS : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                 nullptr));
+  if (h && append && SetFilePointer(h.get(), 0, nullptr, FILE_END) == INVALID_SET_FILE_POINTER &&
+      GetLastError() != NO_ERROR) {
+    h.reset();
+  }
+  return h;
+}
+
+bool WriteAll(HANDLE h, const char* data, uint64_t size) {
+  DWORD written = 0;
+  return WriteFile(h, data, static_cast<DWORD>(size), &written, nullptr) && written == size;
+}
+
+uint64_t ChunkSize(uint64_t total) {
+  uint64_t chunk = std::min(total / 10, LargeWriteBytes);
+  if (chunk <= SmallChunkBytes) chunk = std::min(SmallChunkBytes, total);
+  return chunk;
+}
+
+bool WriteInChunks(HANDLE h, const std::string& data, const WriteProgress& progress) {
+  const uint64_t total = data.size();
+  const uint64_t chunk = ChunkSize(total);
+  uint64_t written = 0;
+  bool cancel = false;
+  if (progress) progress(total, written, cancel);
+  while (written < total && !cancel) {
+    uint64_t size = std::min(chunk, total - written);
+    if (!WriteAll(h, data.data() + written, size)) return false;
+    written += size;
+    if (progress) progress(total, written, cancel);
+  }
+  return written == total;
+}
+
+bool DosToFileTime(uint32_t dosDateTime, FILETIME& utc) {
+  FILETIME local;
+  return DosDateTimeToFileTime(HIWORD(dosDateTime), LOWORD(dosDateTime), &local) &&
+         LocalFileTimeToFileTime(&local, &utc);
+}
+
+bool SetHandleDate(HANDLE h, uint32_t dosDateTime) {
+  FILETIME utc;
+  return DosToFileTime(dosDateTime, utc) && SetFileTime(h, nullptr, nullptr, &utc);
+}
+
+}  // namespace
+
+bool FileExists(const std::string& path) {
+  DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool DirectoryExists(const std::string& path) {
+  DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool ForceDirectories(const std::string& path) {
+  std::string dir = WithBackslash(path, false);
+  if (dir.empty()) return false;
+  if (DirectoryExists(dir)) return true;
+  std::string parent = ExtractFileDir(dir);
+  if (!parent.empty() && parent.size() < dir.size() && !ForceDirectories(parent)) return false;
+  return CreateDirectoryA(dir.c_str(), nullptr) || DirectoryExists(dir);
+}
+
+std::string ReadFilePart(const std::string& file, uint64_t maxBytes, bool trim, int64_t offset) {
+  UniqueFileHandle h(CreateFileA(file.c_str(), GENERIC_READ, ShareAll, nullptr, OPEN_EXISTING,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr));
+  LARGE_INTEGER size;
+  if (!h || !GetFileSizeEx(h.get(), &size) || offset < 0 || offset >= size.QuadPart) return "";
+  uint64_t count = static_cast<uint64_t>(size.QuadPart - offset);
+  if (maxBytes > 0 && count > maxBytes) count = maxBytes;
+  // One read of one buffer: beyond what a 32-bit process can hold, give up rather than wrap.
+  if (count > 0x7FFFFFFFu) return "";
+  LARGE_INTEGER pos;
+  pos.QuadPart = offset;
+  if (!SetFilePointerEx(h.get(), pos, nullptr, FILE_BEGIN)) return "";
+  std::string data(static_cast<size_t>(count), '\0');
+  DWORD read = 0;
+  if (!ReadFile(h.get(), data.data(), static_cast<DWORD>(count), &read, nullptr) || read != count) {
+    return "";
+  }
+  return trim ? Trim(data) : data;
+}
+
+bool WriteFileData(const std::string& file, const std::string& data, uint32_t fileDate,
+                   bool append, const WriteProgress& progress) {
+  UniqueFileHandle h = OpenForWrite(file, append);
+  if (!h) return false;
+  bool ok = (data.size() > LargeWriteBytes || progress) ? WriteInChunks(h.get(), data, progress)
+                                                         : WriteAll(h.get(), data.data(), data.size());
+  if (ok && fileDate != 0) SetHandleDate(h.get(), fileDate);
+  return ok;
+}
+
+bool AppendText(const std::string& file, const std::string& text, bool addLineBreak,
+                uint32_t fileDate) {
+  return WriteFileData(file, addLineBreak ? text + "\r\n" : text, fileDate, true);
+}
+
+bool SetFileDosDateTime(const std::string& file, uint32_t dosDateTime) {
+  UniqueFileHandle h(CreateFileA(file.c_str(), FILE_WRITE_ATTRIBUTES, ShareAll, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  return h && SetHandleDate(h.get(), dosDateTime);
+}
+
+uint32_t FileDosDateTime(const std::string& file) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExA(file.c_str(), GetFileExInfoStandard, &data)) return 0;
+  FILETIME local;
+  WORD date = 0, time = 0;
+  if (!FileTimeToLocalFileTime(&data.ftLastWriteTime, &local) ||
+      !FileTimeToDosDateTime(&local, &date, &time)) {
+    return 0;
+  }
+  return (static_cast<uint32_t>(date) << 16) | time;
+}
+
+uint64_t FileSize64(const std::string& name) {
+  WIN32_FIND_DATAA found;
+  UniqueFindHandle find(FindFirstFileA(name.c_str(), &found));
+  if (!find) return 0;
+  do {
+    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      return (static_cast<uint64_t>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
+    }
+  } while (FindNextFileA(find.get(), &found));
+  return 0;
+}
