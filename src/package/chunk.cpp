@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+
+#include "util/text.h"
 #include <new>
 
 std::string ZLibErrorText(int code) {
@@ -163,7 +165,5 @@ std::string VolumeBaseName(const std::string& sourceFile) {
 
 std::string VolumeFileName(const std::string& baseName, int volumeNumber) {
   if (volumeNumber < 2) return baseName;
-  char suffix[16];
-  std::snprintf(suffix, sizeof suffix, ".%03d", volumeNumber);
-  return baseName + suffix;
+  return baseName + "." + PadNumber(volumeNumber, 3);
 }

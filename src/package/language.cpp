@@ -1,4 +1,7 @@
 // Language section choice and text lookup.
+#include <algorithm>
+#include <vector>
+
 #include "package/language_texts.h"
 #include "package/package_reader.h"
 #include "ui/sub.h"
@@ -63,17 +66,30 @@ const char* const LanguageTable =
 int userLanguageId = 9;
 std::string chosenSection;
 
+// The items of a list in one pass, read as SUB reads them (the scan ends at a NUL byte), so
+// that a block of many sections costs no more than its length.
+std::vector<std::string> ListItems(const std::string& list) {
+  std::vector<std::string> items;
+  if (SUB::Count(list) == 0) return items;
+  size_t end = std::min(list.find('\0'), list.size());
+  size_t start = 1;
+  for (size_t i = 1; i < end; ++i) {
+    if (list[i] != list[0]) continue;
+    items.push_back(list.substr(start, i - start));
+    start = i + 1;
+  }
+  return items;
+}
+
 std::string FindSection(const std::string& langBlock, const std::string& name) {
-  int count = SUB::Count(langBlock);
+  std::vector<std::string> sections = ListItems(langBlock);
   std::string wanted = Trim(name);
   if (!wanted.empty()) {
-    for (int i = 0; i < count; ++i) {
-      std::string section = SUB::Item(langBlock, i);
-      if (SameText(Trim(SUB::Item(section, 0)), wanted)) return section;
-    }
+    for (const std::string& section : sections)
+      if (!section.empty() && SameText(Trim(SUB::Item(section, 0)), wanted)) return section;
   }
   // A package with a single language shows it whatever the user's language.
-  if (count == 1) return SUB::Item(langBlock, 0);
+  if (sections.size() == 1 && !sections[0].empty()) return sections[0];
   return "*";
 }
 }  // namespace

@@ -1,4 +1,30 @@
-// Placeholder entry until the run modes land.
+// Program entry of stub.exe.
 #include <windows.h>
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) { return 0; }
+#include "package/package_reader.h"
+#include "stub/entry_win32.h"
+#include "stub/library_preload_win32.h"
+#include "util/debug_log_win32.h"
+
+namespace {
+
+// Low 10 bits of the thread locale; English when there is none.
+int ThreadPrimaryLanguage() {
+  int id = static_cast<int>(GetThreadLocale() & 0x3FF);
+  return id != 0 ? id : 9;
+}
+
+}  // namespace
+
+// An uncaught exception ends the process without the library's verbose report, which would
+// otherwise link the whole symbol demangler into every setup file.
+namespace __gnu_cxx {
+void __verbose_terminate_handler() { ExitProcess(3); }
+}  // namespace __gnu_cxx
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  PreloadSystemLibraries();
+  BindConsole();
+  SetUserLanguageId(ThreadPrimaryLanguage());
+  return RunStubProcess();
+}

@@ -23,8 +23,9 @@ struct ConsoleState {
   UINT viewerMessage = 0;
 };
 
+// Never destroyed: code that runs during process exit may still write console lines.
 ConsoleState& Console() {
-  static ConsoleState state;
+  static ConsoleState& state = *new ConsoleState;
   return state;
 }
 

@@ -16,7 +16,7 @@ constexpr DWORD IniBufferChars = 32769;
 constexpr DWORD IniSizeWarning = 10240;
 
 CriticalSection& IniLock() {
-  static CriticalSection lock;
+  static CriticalSection& lock = *new CriticalSection;  // outlives every static destructor
   return lock;
 }
 

@@ -130,6 +130,23 @@ std::string NormalizeVersion(const std::string& text, int minDigits, int parts) 
   return out;
 }
 
+std::string PadNumber(int64_t v, int minDigits) {
+  std::string text = IntToStr(v);
+  const size_t sign = v < 0 ? 1 : 0;
+  if (int(text.size() - sign) < minDigits) text.insert(sign, minDigits - (text.size() - sign), '0');
+  return text;
+}
+
+std::string HexText(uint64_t v, int minDigits) {
+  std::string digits;
+  do {
+    digits.insert(digits.begin(), "0123456789abcdef"[v & 15]);
+    v >>= 4;
+  } while (v != 0);
+  if (int(digits.size()) < minDigits) digits.insert(0, size_t(minDigits) - digits.size(), '0');
+  return digits;
+}
+
 std::string WithBackslash(const std::string& path, bool add) {
   std::string out = path;
   if (out.size() > 2 && out.back() == '\\') out.pop_back();

@@ -20,6 +20,10 @@ std::string ReplaceAllText(std::string s, std::string_view from, std::string_vie
 std::optional<int64_t> ParseInt64(std::string_view s);  // signed decimal, surrounding blanks ok
 int64_t StrToInt64Def(std::string_view s, int64_t def);
 std::string IntToStr(int64_t v);
+// Decimal with leading zeros up to minDigits (a minus sign comes first); lower-case hex.
+// Used instead of the printf family, whose MinGW engine would add some 70 KB to the stub.
+std::string PadNumber(int64_t v, int minDigits);
+std::string HexText(uint64_t v, int minDigits);
 
 std::string BoolText(bool value);  // "TRUE" / "FALSE"
 // Dates are day counts since 30 December 1899 with the time of day as the fraction;

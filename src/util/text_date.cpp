@@ -66,18 +66,13 @@ DateParts Decode(double date) {
 }
 
 std::string TimeText(const DateParts& p, char separator) {
-  char buffer[16];
-  std::snprintf(buffer, sizeof buffer, "%02d%c%02d%c%02d", p.hour, separator, p.minute,
-                separator, p.second);
-  return buffer;
+  return PadNumber(p.hour, 2) + separator + PadNumber(p.minute, 2) + separator +
+         PadNumber(p.second, 2);
 }
 
 std::string DayText(const DateParts& p) {
   static const std::string kMonths = "||JAN|FEB|MAR|APR|MAY|JUN|JUL|AUG|SEP|OCT|NOV|DEC|";
-  char buffer[40];
-  std::snprintf(buffer, sizeof buffer, "%02d-%s-%04lld", p.day,
-                SUB::Item(kMonths, p.month).c_str(), static_cast<long long>(p.year));
-  return buffer;
+  return PadNumber(p.day, 2) + "-" + SUB::Item(kMonths, p.month) + "-" + PadNumber(p.year, 4);
 }
 
 }  // namespace
@@ -105,13 +100,7 @@ std::string DateTimeText(const std::string& separator, double date) {
 
 std::string LogTimestamp(bool longYear, double date, char dateSep, char timeSep) {
   const DateParts p = Decode(date);
-  char buffer[48];
-  if (longYear) {
-    std::snprintf(buffer, sizeof buffer, "%02d%c%02d%c%04lld ", p.day, dateSep, p.month, dateSep,
-                  static_cast<long long>(p.year));
-  } else {
-    std::snprintf(buffer, sizeof buffer, "%02d%c%02d%c%02d ", p.day, dateSep, p.month, dateSep,
-                  static_cast<int>(p.year % 100));
-  }
-  return buffer + TimeText(p, timeSep);
+  const std::string year = longYear ? PadNumber(p.year, 4) : PadNumber(p.year % 100, 2);
+  return PadNumber(p.day, 2) + dateSep + PadNumber(p.month, 2) + dateSep + year + " " +
+         TimeText(p, timeSep);
 }

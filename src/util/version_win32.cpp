@@ -44,9 +44,9 @@ std::string StringValue(Block& block, const char* name) {
   WORD language = 0, codePage = 0;
   memcpy(&language, data, sizeof language);
   memcpy(&codePage, static_cast<char*>(data) + sizeof(WORD), sizeof codePage);
-  char query[96];
-  snprintf(query, sizeof query, "\\StringFileInfo\\%.4x%.4x\\%s", language, codePage, name);
-  if (!VerQueryValueA(block.data(), query, &data, &size) || size == 0) return "";
+  const std::string query = "\\StringFileInfo\\" + HexText(language, 4) + HexText(codePage, 4) +
+                            "\\" + name;
+  if (!VerQueryValueA(block.data(), query.c_str(), &data, &size) || size == 0) return "";
   const char* text = static_cast<const char*>(data);
   return std::string(text, strnlen(text, size));
 }
@@ -105,10 +105,10 @@ std::string GetExeVersion(const std::string& file, int minDigits, int parts) {
     ReportException("Utils.GetExeVersion()", path, LastErrorText());
     return "";
   }
-  char text[64];
-  snprintf(text, sizeof text, "%d.%d.%d.%d", HIWORD(info->dwFileVersionMS),
-           LOWORD(info->dwFileVersionMS), HIWORD(info->dwFileVersionLS),
-           LOWORD(info->dwFileVersionLS));
+  const std::string text = IntToStr(HIWORD(info->dwFileVersionMS)) + "." +
+                           IntToStr(LOWORD(info->dwFileVersionMS)) + "." +
+                           IntToStr(HIWORD(info->dwFileVersionLS)) + "." +
+                           IntToStr(LOWORD(info->dwFileVersionLS));
   return Normalized(text, minDigits, parts);
 }
 

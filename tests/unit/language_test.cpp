@@ -77,6 +77,16 @@ TEST_F(LanguageTest, SectionChoice) {
   for (auto& c : cases) EXPECT_EQ(ChooseLanguageSection(c.block, c.language), c.expected) << c.name;
 }
 
+// The choice walks the block once: a block of many sections is no slower than its length.
+TEST_F(LanguageTest, LongBlockFindsItsLastSection) {
+  std::string block = "\x02";
+  for (int i = 0; i < 50000; ++i) block += Section("L" + std::to_string(i), {"s1=x"}) + "\x02";
+  block += Section("German", {"s1=Entpacken"}) + "\x02";
+  EXPECT_EQ(ChooseLanguageSection(block, German), Section("German", {"s1=Entpacken"}));
+  EXPECT_EQ(ChooseLanguageSection(block + "\x01", German), "*");  // not a closed list
+  EXPECT_EQ(ChooseLanguageSection(std::string("\x02\x02"), German), "*");  // one empty section
+}
+
 TEST_F(LanguageTest, KeyLookup) {
   TGFileInfo info = WithBlock(Block({Section(
       "English", {"S1=Wait", "s2=", "s3 =Spaced", "s4=a=b", "BtnText=|&Ja|&Nein|", "s5=<P>x"})}));

@@ -244,3 +244,14 @@ TEST(TextPaths, ExtractFileNameAndDir) {
 }
 
 }  // namespace
+
+TEST(TextNumbers, PadNumberAndHexText) {
+  struct Case { int64_t value; int digits; const char* padded; } cases[] = {
+      {7, 2, "07"}, {2026, 4, "2026"}, {12345, 3, "12345"}, {1000, 3, "1000"},
+      {-5, 3, "-005"}, {0, 0, "0"}, {INT64_MIN, 1, "-9223372036854775808"}};
+  for (const auto& c : cases) EXPECT_EQ(PadNumber(c.value, c.digits), c.padded) << c.value;
+  EXPECT_EQ(HexText(0x409, 4), "0409");
+  EXPECT_EQ(HexText(0x4E4, 4), "04e4");
+  EXPECT_EQ(HexText(0xFFFFFFFFu, 2), "ffffffff");
+  EXPECT_EQ(HexText(0, 1), "0");
+}

@@ -80,6 +80,9 @@ TEST(Console, NoViewerNoFileInViewerMode) {
   DeleteFileA(file.c_str());
   DebugOutTo("nobody listens\n", 0, file);  // no viewer window exists here
   EXPECT_FALSE(FileExists(file));
+  DeleteFileA(DebugFileName);
+  ConsoleLine("the built-in mode writes no file");
+  EXPECT_FALSE(FileExists(DebugFileName));
 }
 
 TEST(Console, FileModeWritesCrLfLineEndsAndAppends) {

@@ -225,6 +225,7 @@ TEST_F(FilesTest, FindDirOnDrivesTakesAnExistingPathOfTheRightType) {
   unsigned type = GetDriveTypeA(path.substr(0, 3).c_str());
   EXPECT_EQ(FindDirOnDrives(path, type), path);
   EXPECT_EQ(FindDirOnDrives(path, DRIVE_CDROM), "");  // the test prefix has no CD drive
+  EXPECT_EQ(FindFileOnDrives("kernel32.dll", DRIVE_CDROM), "");  // C: is not searched
 }
 
 TEST(Disks, DiskFreeBytes) {

@@ -136,7 +136,10 @@ TEST_F(RegistryTest, PathForms) {
       TestKey,  // no root: under the current user
       std::string("HKNONSENSE\\") + TestKey,  // an unknown root is the current user
   };
-  for (const std::string& path : paths) EXPECT_EQ(RegReadString(path, "Text", "def"), "hello") << path;
+  for (const std::string& path : paths) {
+    EXPECT_EQ(RegReadString(path, "Text", "def"), "hello") << path;
+    EXPECT_EQ(RegReadString(path, "Text", "def", true), "hello") << path;  // one view in 32-bit
+  }
   EXPECT_EQ(RegReadString(std::string("HKLM\\") + TestKey, "Text", "def"), "def");
   EXPECT_EQ(RegReadString(std::string(TestKey) + "\\Missing", "Text", "def"), "def");
 }

@@ -52,7 +52,8 @@ TEST(Versions, SystemUnderWineIsWindows7) {
   EXPECT_EQ(os.Version, "6.1");
   EXPECT_EQ(os.Build, info.dwBuildNumber);
   if (Is64BitWindows()) {
-    EXPECT_EQ(os.Name, IsServer() ? "2008R2.64" : "7.64");
+    EXPECT_EQ(os.Name, "7.64");
+    EXPECT_EQ(os.Code, 2048u);
   } else {
     EXPECT_EQ(os.Name, "7");
     EXPECT_EQ(os.Code, 1024u);

@@ -1,0 +1,13 @@
+#pragma once
+// The stub's progress callback: drives the status window's main bar and activity bar.
+#include <string>
+
+constexpr int ProgressRangeEvent = 0;
+constexpr int ProgressStepEvent = 1;
+
+// Range event: main bar 0..maximum at position with that step size, activity bar 0..5 at 0.
+// Step event: main bar steps; the activity counter advances and wraps from 5 to 0. The text is
+// not shown.
+void StubProgressCallback(int event, int minimum, int maximum, int position, int step,
+                          const std::string& text);
+int ActivityCounter();

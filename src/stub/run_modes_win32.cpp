@@ -1,0 +1,72 @@
+// Run-mode decision: plain agent, agent copy, CD relaunch or setup stub.
+#include "stub/run_modes_win32.h"
+
+#include <windows.h>
+
+#include "agent/agent_hooks_win32.h"
+#include "package/package_reader.h"
+#include "stub/command_line_win32.h"
+#include "stub/delete_myself_win32.h"
+#include "stub/process_state_win32.h"
+#include "stub/run_modes.h"
+#include "stub/span_relaunch_win32.h"
+#include "stub/status_window_win32.h"
+#include "util/debug_log_win32.h"
+#include "util/system_win32.h"
+#include "util/text.h"
+
+namespace {
+
+bool TopLevelWindowOfClass(const std::string& className) {
+  return FindWindowA(className.c_str(), nullptr) != nullptr;
+}
+
+std::string ExeName() { return ExtractFileName(ExeFile()); }
+
+void RunBranch(bool copyWindowExisted) {
+  if (ThisIs_Plain_AutoUpdate_Exe()) {
+    CreateAndRun_X_Exe(copyWindowExisted);
+  } else if (ThisIs_X_AutoUpdate_Exe()) {
+    LogLine("CheckTestMode");
+    CheckTestMode(true);
+    LogLine("WinMain");
+    StatusWinMain();
+    LogLine("DeleteMySelf");
+    DeleteMySelf(false, false);
+  } else if (SpanRelaunchNeeded()) {
+    SpanRelaunch();
+  } else {
+    StatusWinMain();
+    if (IsSpanCopy()) DeleteMySelf(true, false);
+  }
+}
+
+}  // namespace
+
+bool X_ExeIsRunning() {
+  return TopLevelWindowOfClass(AgentCopyClassName(ProgramPackage().AgentFileName()));
+}
+
+bool ThisIs_Plain_AutoUpdate_Exe() {
+  return IsAgentProgram() && IsPlainAgentName(ExeName(), ProgramPackage().AgentFileName());
+}
+
+bool ThisIs_X_AutoUpdate_Exe() {
+  return IsAgentProgram() && IsAgentCopyName(ExeName(), ProgramPackage().AgentFileName());
+}
+
+bool SpanRelaunchNeeded() { return ProgramPackage().SpanCd() && SwitchInt("/SpanCdLvl=", 1) == 1; }
+
+bool IsSpanCopy() { return SwitchInt("/SpanCdLvl=", 1) == 2; }
+
+void DoRunStubWin() {
+  LogLine("DoRunStubWin() --- Start");
+  SetStubClassName(StubClassNameFor(IsAgentProgram(), ExeFile()));
+  bool copyWindowExisted = X_ExeIsRunning();
+  LogLine("X_ExeIsRunning=" + BoolText(copyWindowExisted));
+  LogLine("ThisIs_Plain_AutoUpdate_Exe=" + BoolText(ThisIs_Plain_AutoUpdate_Exe()));
+  LogLine("ThisIs_X_AutoUpdate_Exe=" + BoolText(ThisIs_X_AutoUpdate_Exe()));
+  if (!TopLevelWindowOfClass(StubClassName())) RunBranch(copyWindowExisted);
+  if (ThisIs_Plain_AutoUpdate_Exe()) HandleParamOK(copyWindowExisted);
+  LogLine("DoRunStubWin() --- End");
+}

@@ -1,0 +1,20 @@
+// Relaunch of a CD-spanned package from the local disk.
+#include "stub/span_relaunch_win32.h"
+
+#include <windows.h>
+
+#include "stub/command_line_win32.h"
+#include "stub/start_hidden_win32.h"
+#include "stub/switches.h"
+#include "stub/workspace_win32.h"
+#include "util/system_win32.h"
+#include "util/text.h"
+
+void SpanRelaunch() {
+  std::string exe = ExeFile();
+  std::string copy = WorkspaceDir() + "\\Y_" + ExtractFileName(exe);
+  CopyFileA(exe.c_str(), copy.c_str(), FALSE);
+  // The copy's path is quoted: the temporary folder may hold blanks, and an unquoted path
+  // would let the system try shorter names first.
+  StartHidden("\"" + copy + "\" " + SpanRelaunchParameters(CommandTail(), exe));
+}

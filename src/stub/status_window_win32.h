@@ -1,0 +1,45 @@
+#pragma once
+// The status window: a small top-level window with a status line, the main progress bar and
+// an activity bar. It owns timer 1, whose ticks start all work, and the message loop that the
+// rest of the program relies on. Created hidden; its class name is StubClassName().
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+constexpr UINT WmShutDown = WM_USER + 99;
+constexpr UINT WmLocalMsg = WM_USER + 100;
+constexpr UINT WmAgentMsg = WM_USER + 101;
+constexpr UINT_PTR StatusTimerId = 1;
+
+// The status window's main routine: prepares, creates and runs the window until its loop ends,
+// then tidies up.
+void StatusWinMain();
+
+// Registers the class (once per name) and creates the window hidden, with its children laid
+// out for the character set (177 and 178 read right to left). Null on failure.
+HWND CreateMainWindow(const std::string& title, int charset);
+// Runs the message loop until a quit request or the loop-end flag.
+void RunStatusLoop();
+
+HWND MainWindow();
+HWND StatusLine();
+HWND MainProgressBar();
+HWND ActivityBar();
+bool LoopEnded();
+
+// A close request: the first one only sets the transfer abort flag; the answer is whether the
+// flag was already set (and so whether the window may close).
+bool CloseMainWindow();
+void DestroyMainWindow();
+
+// Restyles the status line for the character set, gives it a font of the face and size in
+// points, and sets its text.
+void SetStatusText(HWND statusLine, const std::string& text, const std::string& face,
+                   int charset, int size);
+// Posts the registered host message to the registered host window; nothing when either is 0.
+void HostNotify(WPARAM code, LPARAM value);
+
+// The operation that answers WM_USER+101; the agent's by default.
+using AgentQueryFn = int32_t (*)(uint32_t code, int32_t value);
+void SetAgentQueryHandler(AgentQueryFn handler);

@@ -1,0 +1,110 @@
+"""The stub's start and exit sequence, its single-instance rule, the self-removal of a
+relaunched CD copy and the CD relaunch itself, seen through the stub's own console lines."""
+
+import os
+import re
+import time
+
+import ondrix_e2e as e2e
+
+
+def stub_copy(folder, name="plain.exe"):
+    """A stub without a package, alone in a folder of its own; returns (linux, windows) paths."""
+    os.makedirs(folder, exist_ok=True)
+    path = e2e.copy_exe("stub", folder, name)
+    return path, e2e.wine_path(path)
+
+
+def lines_with(lines, text):
+    return [line for line in lines if text in line]
+
+
+class StubRuntimeTest(e2e.E2ETestCase):
+
+    def start_viewer(self):
+        viewer = e2e.start_viewer(self.scratch)
+        self.addCleanup(viewer.stop)
+        return viewer
+
+    def test_start_and_end_lines_reach_the_viewer(self):
+        viewer = self.start_viewer()
+        exe, _ = stub_copy(self.path("app"))
+        result = e2e.run_wine(exe, ["/hide", "/Some=1"], timeout=60)
+        self.assertEqual(result.returncode, 0)
+        self.assertTrue(e2e.wait_until(lambda: lines_with(viewer.lines(), "STUB END"), 10))
+        lines = viewer.lines()
+        start = [m for m in (re.match(r"^(\d+) ==== STUB START ====> (.*)<$", l) for l in lines)
+                 if m]
+        self.assertEqual(len(start), 1, lines)
+        pid, command_line = start[0].groups()
+        self.assertIn("plain.exe", command_line)
+        self.assertTrue(command_line.rstrip().endswith("/hide /Some=1"), command_line)
+        self.assertIn(pid + " ==== ThisIs_AutoUpdateProg=FALSE", lines)
+        self.assertIn(pid + " ==== STUB END ====> " + command_line + "<", lines)
+        end = lines.index(pid + " ==== STUB END ====> " + command_line + "<")
+        self.assertEqual(lines[end + 1:end + 2], [""], "an empty line follows the end line")
+
+    def test_second_start_while_the_window_exists_does_nothing(self):
+        viewer = self.start_viewer()
+        exe, win_exe = stub_copy(self.path("app"))
+        # A window whose class is the stub's full path stands for a first instance.
+        holder = e2e.start_background(e2e.win32_exe("fake_engine"), [
+            "--no-record", "--dialog-ms=60000", "--dialog-class=" + win_exe])
+        self.addCleanup(holder.kill)
+        self.assertTrue(e2e.wait_for_window(win_exe, 30))
+        # A relaunched CD copy removes itself after its window: a refused start must not.
+        result = e2e.run_wine(exe, ["/SpanCdLvl=2"], timeout=60)
+        self.assertEqual(result.returncode, 0)
+        self.assertTrue(e2e.wait_until(lambda: lines_with(viewer.lines(), "STUB END"), 10))
+        time.sleep(3)
+        lines = viewer.lines()
+        self.assertEqual(len(lines_with(lines, " ==== STUB START ====> ")), 1, lines)
+        self.assertEqual(lines_with(lines, "[ExeName]"), [], "no branch may run")
+        self.assertEqual(lines_with(lines, "wm_"), [])
+        self.assertTrue(os.path.exists(exe), "the refused start removed its file")
+
+    def test_relaunched_cd_copy_removes_itself_and_its_folder(self):
+        viewer = self.start_viewer()
+        folder = self.path("cdcopy")
+        exe, win_exe = stub_copy(folder, "Y_setup.exe")
+        result = e2e.run_wine(exe, ["/SpanCdLvl=2"], timeout=60)
+        self.assertEqual(result.returncode, 0)
+        self.assertTrue(e2e.wait_until(lambda: not os.path.exists(folder), 30),
+                        "the copy's folder is still there")
+        self.assertIn("[ExeName]  [%s]" % win_exe, viewer.lines())
+
+    def test_cd_package_restarts_from_a_workspace_copy(self):
+        viewer = self.start_viewer()
+        payload = self.path("payload")
+        os.makedirs(payload)
+        with open(os.path.join(payload, "readme.txt"), "w") as f:
+            f.write("disk one\n")
+        setup = self.path("cd", "setup.exe")
+        os.makedirs(os.path.dirname(setup))
+        e2e.build_setup(setup, [payload], "readme.txt*", ["--span-cd", "--identity", "cdtest"])
+        win_setup = e2e.wine_path(setup)
+        result = e2e.run_wine(setup, [], timeout=60)
+        self.assertEqual(result.returncode, 0)
+
+        def copy_done():
+            return lines_with(viewer.lines(), "[ExeName]")
+        self.assertTrue(e2e.wait_until(copy_done, 60), viewer.lines())
+        lines = viewer.lines()
+        starts = lines_with(lines, " ==== STUB START ====> ")
+        self.assertEqual(len(starts), 2, lines)
+        expected_tail = ('/SpanCdLvl=2 /SpanDiskFName1="%s.001" /OriginExe="%s"<'
+                         % (win_setup, win_setup))
+        self.assertTrue(starts[1].endswith(expected_tail), starts[1])
+        copy = re.search(r'STUB START ====> "([^"]+)"', starts[1]).group(1)
+        self.assertTrue(copy.endswith("\\Y_setup.exe"), copy)
+        workspace = copy[:copy.rindex("\\")]
+        self.assertRegex(workspace.split("\\")[-1], r"^SETUP_\d+$")
+        self.assertIn("[ExeName]  [%s]" % copy, lines)
+        # The copy removes itself and the workspace once it has ended.
+        self.assertTrue(e2e.wait_until(
+            lambda: not os.path.exists(e2e.linux_path(workspace)), 30), workspace)
+        self.assertTrue(os.path.exists(setup))
+
+
+if __name__ == "__main__":
+    e2e.main()

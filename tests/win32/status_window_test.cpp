@@ -1,0 +1,260 @@
+// The status window: layout, close and destroy handling, messages from other instances and
+// the progress callback.
+#include "stub/status_window_win32.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <commctrl.h>
+
+#include <string>
+
+#include "stub/process_state_win32.h"
+#include "stub/progress_callback_win32.h"
+#include "stub/transfer_abort_win32.h"
+#include "util/system_win32.h"
+
+namespace {
+
+constexpr UINT HostMessage = WM_APP + 5;
+
+void DrainQueue() {
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+  }
+}
+
+RECT ChildRect(HWND child) {
+  RECT r;
+  GetWindowRect(child, &r);
+  MapWindowPoints(HWND_DESKTOP, GetParent(child), reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+void ExpectRect(HWND child, int x, int y, int width, int height, const char* what) {
+  RECT r = ChildRect(child);
+  EXPECT_EQ(r.left, x) << what;
+  EXPECT_EQ(r.top, y) << what;
+  EXPECT_EQ(r.right - r.left, width) << what;
+  EXPECT_EQ(r.bottom - r.top, height) << what;
+}
+
+bool HasStyle(HWND wnd, LONG style) { return (GetWindowLongA(wnd, GWL_STYLE) & style) == style; }
+
+class StatusWindowTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    InitCommonControls();
+    SetStubClassName("OndrixStatusWindowTest");
+    SetTransferAborted(false);
+    SetAgentQueryHandler(nullptr);
+  }
+  void TearDown() override {
+    if (wnd_ && IsWindow(wnd_)) DestroyWindow(wnd_);
+    SetTransferAborted(false);
+    DrainQueue();
+  }
+  HWND Create(int charset) {
+    wnd_ = CreateMainWindow("Status Test", charset);
+    return wnd_;
+  }
+  HWND wnd_ = nullptr;
+};
+
+TEST_F(StatusWindowTest, MainWindowIsHiddenCentredAndFixedInSize) {
+  HWND wnd = Create(0);
+  ASSERT_NE(wnd, nullptr);
+  EXPECT_FALSE(IsWindowVisible(wnd));
+  RECT r;
+  GetWindowRect(wnd, &r);
+  RECT work;
+  SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+  EXPECT_EQ(r.right - r.left, 492);
+  EXPECT_EQ(r.bottom - r.top, 110);
+  EXPECT_EQ(r.left, work.left + (work.right - work.left - 492) / 2);
+  EXPECT_EQ(r.top, work.top + (work.bottom - work.top - 110) / 2);
+  EXPECT_TRUE(HasStyle(wnd, WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN));
+  EXPECT_FALSE(HasStyle(wnd, WS_MINIMIZEBOX));
+  EXPECT_FALSE(HasStyle(wnd, WS_MAXIMIZEBOX));
+  EXPECT_FALSE(HasStyle(wnd, WS_THICKFRAME));
+  EXPECT_EQ(GetClassLongA(wnd, GCL_STYLE), static_cast<DWORD>(CS_DBLCLKS));
+  EXPECT_EQ(GetClassLongA(wnd, GCL_HBRBACKGROUND), 0u);
+  char title[64] = {};
+  GetWindowTextA(wnd, title, sizeof title);
+  EXPECT_STREQ(title, "Status Test");
+  EXPECT_EQ(MainWindow(), wnd);
+}
+
+struct LayoutCase {
+  int charset;
+  int statusX;
+  int activityX;
+};
+
+TEST_F(StatusWindowTest, ChildrenFollowTheReadingDirection) {
+  for (LayoutCase c : {LayoutCase{0, 70, 416}, LayoutCase{178, 122, 70},
+                       LayoutCase{177, 122, 70}, LayoutCase{204, 70, 416}}) {
+    SCOPED_TRACE(c.charset);
+    HWND wnd = Create(c.charset);
+    ASSERT_NE(wnd, nullptr);
+    ExpectRect(StatusLine(), c.statusX, 20, 340, 18, "status line");
+    ExpectRect(MainProgressBar(), 70, 38, 392, 13, "main bar");
+    ExpectRect(ActivityBar(), c.activityX, 20, 46, 13, "activity bar");
+    EXPECT_TRUE(HasStyle(StatusLine(), WS_VISIBLE));
+    EXPECT_TRUE(HasStyle(MainProgressBar(), WS_VISIBLE));
+    EXPECT_FALSE(HasStyle(ActivityBar(), WS_VISIBLE));
+    char cls[32] = {};
+    GetClassNameA(MainProgressBar(), cls, sizeof cls);
+    EXPECT_STREQ(cls, "msctls_progress32");
+    DestroyWindow(wnd);
+    DrainQueue();
+  }
+}
+
+TEST_F(StatusWindowTest, StatusLineStartsWithSmallTahoma) {
+  ASSERT_NE(Create(0), nullptr);
+  auto font = reinterpret_cast<HFONT>(SendMessageA(StatusLine(), WM_GETFONT, 0, 0));
+  ASSERT_NE(font, nullptr);
+  LOGFONTA lf{};
+  GetObjectA(font, sizeof lf, &lf);
+  EXPECT_EQ(lf.lfHeight, 11);
+  EXPECT_STREQ(lf.lfFaceName, "Tahoma");
+}
+
+TEST_F(StatusWindowTest, SetStatusTextRestylesForTheCharset) {
+  ASSERT_NE(Create(178), nullptr);
+  SetStatusText(StatusLine(), "Wait", "Arial", 178, 10);
+  EXPECT_TRUE(HasStyle(StatusLine(), SS_RIGHT));
+  EXPECT_EQ(GetWindowLongA(StatusLine(), GWL_EXSTYLE) & WS_EX_RTLREADING, WS_EX_RTLREADING);
+  auto font = reinterpret_cast<HFONT>(SendMessageA(StatusLine(), WM_GETFONT, 0, 0));
+  LOGFONTA lf{};
+  ASSERT_NE(GetObjectA(font, sizeof lf, &lf), 0);
+  EXPECT_EQ(lf.lfHeight, -MulDiv(10, ScreenPixelsPerInchY(), 72));
+  EXPECT_EQ(lf.lfCharSet, 178);
+  EXPECT_STREQ(lf.lfFaceName, "Arial");
+  char text[16] = {};
+  GetWindowTextA(StatusLine(), text, sizeof text);
+  EXPECT_STREQ(text, "Wait");
+
+  SetStatusText(StatusLine(), "Extracting", "Tahoma", 0, 8);
+  EXPECT_FALSE(HasStyle(StatusLine(), SS_RIGHT));
+  EXPECT_EQ(GetWindowLongA(StatusLine(), GWL_EXSTYLE) & WS_EX_RTLREADING, 0);
+  EXPECT_TRUE(HasStyle(StatusLine(), WS_CHILD | WS_VISIBLE));
+}
+
+TEST_F(StatusWindowTest, FirstCloseOnlyAbortsSecondCloses) {
+  HWND wnd = Create(0);
+  ASSERT_NE(wnd, nullptr);
+  SendMessageA(wnd, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(IsWindow(wnd));
+  EXPECT_TRUE(TransferAborted());
+  EXPECT_FALSE(LoopEnded());
+  SendMessageA(wnd, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(IsWindow(wnd));
+  EXPECT_TRUE(LoopEnded());
+  MSG msg;
+  EXPECT_TRUE(PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+  EXPECT_EQ(MainWindow(), nullptr);
+}
+
+int32_t EchoQuery(uint32_t code, int32_t value) { return static_cast<int32_t>(code) * 1000 + value; }
+
+struct SendJob {
+  HWND wnd;
+  LRESULT result;
+};
+
+DWORD WINAPI SendFromOtherThread(void* param) {
+  auto* job = static_cast<SendJob*>(param);
+  job->result = SendMessageA(job->wnd, WmAgentMsg, 7, 42);
+  return 0;
+}
+
+TEST_F(StatusWindowTest, AgentQueryAnswersASynchronousSend) {
+  HWND wnd = Create(0);
+  ASSERT_NE(wnd, nullptr);
+  SetAgentQueryHandler(EchoQuery);
+  SendJob job{wnd, -1};
+  HANDLE thread = CreateThread(nullptr, 0, SendFromOtherThread, &job, 0, nullptr);
+  ASSERT_NE(thread, nullptr);
+  // The send is delivered while this thread waits with its queue open.
+  while (MsgWaitForMultipleObjects(1, &thread, FALSE, 5000, QS_ALLINPUT) == WAIT_OBJECT_0 + 1) {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+  }
+  EXPECT_EQ(WaitForSingleObject(thread, 0), WAIT_OBJECT_0);
+  CloseHandle(thread);
+  EXPECT_EQ(job.result, 7042);
+}
+
+// Collects the host notifications that reached this thread's queue.
+std::string TakeHostNotes() {
+  std::string notes;
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, HostMessage, HostMessage, PM_REMOVE))
+    notes += "(" + std::to_string(msg.wParam) + "," + std::to_string(msg.lParam) + ")";
+  return notes;
+}
+
+TEST_F(StatusWindowTest, HostNotificationsNeedAHostWindow) {
+  HWND wnd = Create(0);
+  ASSERT_NE(wnd, nullptr);
+  DrainQueue();
+  SendMessageA(wnd, WmLocalMsg, 0, HostMessage);
+  HostNotify(43, 0);
+  EXPECT_EQ(TakeHostNotes(), "");
+
+  HWND host = CreateWindowExA(0, "Static", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr,
+                              nullptr);
+  ASSERT_NE(host, nullptr);
+  SendMessageA(wnd, WmLocalMsg, reinterpret_cast<WPARAM>(host), HostMessage);
+  HostNotify(43, 0);
+  std::string expected = "(50," + std::to_string(reinterpret_cast<LPARAM>(wnd)) +
+                         ")(51,1125)(43,0)";
+  EXPECT_EQ(TakeHostNotes(), expected);
+  SendMessageA(wnd, WmLocalMsg, reinterpret_cast<WPARAM>(host), 0);
+  HostNotify(43, 0);
+  EXPECT_EQ(TakeHostNotes(), "");
+  DestroyWindow(host);
+}
+
+TEST_F(StatusWindowTest, AutoPlayCancelAnswersOne) {
+  HWND wnd = Create(0);
+  ASSERT_NE(wnd, nullptr);
+  SetCancelAutoPlay(true);
+  UINT msg = CancelAutoPlayMessage();
+  ASSERT_NE(msg, 0u);
+  EXPECT_EQ(SendMessageA(wnd, msg, 0, 0), 1);
+}
+
+int BarPos(HWND bar) { return static_cast<int>(SendMessageA(bar, PBM_GETPOS, 0, 0)); }
+
+TEST_F(StatusWindowTest, ProgressCallbackDrivesBothBars) {
+  ASSERT_NE(Create(0), nullptr);
+  StubProgressCallback(ProgressRangeEvent, 0, 20, 2, 1, "");
+  PBRANGE range{};
+  SendMessageA(MainProgressBar(), PBM_GETRANGE, FALSE, reinterpret_cast<LPARAM>(&range));
+  EXPECT_EQ(range.iLow, 0);
+  EXPECT_EQ(range.iHigh, 20);
+  EXPECT_EQ(BarPos(MainProgressBar()), 2);
+  SendMessageA(ActivityBar(), PBM_GETRANGE, FALSE, reinterpret_cast<LPARAM>(&range));
+  EXPECT_EQ(range.iHigh, 5);
+  EXPECT_EQ(BarPos(ActivityBar()), 0);
+
+  int counter = ActivityCounter();
+  for (int i = 1; i <= 8; ++i) {
+    StubProgressCallback(ProgressStepEvent, 0, 0, 0, 0, "1/2 KB");
+    counter = counter + 1 > 5 ? 0 : counter + 1;
+    EXPECT_EQ(ActivityCounter(), counter) << "step " << i;
+    EXPECT_EQ(BarPos(ActivityBar()), counter) << "step " << i;
+  }
+  EXPECT_EQ(BarPos(MainProgressBar()), 10);  // 2 + 8 steps of 1
+
+  // A new range puts the activity bar back to 0 but keeps the counter running.
+  StubProgressCallback(ProgressRangeEvent, 0, 100, 0, 4, "");
+  EXPECT_EQ(BarPos(ActivityBar()), 0);
+  StubProgressCallback(ProgressStepEvent, 0, 0, 0, 0, "");
+  EXPECT_EQ(BarPos(MainProgressBar()), 4);
+  EXPECT_EQ(BarPos(ActivityBar()), counter + 1 > 5 ? 0 : counter + 1);
+}
+
+}  // namespace
