@@ -1,5 +1,7 @@
 #include "package/package_writer.h"
 
+#include "package/package_reader.h"
+
 #include <algorithm>
 #include <cctype>
 #include <climits>
@@ -147,29 +149,8 @@ std::array<uint32_t, 9> SpaceTable(const std::vector<uint64_t>& fileSizes) {
 }
 
 uint32_t VolumeChecksum(std::string_view file, uint32_t trailerSize) {
-  if (file.size() > ChecksumSizeLimit) return NoChecksum;
-  const auto* bytes = reinterpret_cast<const uint8_t*>(file.data());
-  bool executable = file.size() >= PeSignatureOffset + 2 && file.substr(0, 2) == "MZ" &&
-                    file.substr(PeSignatureOffset, 2) == "PE";
-  uint32_t end = executable ? GetLe32(bytes + PackageEndLowOffset) : 0;
-  int64_t r = end > 0 ? int64_t(end) : int64_t(file.size());
-  r -= trailerSize;
-  size_t pos = 0;
-  if (end > 0) {
-    r -= 512;
-    pos = 512;
-  }
-  uint32_t sum = 0;
-  for (;;) {
-    size_t got = pos < file.size() ? std::min<size_t>(4096, file.size() - pos) : 0;
-    for (size_t w = 0; w + 4 <= got; w += 4) {
-      r -= 4;
-      if (r > 4) sum += GetLe32(bytes + pos + w);
-    }
-    if (r > 4) sum += NoChecksum;
-    pos += got;
-    if (got < 4096) return sum;
-  }
+  MemorySource source(file.data(), file.size());  // the very arithmetic the stub checks with
+  return PackageChecksum(source, trailerSize);
 }
 
 namespace {

@@ -8,7 +8,7 @@
 #include "stub/command_line_win32.h"
 #include "stub/process_state_win32.h"
 #include "stub/setup_tick_win32.h"
-#include "stub/transfer_abort_win32.h"
+#include "inet/http_client_win32.h"
 #include "stub/workspace_win32.h"
 #include "ui/msg_box_win32.h"
 #include "util/debug_log_win32.h"
@@ -191,8 +191,8 @@ void StatusWinMain() {
     RunStatusLoop();
   }
   KillTimer(wnd, StatusTimerId);
-  SetTransferAborted(true);
-  ReleaseInternetLibrary();
+  SetDownloadAborted(true);
+  FreeWinINet();
   HostNotify(43, 0);
 }
 
@@ -204,15 +204,15 @@ bool LoopEnded() { return Window().loopEnded; }
 
 bool CloseMainWindow() {
   LogLine(".. CloseMainWindow() - Start");
-  bool aborted = TransferAborted();
-  if (!aborted) SetTransferAborted(true);
+  bool aborted = DownloadAborted();
+  if (!aborted) SetDownloadAborted(true);
   LogLine(".. CloseMainWindow() - End");
   return aborted;
 }
 
 void DestroyMainWindow() {
   LogLine(".. DestroyMainWindow() - Start");
-  SetTransferAborted(true);
+  SetDownloadAborted(true);
   DeleteWorkspace();
   PostQuitMessage(0);
   Window().loopEnded = true;

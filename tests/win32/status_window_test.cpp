@@ -10,7 +10,7 @@
 
 #include "stub/process_state_win32.h"
 #include "stub/progress_callback_win32.h"
-#include "stub/transfer_abort_win32.h"
+#include "inet/http_client_win32.h"
 #include "util/system_win32.h"
 
 namespace {
@@ -45,12 +45,12 @@ protected:
   void SetUp() override {
     InitCommonControls();
     SetStubClassName("OndrixStatusWindowTest");
-    SetTransferAborted(false);
+    SetDownloadAborted(false);
     SetAgentQueryHandler(nullptr);
   }
   void TearDown() override {
     if (wnd_ && IsWindow(wnd_)) DestroyWindow(wnd_);
-    SetTransferAborted(false);
+    SetDownloadAborted(false);
     DrainQueue();
   }
   HWND Create(int charset) {
@@ -146,7 +146,7 @@ TEST_F(StatusWindowTest, FirstCloseOnlyAbortsSecondCloses) {
   ASSERT_NE(wnd, nullptr);
   SendMessageA(wnd, WM_CLOSE, 0, 0);
   EXPECT_TRUE(IsWindow(wnd));
-  EXPECT_TRUE(TransferAborted());
+  EXPECT_TRUE(DownloadAborted());
   EXPECT_FALSE(LoopEnded());
   SendMessageA(wnd, WM_CLOSE, 0, 0);
   EXPECT_FALSE(IsWindow(wnd));

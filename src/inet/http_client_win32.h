@@ -1,0 +1,37 @@
+#pragma once
+// HTTP over WinINet: connection test, size query, one download operation (to a file or to
+// memory) with progress, and the process-wide abort flag. Runs on the GUI thread and keeps the
+// windows alive by dispatching messages between reads.
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+#include "inet/progress.h"
+#include "inet/wininet_binding_win32.h"
+#include "util/unique_any_win32.h"
+
+using UniqueHinternet = unique_any<HINTERNET, InetCloseHandle>;
+
+bool InternetConnected(std::string& reason);
+bool IsInternetConnected();
+
+void SetDownloadAborted(bool aborted);
+bool DownloadAborted();
+
+// The server's content length, or -1. Opens the URL exactly as given.
+int64_t HTTP_GetFileSize(const std::string& url);
+
+// Downloads url into destFile (replaced only by a complete copy) or, when destFile is empty,
+// into data (at most MemoryDownloadLimit bytes). Success is an empty errorText.
+void HTTP_DownloadFile_Incremental(HWND window, const std::string& url,
+                                   const std::string& destFile, std::string& data,
+                                   TProgBar* progressBar, std::string& errorText);
+
+// file (when given and present) or data looks like an HTML page.
+bool IsHttpErrorPage(const std::string& file, const std::string& data);
+std::string ExplainDownloadError(const std::string& file, const std::string& data,
+                                 const std::string& url, const std::string& defaultText,
+                                 bool iisHint);
+
+void FreeWinINet();

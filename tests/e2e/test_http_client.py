@@ -1,0 +1,240 @@
+#!/usr/bin/env python3
+"""The WinINet HTTP client under Wine against the local test server
+(tests/support/http_server.py): downloads to a file and to memory, progress events, failures
+and the abort flag. Drives the client through the http_probe program; nothing talks to any
+address but 127.0.0.1."""
+import glob
+import os
+import subprocess
+import sys
+
+import ondrix_e2e as e2e
+
+SERVER = os.path.join(e2e.SOURCE, "tests", "support", "http_server.py")
+
+
+def not_found_text(url):
+    return ("<B>404 File Not Found...</B><P><P>URL:  " + url + "." +
+            "<P><P>Please make sure the file is available and access is allowed to this file.")
+
+
+IIS_HINT = "<P><P>If you are using an IIS webserver you must define appropriate MIME-Types."
+
+
+class HttpClientTest(e2e.E2ETestCase):
+    def setUp(self):
+        super().setUp()
+        self.www = self.path("www")
+        self.out = self.path("out")
+        os.makedirs(self.www)
+        os.makedirs(self.out)
+        port_file = self.path("port")
+        self.log = self.path("requests.log")
+        self.server = subprocess.Popen([sys.executable, SERVER, "--root", self.www,
+                                        "--port-file", port_file, "--log", self.log],
+                                       stdin=subprocess.DEVNULL)
+        self.addCleanup(self.stop_server)
+        self.assertTrue(e2e.wait_for_file(port_file, 10), "the HTTP server did not start")
+        with open(port_file) as f:
+            self.port = int(f.read())
+        self.runs = 0
+
+    def stop_server(self):
+        self.server.terminate()
+        self.server.wait(timeout=10)
+
+    def url(self, name, query=""):
+        return "http://127.0.0.1:%d/%s%s" % (self.port, name, "?" + query if query else "")
+
+    def serve(self, name, data):
+        with open(os.path.join(self.www, name), "wb") as f:
+            f.write(data)
+        return data
+
+    def dest(self, name, old=None):
+        path = os.path.join(self.out, name)
+        if old is not None:
+            with open(path, "wb") as f:
+                f.write(old)
+        return path
+
+    def read(self, path):
+        with open(path, "rb") as f:
+            return f.read()
+
+    def leftovers(self, dest):
+        return sorted(p for p in glob.glob(glob.escape(dest) + ".*"))
+
+    def probe(self, *args):
+        """Runs http_probe and returns its result lines as a dict; "cb" holds the list of
+        progress events and "data" the bytes of a memory download."""
+        self.runs += 1
+        result = self.path("result%d.txt" % self.runs)
+        done = e2e.run_wine(e2e.win32_exe("http_probe"), [e2e.wine_path(result)] + list(args),
+                            timeout=300)
+        self.assertEqual(done.returncode, 0, "http_probe %s" % " ".join(args))
+        values = {"cb": []}
+        with open(result, encoding="latin-1") as f:
+            for line in f.read().splitlines():
+                key, _, value = line.partition("=")
+                if key == "cb":
+                    values["cb"].append(value)
+                else:
+                    values[key] = value
+        if os.path.exists(result + ".data"):
+            values["data"] = self.read(result + ".data")
+        return values
+
+    def download(self, url, dest, *options):
+        return self.probe("download", url, e2e.wine_path(dest) if dest else "-", *options)
+
+    def test_normal_download_replaces_destination(self):
+        body = self.serve("setup.bin", os.urandom(300000))
+        dest = self.dest("setup.bin", b"old contents")
+        r = self.download(self.url("setup.bin"), dest)
+        self.assertEqual(r["error"], "")
+        self.assertEqual(self.read(dest), body)
+        self.assertEqual(self.leftovers(dest), [])
+        self.assertEqual(r["explain"], "Bad Secret Token!")
+
+    def test_five_byte_file_reads_one_byte_chunks(self):
+        self.serve("five.txt", b"hello")
+        dest = self.dest("five.txt")
+        r = self.download(self.url("five.txt"), dest, "--bar")
+        self.assertEqual(r["error"], "")
+        self.assertEqual(self.read(dest), b"hello")
+        self.assertEqual(r["cb"][0], "0,0,6,1,1,")
+        steps = r["cb"][1:]
+        self.assertEqual(len(steps), 5, steps)
+        for k, step in enumerate(steps, 1):
+            self.assertTrue(step.startswith("1,0,0,0,0,%d/5 BytesArr" % k), step)
+
+    def test_memory_download_returns_the_body(self):
+        body = self.serve("info.txt", b"[Info]\r\nVersion=2.0\r\n" * 50)
+        for query in ("", "mode=nolength"):
+            with self.subTest(query=query):
+                # --again: WinINet is unloaded and bound afresh for a second download.
+                r = self.download(self.url("info.txt", query), None, "--again")
+                self.assertEqual(r["error"], "")
+                self.assertEqual(r["data"], body)
+                self.assertEqual((r["again_error"], r["again_data_size"]), ("", str(len(body))))
+
+    def test_no_content_length_never_replaces_destination(self):
+        self.serve("setup.bin", os.urandom(5000))
+        dest = self.dest("setup.bin", b"old contents")
+        r = self.download(self.url("setup.bin", "mode=nolength"), dest)
+        # Messages name the file by the URL's last path element, query included.
+        self.assertEqual(r["error"], "setup.bin?mode=nolength --- Error downloading file "
+                         "(the server sent no content length)")
+        self.assertEqual(self.read(dest), b"old contents")
+
+    def test_body_cut_short_leaves_destination_and_next_download_cleans_up(self):
+        viewer = e2e.start_viewer(self.scratch)
+        body = self.serve("setup.bin", os.urandom(5000))
+        dest = self.dest("setup.bin", b"old contents")
+        r = self.download(self.url("setup.bin", "mode=short&send=1000"), dest)
+        self.assertEqual(r["error"], "setup.bin?mode=short&send=1000 --- Error downloading file "
+                         "(received 1000 of 5000 bytes)")
+        self.assertEqual(self.read(dest), b"old contents")
+        left = self.leftovers(dest)
+        self.assertEqual(len(left), 1, left)
+        self.assertTrue(left[0][len(dest) + 1:].isdigit(), left)
+        self.assertEqual(self.read(left[0]), body[:1000])
+        # The next download to the same destination removes the leftover first.
+        self.serve("setup.bin", body[:4000])
+        r = self.download(self.url("setup.bin"), dest)
+        self.assertEqual(r["error"], "")
+        self.assertEqual(self.read(dest), body[:4000])
+        self.assertEqual(self.leftovers(dest), [])
+        # Only the failed download reports itself on the console, after the process id.
+        viewer.stop()
+        reports = [l for l in viewer.lines() if "HTTP_DownloadFile_Incremental" in l]
+        self.assertEqual(len(reports), 1, reports)
+        self.assertRegex(reports[0], r"^\d+ HTTP_DownloadFile_Incremental: setup.bin\?mode=short&"
+                         r"send=1000 --- Error downloading file \(received 1000 of 5000 bytes\)$")
+
+    def test_memory_download_over_the_bound_stops(self):
+        self.serve("big.bin", b"\0" * (16 * 1024 * 1024 + 1))
+        for query in ("", "mode=nolength"):
+            with self.subTest(query=query):
+                r = self.download(self.url("big.bin", query), None)
+                name = "big.bin" + ("?" + query if query else "")
+                self.assertEqual(r["error"], name + " --- Error downloading file "
+                                 "(more than 16777216 bytes for a download into memory)")
+                self.assertEqual(r["data_size"], "0")
+
+    def test_abort_flag_set_during_slow_download(self):
+        # 8000 bytes at 100 bytes per 50 ms take four seconds; the abort timer fires at 300 ms
+        # only if the read loop dispatches messages (no progress bar pumps here).
+        self.serve("slow.bin", os.urandom(8000))
+        dest = self.dest("slow.bin", b"old contents")
+        r = self.download(self.url("slow.bin", "mode=slow&piece=100&delay=50"), dest,
+                          "--abort-after-ms", "300")
+        self.assertEqual(r["error"], "Download Aborted")
+        self.assertEqual(r.get("abort_timer"), "fired")
+        self.assertLess(int(r["elapsed_ms"]), 3000)
+        self.assertEqual(self.read(dest), b"old contents")
+
+    def test_size_query(self):
+        viewer = e2e.start_viewer(self.scratch)
+        self.serve("setup.bin", os.urandom(12345))
+        cases = [(self.url("setup.bin"), "12345"),
+                 (self.url("setup.bin", "mode=nolength"), "-1"),
+                 ("http://127.0.0.1:1/setup.bin", "-1")]
+        for url, size in cases:
+            with self.subTest(url=url):
+                self.assertEqual(self.probe("size", url)["size"], size)
+        viewer.stop()
+        self.assertEqual([l for l in viewer.lines() if "HTTP_GetFileSize" in l],
+                         ["HTTP_GetFileSize=%s  %s" % (size, url) for url, size in cases])
+
+    def test_url_scheme_handling(self):
+        body = self.serve("setup.bin", os.urandom(2000))
+        bare = "127.0.0.1:%d/setup.bin" % self.port
+        for url in (bare, "HTTP://" + bare):
+            with self.subTest(url=url):
+                r = self.download(url, None)
+                self.assertEqual(r["error"], "")
+                self.assertEqual(r["data"], body)
+        # An https URL goes to WinINet as it is; the plain-HTTP server cannot talk TLS, so the
+        # open fails and the message names the URL that was tried.
+        https = "https://" + bare
+        r = self.download(https, None)
+        self.assertEqual(r["error"], "Unable to open Internet Connection: " + https)
+
+    def test_html_error_page_is_explained(self):
+        url = self.url("missing.exe")
+        r = self.download(url, None)
+        self.assertEqual(r["error"], "")
+        self.assertEqual(r["explain"], not_found_text(url) + IIS_HINT)
+        dest = self.dest("missing.exe", b"old contents")
+        r = self.download(url, dest)
+        self.assertEqual(r["error"], "")
+        self.assertEqual(r["explain"], not_found_text(url))
+
+    def test_every_download_fetches_from_the_server(self):
+        self.serve("info.txt", b"first version")
+        first = self.download(self.url("info.txt"), None)
+        self.serve("info.txt", b"second version, longer")
+        second = self.download(self.url("info.txt"), None)
+        self.assertEqual((first["data"], second["data"]),
+                         (b"first version", b"second version, longer"))
+        with open(self.log) as f:
+            requests = f.read().splitlines()
+        # Each download is a connection probe and the transfer itself.
+        self.assertEqual(requests, ["GET /info.txt"] * 4)
+
+    def test_reads_do_not_sleep(self):
+        # 2048 reads of 8 KiB: two milliseconds of sleep before each read alone would take
+        # more than four seconds. Timed from the range event to the last step, so that the
+        # connection probe before the transfer does not count.
+        body = self.serve("large.bin", os.urandom(16 * 1024 * 1024))
+        dest = self.dest("large.bin")
+        r = self.download(self.url("large.bin"), dest, "--timed-bar")
+        self.assertEqual(r["error"], "")
+        self.assertEqual(os.path.getsize(dest), len(body))
+        self.assertLess(int(r["read_ms"]), 3000)
+
+
+if __name__ == "__main__":
+    e2e.main()

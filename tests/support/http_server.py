@@ -1,0 +1,121 @@
+#!/usr/bin/env python3
+"""A small HTTP server for the tests: serves one folder on 127.0.0.1 at an ephemeral port.
+
+    python3 http_server.py --root DIR --port-file FILE [--log FILE]
+
+It writes the port it listens on to --port-file once it accepts connections, and, with --log,
+appends one line per request ("GET /path?query") so that tests can count requests. It runs
+until it is terminated.
+
+Each request chooses how it is answered by its query string:
+  (none) or mode=normal      the file with Content-Length and Last-Modified
+  mode=nolength              the file without Content-Length; the connection closes after it
+  mode=errorpage             a 404 HTML error page (also the answer for a missing file)
+  mode=short&send=N          announces the whole file but sends only its first N bytes (default:
+                             half), then closes the connection
+  mode=slow&piece=N&delay=MS sends the file in pieces of N bytes (default 100) with MS
+                             milliseconds (default 50) between them
+A plain request may ask for a single byte range ("Range: bytes=A-B"); it is answered 206.
+Only the standard library is used.
+"""
+import argparse
+import email.utils
+import http.server
+import os
+import sys
+import time
+import urllib.parse
+
+ERROR_PAGE = (b"<HTML><HEAD><TITLE>404 Not Found</TITLE></HEAD><BODY><H1>Not Found</H1>"
+              b"The requested URL was not found on this server.<HR>Microsoft-IIS/6.0</BODY></HTML>")
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+    root = "."
+    log_file = None
+
+    def log_message(self, format, *args):  # keep the test output quiet
+        pass
+
+    def do_GET(self):
+        if self.log_file:
+            with open(self.log_file, "a") as f:
+                f.write("GET %s\n" % self.path)
+        url = urllib.parse.urlsplit(self.path)
+        query = dict(urllib.parse.parse_qsl(url.query))
+        mode = query.get("mode", "normal")
+        path = os.path.join(self.root, urllib.parse.unquote(url.path).lstrip("/"))
+        if mode == "errorpage" or not os.path.isfile(path):
+            self.answer(404, ERROR_PAGE, {"Content-Type": "text/html"})
+            return
+        with open(path, "rb") as f:
+            body = f.read()
+        headers = {
+            "Content-Type": "application/octet-stream",
+            "Last-Modified": email.utils.formatdate(os.path.getmtime(path), usegmt=True),
+        }
+        try:
+            if mode == "nolength":
+                self.answer(200, body, headers, length=None)
+            elif mode == "short":
+                send = int(query.get("send", len(body) // 2))
+                self.answer(200, body[:send], headers, length=len(body))
+            elif mode == "slow":
+                self.answer(200, body, headers, piece=int(query.get("piece", 100)),
+                            delay=int(query.get("delay", 50)) / 1000.0)
+            elif self.headers.get("Range", "").startswith("bytes="):
+                first, _, last = self.headers["Range"][6:].partition("-")
+                first = int(first or 0)
+                last = min(int(last) if last else len(body) - 1, len(body) - 1)
+                headers["Content-Range"] = "bytes %d-%d/%d" % (first, last, len(body))
+                self.answer(206, body[first:last + 1], headers)
+            else:
+                self.answer(200, body, headers)
+        except (BrokenPipeError, ConnectionResetError):
+            self.close_connection = True
+
+    def answer(self, status, body, headers, length=-1, piece=1 << 20, delay=0.0):
+        """Sends status and headers, then the body; length None omits Content-Length and
+        closes the connection afterwards, a length other than the body's does the same."""
+        self.send_response(status)
+        for key, value in headers.items():
+            self.send_header(key, value)
+        if length == -1:
+            length = len(body)
+        if length is not None:
+            self.send_header("Content-Length", str(length))
+        if length != len(body):
+            self.send_header("Connection", "close")
+            self.close_connection = True
+        self.end_headers()
+        for at in range(0, len(body), piece):
+            self.wfile.write(body[at:at + piece])
+            self.wfile.flush()
+            if delay:
+                time.sleep(delay)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--root", required=True)
+    parser.add_argument("--port-file", required=True)
+    parser.add_argument("--log")
+    args = parser.parse_args()
+    Handler.root = args.root
+    Handler.log_file = args.log
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+    server.daemon_threads = True
+    tmp = args.port_file + ".tmp"
+    with open(tmp, "w") as f:
+        f.write(str(server.server_address[1]))
+    os.replace(tmp, args.port_file)
+    try:
+        server.serve_forever()
+    except KeyboardInterrupt:
+        pass
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

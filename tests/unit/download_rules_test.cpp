@@ -1,0 +1,82 @@
+#include "inet/download_rules.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "inet/download_sink.h"
+
+namespace {
+
+TEST(DownloadUrl, AddsHttpOnlyWhenNoSchemeIsGiven) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"127.0.0.1:8080/setup.exe", "http://127.0.0.1:8080/setup.exe"},
+      {"http://127.0.0.1/a", "http://127.0.0.1/a"},
+      {"HTTP://127.0.0.1/a", "HTTP://127.0.0.1/a"},
+      {"https://127.0.0.1/a", "https://127.0.0.1/a"},
+      {"HtTpS://127.0.0.1/a", "HtTpS://127.0.0.1/a"},
+      // "http://" later in the text is no scheme.
+      {"127.0.0.1/get?from=http://x", "http://127.0.0.1/get?from=http://x"},
+      {"https:/127.0.0.1", "http://https:/127.0.0.1"},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(DownloadUrl(in), out) << in;
+}
+
+TEST(UrlFileName, LastPathElement) {
+  EXPECT_EQ(UrlFileName("http://127.0.0.1/a/b/setup.exe"), "setup.exe");
+  EXPECT_EQ(UrlFileName("http://127.0.0.1/dir/"), "");
+}
+
+TEST(DownloadChunk, TenthOfTheLengthClampedAndRangeMaximum) {
+  struct Case {
+    uint32_t length, chunk;
+    int maximum;
+  };
+  const Case cases[] = {
+      {5, 1, 6},          {0, 1, 1},           {19, 1, 20},
+      {20, 2, 11},        {1000, 100, 11},     {1001, 100, 12},
+      {81920, 8192, 11},  {81930, 8192, 12},   {UnknownContentLength, 8192, 524289},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(DownloadChunkSize(c.length), c.chunk) << c.length;
+    EXPECT_EQ(DownloadProgressMaximum(c.length, DownloadChunkSize(c.length)), c.maximum)
+        << c.length;
+  }
+}
+
+TEST(DownloadTempName, LengthPlusDateModulo2To32) {
+  EXPECT_EQ(DownloadTempName("C:\\d\\f.exe", 100, 5), "C:\\d\\f.exe.105");
+  EXPECT_EQ(DownloadTempName("C:\\d\\f.exe", 0xFFFFFFFFu, 2), "C:\\d\\f.exe.1");
+  EXPECT_EQ(DownloadTempName("f", 0x80000000u, 0x80000000u), "f.0");
+}
+
+TEST(DownloadLeftover, OnlyDestinationDotSomething) {
+  const std::pair<const char*, bool> cases[] = {
+      {"setup.exe.123", true}, {"SETUP.EXE.1", true},  {"setup.exe.", false},
+      {"setup.exe", false},    {"setup.exe2", false},  {"setup.ex", false},
+      {"other.exe.1", false},  {"setup.exe.a.b", true},
+  };
+  for (const auto& [name, leftover] : cases)
+    EXPECT_EQ(IsDownloadLeftover("setup.exe", name), leftover) << name;
+}
+
+TEST(IncompleteReason, NamesWhatIsMissing) {
+  EXPECT_EQ(IncompleteReason(5, 5), "");
+  EXPECT_EQ(IncompleteReason(3, 5), "received 3 of 5 bytes");
+  EXPECT_EQ(IncompleteReason(6, 5), "received 6 of 5 bytes");
+  EXPECT_EQ(IncompleteReason(0, UnknownContentLength), "the server sent no content length");
+}
+
+TEST(MemorySink, StopsAtTheLimitAndDropsThePartialBody) {
+  std::string data;
+  MemorySink sink(data, 10);
+  EXPECT_TRUE(sink.Write("abcdef"));
+  EXPECT_TRUE(sink.Write("ghij"));  // exactly the limit
+  EXPECT_EQ(data, "abcdefghij");
+  EXPECT_EQ(sink.Reason(), "");
+  EXPECT_FALSE(sink.Write("k"));
+  EXPECT_EQ(data, "");
+  EXPECT_EQ(sink.Reason(), "more than 10 bytes for a download into memory");
+}
+
+}  // namespace
