@@ -1,8 +1,29 @@
-// Not yet implemented: the workspace, extraction, engine launch and download mode come with
-// the setup flow; until then the first tick only ends the loop.
+// The setup stub's one piece of work, run from the first tick of its status window.
 #include "stub/setup_tick_win32.h"
 
+#include "package/package_reader.h"
+#include "stub/command_line_win32.h"
+#include "stub/launch_win32.h"
+#include "stub/process_state_win32.h"
+#include "stub/status_window_win32.h"
+#include "stub/workspace_win32.h"
+#include "util/debug_log_win32.h"
+#include "util/system_win32.h"
+
 void SetupTimerTick(HWND window) {
-  KillTimer(window, 1);
+  KillTimer(window, StatusTimerId);  // the flow pumps messages: a second tick must not rerun it
+  const TGFileInfo& package = ProgramPackage();
+  std::string agentName = package.CreateAgent() ? package.AgentFileName() : "";
+  if (package.DownloadMode()) {
+    // Fetching the setup file is not part of this build: report the run as failed.
+    ConsolePidLine(" ==== SetupTimerTick: download mode is not available");
+    SetProcessExitCode(ExitSetupFailed);
+  } else {
+    // A relaunched CD copy reads its package from the first volume named on its command line.
+    std::string packageFile = SwitchValue("/SpanDiskFName1=", ExeFile());
+    bool hidden = HasSwitch("/hide") || package.Hidden();
+    ExtractAndLaunch(WorkspaceDir(), packageFile, agentName, CommandTail(), !hidden);
+  }
+  DeleteWorkspace();
   PostQuitMessage(0);
 }

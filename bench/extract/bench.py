@@ -1,0 +1,251 @@
+#!/usr/bin/env python3
+"""Extraction benchmark: our extraction beside unzip, measured in one run.
+
+1. A 256 MiB mixed set (thousands of small files, a few large ones, some highly compressible)
+   packed at deflate level 6 and zipped with zip -6. Times: the stub's own "UnCompressTime:"
+   console line (under Wine, through the debug viewer), ondrix-pack extract (native), and
+   unzip (native) of the zip; the ratios are ours over unzip.
+2. Files of zeros of 256 and 512 MiB: the stub's time should grow in proportion to the size.
+3. Peak memory (VmHWM of the Wine process that runs the stub) while extracting a 1 GiB file,
+   beside the peak for a 1 MiB file.
+"""
+
+import argparse
+import os
+import random
+import re
+import shutil
+import subprocess
+import sys
+import threading
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SOURCE = os.path.abspath(os.path.join(HERE, "..", ".."))
+sys.path.insert(0, os.path.join(SOURCE, "tests", "e2e"))
+import ondrix_e2e as e2e  # noqa: E402
+
+MiB = 1 << 20
+LEVEL = "6"
+
+
+# ---- data ------------------------------------------------------------------------------------
+
+WORDS = ("setup engine volume chunk package folder install update agent window message "
+         "progress extract workspace temporary language section trailer checksum token "
+         "launch command switch registry settings product version file data block").split()
+
+
+def text_bytes(rng, size):
+    """Log-like text: compresses well, but not to nothing."""
+    out, total = [], 0
+    while total < size:
+        line = "%08d %s %s=%d %s\n" % (rng.randrange(10 ** 8), rng.choice(WORDS),
+                                        rng.choice(WORDS), rng.randrange(100000),
+                                        " ".join(rng.choices(WORDS, k=rng.randrange(3, 12))))
+        out.append(line)
+        total += len(line)
+    return "".join(out).encode()[:size]
+
+
+def make_mixed(folder, total=256 * MiB, seed=1):
+    """Thousands of small files (text and binary), a few large ones; `total` bytes in all."""
+    rng = random.Random(seed)
+    os.makedirs(folder)
+    text_pool = text_bytes(rng, 8 * MiB)
+    large = [("large/random.bin", lambda n: os.urandom(n), total // 4),
+             ("large/log.txt", lambda n: (text_pool * (n // len(text_pool) + 1))[:n], total // 4),
+             ("large/sparse.dat", lambda n: bytes(n // 2) + os.urandom(n - n // 2),
+              total * 3 // 16)]
+    used = 0
+    for name, make, size in large:
+        path = os.path.join(folder, name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as f:
+            f.write(make(size))
+        used += size
+    i = 0
+    while used < total:
+        size = min(total - used, rng.randrange(512, 48 * 1024))
+        kind = i % 3
+        sub = os.path.join(folder, "small", "d%02d" % (i % 40))
+        os.makedirs(sub, exist_ok=True)
+        path = os.path.join(sub, "f%05d.%s" % (i, ("txt", "bin", "cfg")[kind]))
+        start = rng.randrange(len(text_pool) - size)
+        data = os.urandom(size) if kind == 1 else text_pool[start:start + size]
+        with open(path, "wb") as f:
+            f.write(data)
+        used += size
+        i += 1
+    return i + len(large)
+
+
+def make_file(folder, name, size, zeros):
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, name), "wb") as f:
+        left = size
+        while left:
+            n = min(left, 16 * MiB)
+            f.write(bytes(n) if zeros else os.urandom(n))
+            left -= n
+
+
+# ---- measuring -------------------------------------------------------------------------------
+
+def timed(cmd, cwd=None):
+    start = time.monotonic()
+    subprocess.run(cmd, cwd=cwd, check=True, stdout=subprocess.DEVNULL)
+    return time.monotonic() - start
+
+
+def build_setup(work, name, data_folder):
+    engine = os.path.join(work, "engine")
+    if not os.path.isdir(engine):
+        os.makedirs(engine)
+        e2e.copy_exe("fake_engine", engine)
+    setup = os.path.join(work, name)
+    inputs = [os.path.join(data_folder, n) for n in sorted(os.listdir(data_folder))]
+    e2e.run_pack(["build", "--stub", e2e.win32_exe("stub"), "-o", setup, "--level", LEVEL,
+                  "--launch", "fake_engine.exe* --no-record --exit=0",
+                  os.path.join(engine, "fake_engine.exe")] + inputs, timeout=3600)
+    return setup
+
+
+def unzip_seconds(work, data_folder, tag):
+    archive = os.path.join(work, tag + ".zip")
+    if not os.path.exists(archive):
+        subprocess.run(["zip", "-" + LEVEL, "-r", "-q", archive, "."], cwd=data_folder,
+                       check=True)
+    out = os.path.join(work, tag + "-unzip")
+    shutil.rmtree(out, ignore_errors=True)
+    seconds = timed(["unzip", "-q", "-o", archive, "-d", out])
+    shutil.rmtree(out, ignore_errors=True)
+    return seconds
+
+
+def pack_extract_seconds(work, setup):
+    out = os.path.join(work, "pack-extract")
+    shutil.rmtree(out, ignore_errors=True)
+    seconds = timed([e2e.pack_exe(), "extract", setup, "-o", out])
+    shutil.rmtree(out, ignore_errors=True)
+    return seconds
+
+
+class PeakMemory:
+    """Polls the peak resident size of the Linux process that runs a Windows program."""
+
+    def __init__(self, image):
+        self.image, self.peak, self._stop = image.lower(), 0, threading.Event()
+        self._thread = threading.Thread(target=self._poll, daemon=True)
+        self._thread.start()
+
+    def _pids(self):
+        for pid in os.listdir("/proc"):
+            if not pid.isdigit():
+                continue
+            try:
+                with open("/proc/%s/cmdline" % pid, "rb") as f:
+                    cmd = f.read().decode("latin-1").lower()
+            except OSError:
+                continue
+            first = cmd.split("\0")[0]
+            if first.endswith(self.image) or first.endswith("\\" + self.image):
+                yield pid
+
+    def _poll(self):
+        while not self._stop.is_set():
+            for pid in self._pids():
+                try:
+                    with open("/proc/%s/status" % pid) as f:
+                        m = re.search(r"^VmHWM:\s+(\d+) kB", f.read(), re.M)
+                except OSError:
+                    continue
+                if m:
+                    self.peak = max(self.peak, int(m.group(1)) * 1024)
+            time.sleep(0.02)
+
+    def stop(self):
+        self._stop.set()
+        self._thread.join()
+        return self.peak
+
+
+def stub_run(work, setup):
+    """Runs the setup hidden; returns (UnCompressTime in seconds, wall seconds, peak bytes)."""
+    viewer = e2e.start_viewer(work, "viewer-" + os.path.basename(setup))
+    memory = PeakMemory(os.path.basename(setup))
+    try:
+        result = e2e.run_wine(setup, ["/hide"], timeout=3600, cwd=work)
+    finally:
+        peak = memory.stop()
+        time.sleep(0.5)
+        viewer.stop()
+    if result.returncode != 0:
+        raise SystemExit("%s exited with %d" % (setup, result.returncode))
+    times = re.findall(r"UnCompressTime: (\d+) MS", viewer.text())
+    if not times:
+        raise SystemExit("no UnCompressTime line from %s" % setup)
+    return int(times[-1]) / 1000.0, result.seconds, peak
+
+
+# ---- the report ------------------------------------------------------------------------------
+
+def row(label, ours, peer):
+    print("  %-44s %8.2f s   unzip %7.2f s   ratio %5.2f" % (label, ours, peer, ours / peer))
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--work", default=os.path.join(SOURCE, "build", "bench-extract"))
+    parser.add_argument("--quick", action="store_true", help="a 32 MiB set, 64/128 MiB zeros")
+    args = parser.parse_args()
+    work = os.path.abspath(args.work)
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+    scale = 8 if args.quick else 1
+
+    print("Extraction benchmark (deflate level %s; peer: unzip of zip -%s, native)" % (LEVEL, LEVEL))
+    mixed = os.path.join(work, "mixed")
+    count = make_mixed(mixed, 256 * MiB // scale)
+    setup = build_setup(work, "mixed.exe", mixed)
+    peer = unzip_seconds(work, mixed, "mixed")
+    print("mixed set: %d files, %d MiB; setup %.1f MiB, zip %.1f MiB"
+          % (count, 256 // scale, os.path.getsize(setup) / MiB,
+             os.path.getsize(os.path.join(work, "mixed.zip")) / MiB))
+    row("ondrix-pack extract (native)", pack_extract_seconds(work, setup), peer)
+    stub_seconds, wall, _ = stub_run(work, setup)
+    row("stub under Wine (UnCompressTime)", stub_seconds, peer)
+    print("  (stub run from start to exit under Wine: %.2f s)" % wall)
+    shutil.rmtree(mixed, ignore_errors=True)
+
+    print("zeros:")
+    zero_times = []
+    for size in (256 * MiB // scale, 512 * MiB // scale):
+        folder = os.path.join(work, "zeros%d" % size)
+        make_file(folder, "zeros.bin", size, zeros=True)
+        setup = build_setup(work, "zeros%d.exe" % (size // MiB), folder)
+        peer = unzip_seconds(work, folder, "zeros%d" % size)
+        seconds, _, _ = stub_run(work, setup)
+        zero_times.append(seconds)
+        row("stub, %d MiB of zeros" % (size // MiB), seconds, peer)
+        shutil.rmtree(folder, ignore_errors=True)
+    print("  time for twice the size: %.2f x" % (zero_times[1] / max(zero_times[0], 1e-3)))
+
+    print("peak memory of the stub process (VmHWM):")
+    peaks = {}
+    big = "%d MiB" % (1024 // scale) if scale > 1 else "1 GiB"
+    for label, size in (("1 MiB", MiB), (big, 1024 * MiB // scale)):
+        folder = os.path.join(work, "mem-" + label.replace(" ", ""))
+        make_file(folder, "payload.bin", size, zeros=False)
+        setup = build_setup(work, "mem%s.exe" % label.replace(" ", ""), folder)
+        seconds, _, peak = stub_run(work, setup)
+        peaks[label] = peak
+        print("  %-10s file: peak %7.1f MiB  (extracted in %.2f s)" % (label, peak / MiB, seconds))
+        shutil.rmtree(folder, ignore_errors=True)
+        os.remove(setup)
+    print("  difference: %.1f MiB (limit 64 MiB)" % ((peaks[big] - peaks["1 MiB"]) / MiB))
+    shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()

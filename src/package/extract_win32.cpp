@@ -1,0 +1,318 @@
+#include "package/extract_win32.h"
+
+#include <windows.h>
+#include <zlib.h>
+
+#include <new>
+
+#include "package/chunk.h"
+#include "package/package_reader.h"
+#include "ui/msg_box_win32.h"
+#include "ui/sub.h"
+#include "util/debug_log_win32.h"
+#include "util/files_win32.h"
+#include "util/pump_win32.h"
+#include "util/system_win32.h"
+#include "util/text.h"
+#include "util/unique_any_win32.h"
+
+namespace {
+int saveFailures = 0;
+
+constexpr size_t ReadPiece = 65536;
+// The agent copy is the stub image and its header blocks: anything larger is not ours.
+constexpr uint64_t MaxAgentBytes = uint64_t(64) << 20;
+constexpr DWORD PumpIntervalMs = 10;
+constexpr size_t WritePiece = size_t(1) << 20;
+
+// Messages are dispatched between reads, inflate steps and files, but at most every few
+// milliseconds: each look at the queue costs a round trip to the window system, which would
+// otherwise dominate a package of many small files.
+void Pump() {
+  static DWORD last = 0;
+  DWORD now = GetTickCount();
+  if (now - last < PumpIntervalMs) return;
+  last = now;
+  YieldX(0);
+}
+
+// The extraction's diagnostic lines go to the agent log and to the console channel.
+void Trace(const std::string& text) {
+  LogLine(text);
+  ConsoleLine(text);
+}
+
+[[noreturn]] void RaiseTooLarge() { throw EZLibError(Z_MEM_ERROR, ZLibErrorText(Z_MEM_ERROR)); }
+
+std::string FailureDetails(const std::string& errorText, size_t dataSize, uint64_t fileSize,
+                           double freeBytes) {
+  return errorText + "<P>" + "  Data Size: <T>" + IntToStr(int64_t(dataSize)) + " Bytes<P>" +
+         "  File Size:  <T>" + IntToStr(int64_t(fileSize)) + " Bytes<P>" +
+         "  Bytes Free: <T>" + IntToStr(int64_t(freeBytes + 0.5)) + " Bytes";
+}
+
+// Opens the file for writing at its end, creating it when missing. Asking the open itself
+// whether the file was there saves a separate look-up per file, which is slow in folders with
+// many entries.
+UniqueFileHandle OpenForAppend(const std::string& path, bool& existed) {
+  UniqueFileHandle file(CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                    OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  existed = file && GetLastError() == ERROR_ALREADY_EXISTS;
+  LARGE_INTEGER zero{};
+  if (file && !SetFilePointerEx(file.get(), zero, nullptr, FILE_END)) file.reset();
+  return file;
+}
+
+// True when every byte was written; the date (packed local time) is set only then.
+bool WriteContent(HANDLE file, const std::string& content, uint32_t dosDate) {
+  for (size_t done = 0; done < content.size();) {
+    DWORD piece = DWORD(content.size() - done < WritePiece ? content.size() - done : WritePiece);
+    DWORD written = 0;
+    if (!WriteFile(file, content.data() + done, piece, &written, nullptr) || written != piece)
+      return false;
+    done += piece;
+  }
+  FILETIME local, utc;
+  if (dosDate != 0 && DosDateTimeToFileTime(HIWORD(dosDate), LOWORD(dosDate), &local) &&
+      LocalFileTimeToFileTime(&local, &utc))
+    SetFileTime(file, nullptr, nullptr, &utc);
+  return true;
+}
+
+uint32_t ParseDosDate(const std::string& text) {
+  int64_t value = StrToInt64Def(text, 0);
+  return value > 0 && value <= int64_t(UINT32_MAX) ? uint32_t(value) : 0;
+}
+
+class Extraction {
+public:
+  Extraction(const std::string& sourceFile, const std::string& targetFolder,
+             const ExtractOptions& options)
+      : source_(sourceFile), target_(targetFolder), options_(options),
+        baseName_(VolumeBaseName(sourceFile)) {}
+
+  ExtractResult Run();
+
+private:
+  bool ExtractVolume(const std::string& file);
+  bool ChunkLoop(FileSource& file);
+  bool FileChunk(FileSource& file, uint64_t offset, uint64_t size, bool compressed);
+  void WriteRecord(std::string& record);
+  void MakeFolderOf(const std::string& path);
+  void SaveFailure(const std::string& path, const std::string& details);
+  void MakeAgentCopy(FileSource& file);
+  void NextVolume();
+
+  void Progress(int mode, int rangeMax) const {
+    if (options_.Progress) options_.Progress(mode, 0, rangeMax, "", 1, 0);
+  }
+  void ShowError(const std::string& text) const {
+    if (options_.ShowError) options_.ShowError(text);
+    else ErrorBox(0, text, "", "", uint8_t(options_.Charset));
+  }
+  bool AskForDisk(const std::string& text) const {
+    if (options_.AskForDisk) return options_.AskForDisk(text);
+    return ConfirmOkBox(0, text, options_.PromptCaption, options_.ButtonTexts,
+                        uint8_t(options_.Charset));
+  }
+
+  const std::string& source_;
+  const std::string& target_;
+  const ExtractOptions& options_;
+  std::string baseName_;
+  ExtractResult result_;
+  TPackTrailer trailer_{};
+  int volume_ = 1;
+  int64_t chunks_ = 0;
+  uint64_t readPos_ = 0;
+  uint64_t volumeEnd_ = 0;
+  uint32_t dataStart_ = 0;
+  bool goOn_ = true;
+  std::string lastFolder_;
+};
+
+ExtractResult Extraction::Run() {
+  DWORD start = GetTickCount();
+  Progress(0, 0);
+  for (;;) {
+    std::string file = volume_ == 1 ? source_ : VolumeFileName(baseName_, volume_);
+    if (FileExists(file) && !ExtractVolume(file)) break;
+    if (!(trailer_.Options & OptMoreVolumes)) break;
+    NextVolume();
+    if (!goOn_) break;
+  }
+  if (!goOn_) {
+    result_.LaunchEntry.clear();
+    result_.Cancelled = true;
+  }
+  Trace("UnCompressTime: " + IntToStr(int64_t(GetTickCount() - start)) + " MS");
+  Trace("");
+  WaitYield(0, 500);
+  return result_;
+}
+
+// False ends the whole extraction: a checksum mismatch or a volume cut short.
+bool Extraction::ExtractVolume(const std::string& fileName) {
+  FileSource file(fileName);
+  if (!file.IsOpen()) return true;  // vanished: the previous volume's trailer decides
+  bool first = volume_ == 1;
+  trailer_ = ReadTrailer(file);
+  readPos_ = trailer_.PackageStart;
+  if (first) Trace("FileInfo.FilesCount=" + IntToStr(trailer_.FilesCount));
+  uint32_t sum = PackageChecksum(file, trailer_.TrailerSize);
+  result_.PackageOk =
+      sum == trailer_.Checksum || sum == NoChecksum || trailer_.Checksum == NoChecksum;
+  if (!result_.PackageOk) return false;
+  volumeEnd_ = file.Size();
+  uint64_t packageEnd = IsPortableExecutable(file) ? ReadPackageEnd(file) : 0;
+  if (packageEnd > 0 && packageEnd < volumeEnd_) volumeEnd_ = packageEnd;
+  Trace("FileLen=" + IntToStr(int64_t(volumeEnd_)));
+  if (trailer_.Magic != PackageMagic) return true;
+  if (first) Progress(0, trailer_.FilesCount);
+  if (!ForceDirectories(target_))
+    ShowError(target_ + "<P><P>Unable to create Directory!<P><P>" + LastErrorText());
+  if (!ChunkLoop(file)) {
+    result_.PackageOk = false;
+    return false;
+  }
+  if (first) MakeAgentCopy(file);
+  return true;
+}
+
+// False when a chunk length points past the end of the volume or a read comes back short.
+bool Extraction::ChunkLoop(FileSource& file) {
+  while (readPos_ < volumeEnd_ && volumeEnd_ - readPos_ > uint64_t(TrailerBytes)) {
+    Pump();
+    uint8_t word[4];
+    if (file.ReadAt(readPos_, word, 4) != 4) return false;
+    int64_t length = int32_t(GetLe32(word));
+    uint64_t size = uint64_t(length < 0 ? -length : length);
+    uint64_t body = readPos_ + 4;
+    if (size > volumeEnd_ - body) return false;
+    readPos_ = body + size;
+    ++chunks_;
+    if (chunks_ == trailer_.BlockCount) dataStart_ = uint32_t(readPos_);
+    if (chunks_ <= trailer_.BlockCount) continue;  // header blocks: already read by the reader
+    if (!FileChunk(file, body, size, length > 0)) return false;
+  }
+  return true;
+}
+
+// False when the body cannot be read whole (the volume shrank or the medium failed).
+bool Extraction::FileChunk(FileSource& file, uint64_t offset, uint64_t size, bool compressed) {
+  if (size > MaxChunkBytes) RaiseTooLarge();
+  std::string record;
+  try {
+    record.resize(size_t(size));
+  } catch (const std::bad_alloc&) {
+    RaiseTooLarge();
+  }
+  if (!ReadChunk(file, offset, record, size_t(size))) return false;
+  if (compressed) record = DecompressChunk(record, Pump, MaxChunkBytes);
+  WriteRecord(record);
+  return true;
+}
+
+void Extraction::WriteRecord(std::string& record) {
+  size_t nul = record.find('\0');
+  if (nul == std::string::npos || nul == 0) return;
+  std::string header = record.substr(0, nul);
+  record.erase(0, nul + 1);  // the content, without a second copy of it in memory
+  std::string name = SUB::Item(header, 0);
+  std::string date = SUB::Item(header, 1);
+  std::string fileName = name.substr(0, name.find('*'));
+  if (!IsSafeEntryName(fileName)) {
+    // Never written: the name would land outside the target folder or on a device.
+    SetLastError(ERROR_INVALID_NAME);
+    std::string error = LastErrorText();
+    SaveFailure(target_ + "\\" + fileName,
+                FailureDetails(error, record.size(), 0, DiskFreeBytes(target_)));
+    return;
+  }
+  if (header.find('*') != std::string::npos) result_.LaunchEntry = header;
+  if (name.find('*') != std::string::npos) result_.LaunchEntry = name;
+  std::string path = target_ + "\\" + fileName;
+  if (fileName.find_first_of("\\/") != std::string::npos) MakeFolderOf(path);
+  bool existed = false;
+  UniqueFileHandle file = OpenForAppend(path, existed);
+  DWORD openError = GetLastError();
+  if (!existed && (file || !FileExists(path))) Progress(1, 0);
+  if (file && WriteContent(file.get(), record, ParseDosDate(date))) return;
+  if (!file) SetLastError(openError);
+  SaveFailure(path, SaveFailureDetails(path, record));
+}
+
+void Extraction::MakeFolderOf(const std::string& path) {
+  std::string folder = ExtractFileDir(path);
+  if (folder == lastFolder_) return;
+  ForceDirectories(folder);
+  lastFolder_ = folder;
+}
+
+void Extraction::SaveFailure(const std::string& path, const std::string& details) {
+  if (++saveFailures == 1) ShowError(path + "<P><P>Unable to save Extracted File!<P><P>" + details);
+}
+
+// A copy of the stub with its language and configuration blocks but no files, marked as the
+// agent; written beside the extracted files.
+void Extraction::MakeAgentCopy(FileSource& file) {
+  std::string agentFile = ExtractFileName(options_.AgentName);
+  if (agentFile.empty() || !IsSafeEntryName(agentFile)) return;
+  if (!EndsWithText(source_, ".exe") && !EndsWithText(source_, ".exe.001")) return;
+  TPackTrailer trailer = ReadTrailer(file);
+  if (dataStart_ <= uint32_t(PackageEndLowOffset + 4) || dataStart_ > volumeEnd_ ||
+      dataStart_ > MaxAgentBytes)
+    return;
+  std::string copy(dataStart_, '\0');
+  if (file.ReadAt(0, copy.data(), copy.size()) != copy.size()) return;
+  PutLe32(reinterpret_cast<uint8_t*>(&copy[PackageEndLowOffset]), 0);
+  trailer.IsAgent = 1;
+  trailer.TrailerSize = TrailerBytes;
+  auto bytes = EncodeTrailer(trailer);
+  copy.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  std::string path = target_ + "\\" + agentFile;
+  WriteFileData(path, copy, FileDosDateTime(source_), false);
+  Trace(" New AU-Agent: " + path);
+}
+
+void Extraction::NextVolume() {
+  SetCancelAutoPlay(true);
+  ++volume_;
+  std::string next = VolumeFileName(baseName_, volume_);
+  if (options_.AlwaysPrompt || !FileExists(next)) {
+    EjectCD(next);
+    std::string text = ReplaceAll(options_.PromptText, "<DISK_NUM>", IntToStr(volume_));
+    do {
+      goOn_ = AskForDisk(text);
+      WaitYield(0, 500);
+    } while (goOn_ && !FileExists(next));
+  }
+  Progress(1, 0);
+}
+}  // namespace
+
+ExtractResult ExtractPackage(const std::string& sourceFile, const std::string& targetFolder,
+                             const ExtractOptions& options) {
+  return Extraction(sourceFile, targetFolder, options).Run();
+}
+
+bool ReadChunk(ByteSource& file, uint64_t offset, std::string& buffer, size_t count) {
+  if (count > buffer.size()) return false;
+  size_t done = 0;
+  while (done < count) {
+    size_t piece = count - done < ReadPiece ? count - done : ReadPiece;
+    size_t got = file.ReadAt(offset + done, &buffer[done], piece);
+    done += got;
+    Pump();
+    if (got != piece) return false;
+  }
+  return true;
+}
+
+std::string SaveFailureDetails(const std::string& path, const std::string& content) {
+  std::string error = LastErrorText();
+  return FailureDetails(error, content.size(), FileSize64(path), DiskFreeBytes(path));
+}
+
+int SaveFailureCount() { return saveFailures; }
+void ResetSaveFailureCount() { saveFailures = 0; }

@@ -1,0 +1,165 @@
+#include "stub/launch_win32.h"
+
+#include "package/chunk.h"
+#include "package/extract_win32.h"
+#include "stub/package_text.h"
+#include "package/package_reader.h"
+#include "process/wait_window_win32.h"
+#include "stub/engine_command.h"
+#include "stub/process_state_win32.h"
+#include "stub/progress_callback_win32.h"
+#include "stub/status_window_win32.h"
+#include "stub/temp_space_win32.h"
+#include "ui/msg_box_win32.h"
+#include "util/debug_log_win32.h"
+#include "util/files_win32.h"
+#include "util/pump_win32.h"
+#include "util/settings_win32.h"
+#include "util/system_win32.h"
+#include "util/text.h"
+
+namespace {
+// What the engine may leave behind: shortcuts named in the agent's settings file, removed when
+// the product's information file asks for it.
+struct ShortcutLinks {
+  std::string StartUp;
+  std::string CheckForNewUpdate;
+};
+
+ShortcutLinks ReadShortcutLinks(const TGFileInfo& package) {
+  std::string settings = ExeDir(true) + package.OriginalFileName();
+  return {ReadIniString(settings, "UnInstall", "StartUpLink", ""),
+          ReadIniString(settings, "UnInstall", "CheckforNewUpdateLink", "")};
+}
+
+void RemoveShortcut(const std::string& info, const std::string& key, const std::string& link) {
+  if (ReadIniString(info, "NewSetup", key, "") == "1" && !link.empty() && FileExists(link))
+    DeleteFileA(link.c_str());
+}
+
+void RemoveShortcuts(const TGFileInfo& package, const ShortcutLinks& links) {
+  std::string info = ExeDir(true) + package.InfoFileName();
+  RemoveShortcut(info, "RemoveStartUpShortcut", links.StartUp);
+  RemoveShortcut(info, "RemoveCheckForNewUpdateShortcut", links.CheckForNewUpdate);
+}
+
+ExtractOptions ExtractOptionsFor(const TGFileInfo& package, const std::string& agentName) {
+  ExtractOptions options;
+  options.AgentName = agentName;
+  options.AlwaysPrompt = ForcePromptSet();
+  options.Charset = package.Charset();
+  options.ButtonTexts = PackageText(package, "BtnText");
+  options.PromptCaption = PackageText(package, "Attention");
+  options.PromptText = PackageText(package, "s8");
+  options.Progress = [](int mode, int rangeMin, int rangeMax, const std::string& text, int step,
+                        int position) {
+    StubProgressCallback(mode, rangeMin, rangeMax, position, step, text);
+  };
+  return options;
+}
+
+ExtractResult Extract(const std::string& packageFile, const std::string& folder,
+                      const ExtractOptions& options) {
+  try {
+    return ExtractPackage(packageFile, folder, options);
+  } catch (const EZLibError& e) {
+    // A corrupt chunk: the package is reported as bad and nothing is launched.
+    ConsolePidLine(std::string(" ==== ExtractPackage: EZLibError ") + e.what());
+    return ExtractResult{};
+  }
+}
+
+// Starts the engine and waits for it and its dialog; true when it removed the hand-over atom.
+bool LaunchEngine(const EngineLaunch& launch, const TGFileInfo& package, bool foreground) {
+  std::string commandLine = EngineCommandLine(launch);
+  ConsolePidLine(" ==== WinExec(Engine.exe) >>" + commandLine + "<<");
+  ShortcutLinks links = ReadShortcutLinks(package);
+  std::string atomName = HandOverAtomName(launch.Token);
+  GlobalAddAtomA(atomName.c_str());
+  UniqueHandle process = RunProgram(EnginePath(launch), commandLine, foreground ? SW_SHOW : SW_HIDE);
+  ShowWindow(MainWindow(), SW_HIDE);
+  WaitYield(0, 1000);
+  WaitProcess(process.get());
+  DWORD code = 0;
+  bool ran = process && GetExitCodeProcess(process.get(), &code);
+  SetProcessExitCode(ran ? int(code) : ExitSetupFailed);
+  WaitWhileWindow(EngineDialogClass(launch.Token), "");
+  WaitYield(0, 1000);
+  ATOM atom = GlobalFindAtomA(atomName.c_str());
+  if (atom) GlobalDeleteAtom(atom);
+  if (atom == 0) RemoveShortcuts(package, links);
+  return atom == 0;
+}
+
+bool ExtractAndRun(const std::string& folder, const std::string& packageFile,
+                   const TGFileInfo& package, const std::string& agentName,
+                   const std::string& extraParameters, bool foreground) {
+  ExtractOptions options = ExtractOptionsFor(package, agentName);
+  if (foreground) ShowWindow(MainWindow(), SW_SHOW);
+  WaitYield(1, 1000);
+  ExtractResult result = Extract(packageFile, folder, options);
+  WaitYield(0, 1000);
+  bool tookOver = false;
+  if (!result.LaunchEntry.empty() && result.PackageOk) {
+    EngineLaunch launch{folder, result.LaunchEntry, extraParameters,
+                        HandOverToken(GetCurrentThreadId()), ExeFile(), IsAgentProgram()};
+    tookOver = LaunchEngine(launch, package, foreground);
+  } else {
+    SetProcessExitCode(result.Cancelled && result.PackageOk ? ExitUserDeclined : ExitSetupFailed);
+  }
+  if (!result.PackageOk)
+    ErrorBox(0, PackageText(package, "s7"), PackageText(package, "Error"), options.ButtonTexts,
+             uint8_t(options.Charset));
+  return tookOver;
+}
+}  // namespace
+
+bool ExtractAndLaunch(const std::string& workspace, const std::string& packageFile,
+                      const std::string& agentName, const std::string& extraParameters,
+                      bool foreground) {
+  TGFileInfo package(packageFile);
+  if (package.ShowActivityBar()) ShowWindow(ActivityBar(), SW_SHOW);
+  SetStatusText(StatusLine(), PackageText(package, "s1"), package.FontName(), package.Charset(),
+                package.FontSize());
+  std::string folder = workspace;
+  if (!TempSpaceOk(folder, packageFile) && FindAlternativeTempDrive())
+    folder = AlternativeWorkspaceDir();
+  ConsoleLine("========= ForegroundOp=" + BoolText(foreground) + " ==========");
+  bool tookOver = false;
+  if (foreground && !ConfirmTempSpace(folder, package))
+    SetProcessExitCode(ExitUserDeclined);
+  else
+    tookOver = ExtractAndRun(folder, packageFile, package, agentName, extraParameters, foreground);
+  RemoveAlternativeWorkspace();
+  return tookOver;
+}
+
+UniqueHandle RunProgram(const std::string& applicationPath, const std::string& commandLine,
+                        int show) {
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESHOWWINDOW;
+  startup.wShowWindow = WORD(show);
+  PROCESS_INFORMATION info{};
+  std::string line = commandLine;  // CreateProcessA may write into its command line
+  if (!CreateProcessA(applicationPath.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                      nullptr, &startup, &info))
+    return UniqueHandle();
+  CloseHandle(info.hThread);
+  return UniqueHandle(info.hProcess);
+}
+
+void WaitProcess(HANDLE process) {
+  for (;;) {
+    WaitYield(0, 500);
+    DWORD code = 0;
+    if (!GetExitCodeProcess(process, &code) || code != STILL_ACTIVE) return;
+    // An engine that ends with the code 259 would otherwise look alive for ever.
+    if (WaitForSingleObject(process, 0) == WAIT_OBJECT_0) return;
+  }
+}
+
+bool ForcePromptSet() {
+  return RegReadString("HKEY_CURRENT_USER\\Software\\Melkorin\\Ondrix\\SpanDisk", "ForcePrompt",
+                       "0") == "1";
+}

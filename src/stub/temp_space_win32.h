@@ -1,0 +1,23 @@
+#pragma once
+// Room for the workspace: the free-space test, the question to the user, and the fall-back
+// folder on the fixed drive with the most free space.
+#include <string>
+
+class TGFileInfo;
+
+// True once a fixed drive C, D or E other than the temporary directory's has more free space
+// than any other; the base folder found is kept for the life of the process.
+bool FindAlternativeTempDrive();
+// The fall-back workspace (base, "_", random number), cleared and created on first use; empty
+// when no alternative base was found.
+std::string AlternativeWorkspaceDir();
+void RemoveAlternativeWorkspace();
+
+// True when the package needs less than the free space of the folder's drive and the folder
+// exists.
+bool TempSpaceOk(const std::string& folder, const std::string& packageFile);
+// Asks the user when the package wants the drive confirmed or the space is short; true to go on.
+bool ConfirmTempSpace(const std::string& folder, const TGFileInfo& package);
+// The question ConfirmTempSpace would ask; empty when it asks nothing.
+std::string TempSpaceQuestion(const std::string& folder, const TGFileInfo& package,
+                              double needed, double freeBytes);
