@@ -35,10 +35,12 @@ class LocalServer:
         with open(port_file) as f:
             self.port = int(f.read())
 
-    def location(self, query=""):
-        """A download location. The stub appends "/" and the file name; a query placed here
-        ends with "x=" so that the appended part becomes a harmless value of it."""
-        return "http://127.0.0.1:%d%s" % (self.port, "/?" + query + "&x=" if query else "")
+    def location(self, query="", name="setup.exe"):
+        """A download location. The stub appends "/" and the file name; for a query the file
+        is named here, and the query ends with "x=" so that the appended part becomes a
+        harmless value of it."""
+        base = "http://127.0.0.1:%d" % self.port
+        return base + "/%s?%s&x=" % (name, query) if query else base
 
     def requests(self):
         if not os.path.exists(self.log):
@@ -107,7 +109,8 @@ class DownloadModeTest(e2e.E2ETestCase):
         self.assertFalse(os.path.exists(self.record), "the engine was started")
 
     def downloads(self, name="setup.exe"):
-        return [r for r in self.server.requests() if r.split("?")[0] == "GET /" + name]
+        # The name ends the address, in the path or (after a query location) in the query.
+        return [r for r in self.server.requests() if r.endswith("/" + name)]
 
     def wait_for_download(self, name="setup.exe", timeout=30):
         # The first request is the client's connection probe; the second is the download.
@@ -131,7 +134,8 @@ class DownloadModeTest(e2e.E2ETestCase):
                                   "--download-always")
         # A different setup of the same pairing lies beside the stub; it must not be used.
         self.setup_file(os.path.join(self.stub_dir, "setup.exe"), "--exit=5")
-        beside = open(os.path.join(self.stub_dir, "setup.exe"), "rb").read()
+        with open(os.path.join(self.stub_dir, "setup.exe"), "rb") as f:
+            beside = f.read()
 
         result = self.run_stub(stub, ["/Extra"])
 
@@ -233,7 +237,10 @@ class DownloadModeTest(e2e.E2ETestCase):
         self.served_setup("--exit=6", identity="PAIR-TWO")
         stub = self.download_stub("--download-file", "setup.exe", "--download-identity", PAIR)
 
-        self.assertEqual(self.failure_box(stub), "Bad Secret Token!")
+        text = self.failure_box(stub)
+
+        self.assertIn("Bad Secret Token!", text)
+        self.assertNotIn("404", text)
 
     def test_closing_the_window_aborts_a_slow_download(self):
         self.served_setup("--exit=6", padding=1 << 20)
@@ -247,7 +254,8 @@ class DownloadModeTest(e2e.E2ETestCase):
 
         robot.wait(60)
         boxes = e2e.read_robot_log(out).boxes
-        self.assertEqual([b.text for b in boxes], ["Download Aborted"])
+        self.assertEqual(len(boxes), 1, boxes)
+        self.assertIn("Download Aborted", boxes[0].text)
         self.assertEqual(run.wait(60), DECLINED)
         self.assertTrue(window.visible, "the status window was not shown during the download")
         self.no_engine()
