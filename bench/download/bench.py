@@ -81,9 +81,9 @@ def clear_temp_leftovers():
         os.remove(path)
 
 
-def timed_download(stub, watch):
+def timed_download(stub, watch, args=()):
     watch.mark()
-    run = e2e.start_background(stub)
+    run = e2e.start_background(stub, args)
     start = watch.wait_line(START_LINE, 120)
     end = watch.wait_line(END_LINE, 600)
     code = run.wait(600)
@@ -92,9 +92,29 @@ def timed_download(stub, watch):
     return end - start
 
 
+def partial_size():
+    """Bytes in the download's temporary file(s) "setup.exe.<number>" so far."""
+    return sum(os.path.getsize(p) for p in glob.glob(os.path.join(e2e.wine_temp_dir(),
+                                                                  "setup.exe.*")))
+
+
+def last_growth(since, quiet=1.0, timeout=60):
+    """Watches the temporary file until it has not grown for `quiet` seconds; returns the
+    moment of its last growth."""
+    size, grew = partial_size(), since
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline and time.monotonic() - grew < quiet:
+        now = partial_size()
+        if now != size:
+            size, grew = now, time.monotonic()
+        time.sleep(0.005)
+    return grew
+
+
 def aborted_download(stub, watch, work):
     """Posts WM_CLOSE to the status window one second into a download; returns the bounds of
-    the time from the close request to the end of the download."""
+    the time from the close request to the last byte written and to the end of the download
+    call."""
     watch.mark()
     box = e2e.start_robot(os.path.join(work, "box.txt"), script="button:OK", timeout_ms=120000)
     run = e2e.start_background(stub)
@@ -106,13 +126,15 @@ def aborted_download(stub, watch, work):
     robot_started = time.monotonic()
     closer.wait(60)
     robot_ended = time.monotonic()
+    stopped = last_growth(robot_ended)
     end = watch.wait_line(END_LINE, 60)
     box.wait(120)
     texts = [b.text for b in e2e.read_robot_log(os.path.join(work, "box.txt")).boxes]
     code = run.wait(60)
-    if texts != ["Download Aborted"]:
+    if len(texts) != 1 or "Download Aborted" not in texts[0]:
         sys.exit("expected the \"Download Aborted\" box, saw %r (exit %d)" % (texts, code))
-    return max(0.0, end - robot_ended), end - robot_started
+    return ((max(0.0, stopped - robot_ended), stopped - robot_started),
+            (max(0.0, end - robot_ended), end - robot_started))
 
 
 def main():
@@ -134,7 +156,8 @@ def main():
         viewer = e2e.start_viewer(work)
         watch = Watch(viewer)
         ours = timed_download(stub, watch)
-        low, high = aborted_download(stub, watch, work)
+        hidden = timed_download(stub, watch, ["/hide"])
+        stopped, ended = aborted_download(stub, watch, work)
     finally:
         if viewer:
             viewer.stop()
@@ -147,9 +170,11 @@ def main():
     print("  curl -o (best of 3)   %7.2f s  %8.1f MiB/s" % (curl, mib / curl))
     print("  stub under Wine       %7.2f s  %8.1f MiB/s" % (ours, mib / ours))
     print("  ratio stub / curl     %7.1f    (target at most 2)" % (ours / curl))
-    print("abort by a close request during the download")
-    print("  download ended %.2f to %.2f s after the close request (target under 1 s)"
-          % (low, high))
+    print("  stub with /hide       %7.2f s  %8.1f MiB/s  ratio %.1f (no window, no bars)"
+          % (hidden, mib / hidden, hidden / curl))
+    print("abort by a close request during the download (target under 1 s)")
+    print("  last byte written     %.2f to %.2f s after the close request" % stopped)
+    print("  download call ended   %.2f to %.2f s after the close request" % ended)
     return 0
 
 
