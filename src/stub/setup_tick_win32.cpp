@@ -3,11 +3,11 @@
 
 #include "package/package_reader.h"
 #include "stub/command_line_win32.h"
+#include "stub/download_mode_win32.h"
 #include "stub/launch_win32.h"
 #include "stub/process_state_win32.h"
 #include "stub/status_window_win32.h"
 #include "stub/workspace_win32.h"
-#include "util/debug_log_win32.h"
 #include "util/system_win32.h"
 
 void SetupTimerTick(HWND window) {
@@ -15,9 +15,7 @@ void SetupTimerTick(HWND window) {
   const TGFileInfo& package = ProgramPackage();
   std::string agentName = package.CreateAgent() ? package.AgentFileName() : "";
   if (package.DownloadMode()) {
-    // Fetching the setup file is not part of this build: report the run as failed.
-    ConsolePidLine(" ==== SetupTimerTick: download mode is not available");
-    SetProcessExitCode(ExitSetupFailed);
+    RunDownloadMode(window);
   } else {
     // A relaunched CD copy reads its package from the first volume named on its command line.
     std::string packageFile = SwitchValue("/SpanDiskFName1=", ExeFile());

@@ -1,0 +1,183 @@
+#include "stub/download_mode_win32.h"
+
+#include "inet/http_client_win32.h"
+#include "inet/prog_bar_win32.h"
+#include "package/package_reader.h"
+#include "stub/agent_copy.h"
+#include "stub/command_line_win32.h"
+#include "stub/format_mb.h"
+#include "stub/launch_win32.h"
+#include "stub/package_text.h"
+#include "stub/process_state_win32.h"
+#include "stub/progress_callback_win32.h"
+#include "stub/status_window_win32.h"
+#include "stub/workspace_win32.h"
+#include "ui/msg_box_win32.h"
+#include "util/debug_log_win32.h"
+#include "util/files_win32.h"
+#include "util/pump_win32.h"
+#include "util/system_win32.h"
+#include "util/text.h"
+#include "util/unique_any_win32.h"
+
+namespace {
+
+// A download stub carries no files, so its agent copy is small; anything larger is not read.
+constexpr uint64_t AgentCopyLimit = uint64_t(64) << 20;
+
+// What one run of DownloadAndLaunch has found out so far.
+struct DownloadRun {
+  std::string error;         // empty: all is well; "!": the user declined, nothing is shown
+  std::string setupFile;     // the file that is unpacked
+  bool downloaded = false;   // this run created setupFile and deletes it
+  bool cancelled = false;    // the user ended the run: declined, or closed the window
+};
+
+std::string Text(const std::string& key) { return PackageText(ProgramPackage(), key); }
+uint8_t Charset() { return uint8_t(ProgramPackage().Charset()); }
+bool RunsHidden() { return HasSwitch("/hide") || ProgramPackage().Hidden(); }
+
+// Names from the package become paths in our folders, and the download first deletes every
+// "name.*" beside its destination: only a plain file name is taken.
+bool IsPlainFileName(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." &&
+         name.find_first_of("\\/:") == std::string::npos;
+}
+
+bool CopyLastWriteTime(const std::string& from, const std::string& to) {
+  UniqueFileHandle source(CreateFileA(from.c_str(), GENERIC_READ,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  FILETIME written{};
+  if (!source || !GetFileTime(source.get(), nullptr, nullptr, &written)) return false;
+  UniqueFileHandle target(CreateFileA(to.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  return target && SetFileTime(target.get(), nullptr, nullptr, &written);
+}
+
+bool AskToDownload() {
+  int64_t size = StrToInt64Def(ProgramPackage().DownloadSize(), 0);
+  std::string question = ReplaceAll(Text("s11"), "<SIZE>", FormatMB(double(size)));
+  return ConfirmBox(0, question, Text("Confirm"), Text("BtnText"), Charset(), 0);
+}
+
+// Empty when the system reports a connection; otherwise the message, with the system's reason.
+std::string ConnectionError() {
+  std::string reason;
+  if (InternetConnected(reason)) return "";
+  std::string text = Text("s12");
+  if (!reason.empty()) text += "<P><P>" + reason;
+  return text;
+}
+
+void Download(HWND progressWindow, const std::string& url, DownloadRun& run) {
+  bool existed = FileExists(run.setupFile);
+  std::string data;
+  ConsoleLine("DownloadAndLaunch() - Download " + url);
+  HTTP_DownloadFile_Incremental(progressWindow, url, run.setupFile, data,
+                                &SharedProgBar(StubProgressCallback), run.error);
+  ConsoleLine("DownloadAndLaunch() - Download End");
+  // A close that arrives after the last read still leaves the complete file behind; it was
+  // made by this run all the same and must not stay in the temporary folder.
+  run.downloaded = run.error.empty() || (!existed && FileExists(run.setupFile));
+  run.cancelled = DownloadAborted();
+}
+
+// Asks, checks the connection and downloads url into the temporary folder.
+void FetchSetupFile(HWND window, const std::string& url, const std::string& fileName,
+                    DownloadRun& run) {
+  const TGFileInfo& package = ProgramPackage();
+  SetStatusText(StatusLine(), Text("s10"), package.FontName(), package.Charset(),
+                package.FontSize());
+  bool hidden = RunsHidden();
+  if (package.AskBeforeDownload() && !hidden && !AskToDownload()) {
+    run.error = "!";
+    run.cancelled = true;
+  }
+  std::string offline = ConnectionError();
+  if (!offline.empty()) {
+    run.error = offline;  // shown even to a user who declined
+    run.cancelled = false;
+  }
+  SetDownloadAborted(false);
+  run.setupFile = TempDir(true) + fileName;
+  if (run.error.empty()) Download(hidden ? nullptr : window, url, run);
+  WaitYield(0, 300);
+  StubProgressCallback(ProgressRangeEvent, 0, 10, 0, 1, "");
+  WaitYield(0, 700);
+}
+
+// The setup file must carry this stub's download token; an HTML page in its place is named as
+// such.
+void CheckPairing(const std::string& url, DownloadRun& run) {
+  TGFileInfo setup(run.setupFile);
+  if (setup.DownloadToken(true) != ProgramPackage().DownloadToken(true))
+    run.error = ExplainDownloadError(run.setupFile, "", url, "Bad Secret Token!", false);
+}
+
+void ObtainAndLaunch(HWND window, const std::string& workspace, const std::string& location,
+                     const std::string& fileName, DownloadRun& run) {
+  std::string url = location + "/" + fileName;
+  run.setupFile = WithBackslash(location, true) + fileName;
+  bool hidden = RunsHidden();
+  if (!FileExists(run.setupFile)) FetchSetupFile(window, url, fileName, run);
+  if (run.error.empty()) CheckPairing(url, run);
+  if (run.error.empty()) ExtractAndLaunch(workspace, run.setupFile, "", CommandTail(), !hidden);
+  if (run.downloaded) DeleteFileA(run.setupFile.c_str());
+}
+
+// A run that ends with an error starts no engine; the exit code says why, as the setup flow's
+// does.
+void ReportFailure(const DownloadRun& run) {
+  if (run.error.empty()) return;
+  SetProcessExitCode(run.cancelled ? ExitUserDeclined : ExitSetupFailed);
+  if (run.error != "!") ErrorBox(0, run.error, Text("Error"), Text("BtnText"), Charset());
+}
+
+void DownloadAndLaunchWith(HWND window, const std::string& workspace,
+                           const std::string& location, const std::string& fileName) {
+  ConsoleLine("DownloadAndLaunch() - Start");
+  DownloadRun run;
+  if (IsPlainFileName(fileName))
+    ObtainAndLaunch(window, workspace, location, fileName, run);
+  else
+    run.error = "\"" + fileName + "\" --- Invalid setup file name";
+  ReportFailure(run);
+  ConsoleLine("DownloadAndLaunch() - End");
+}
+
+}  // namespace
+
+void WriteAgentCopy(const std::string& workspace, const std::string& agentName) {
+  ConsoleLine("WriteAgentCopy() - Start");
+  std::string self = ExeFile();
+  std::string data;
+  if (IsPlainFileName(agentName) && FileSize64(self) <= AgentCopyLimit)
+    data = ReadFilePart(self, AgentCopyLimit, false, 0);
+  std::string target = workspace + "\\" + agentName;
+  if (data.empty()) {
+    ConsolePidLine(" WriteAgentCopy: no agent copy made of " + self + " as " + target);
+  } else {
+    MakeAgentCopy(data);
+    if (!WriteFileData(target, data, 0, false) || !CopyLastWriteTime(self, target))
+      ConsolePidLine(" WriteAgentCopy: cannot write " + target + " (" + LastErrorText() + ")");
+  }
+  ConsoleLine("WriteAgentCopy() - End");
+}
+
+void DownloadAndLaunch(const std::string& workspace, const std::string& location,
+                       const std::string& fileName) {
+  DownloadAndLaunchWith(MainWindow(), workspace, location, fileName);
+}
+
+void RunDownloadMode(HWND window) {
+  const TGFileInfo& package = ProgramPackage();
+  std::string location = package.DownloadUrl();
+  std::string workspace = WorkspaceDir();
+  std::string agentName = package.AgentFileName();
+  if (package.CreateAgent() && !agentName.empty()) WriteAgentCopy(workspace, agentName);
+  std::string fileName = package.DownloadFileName();
+  if (!package.DownloadOnly() && IsPlainFileName(fileName) && FileExists(ExeDir(true) + fileName))
+    location = ExeDir(false);
+  DownloadAndLaunchWith(window, workspace, location, fileName);
+}

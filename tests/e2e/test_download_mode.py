@@ -1,0 +1,266 @@
+"""A stub built for download, run under Wine against the local test server: it fetches its setup
+file (or takes the one beside it), checks that the file is paired with it, extracts and launches
+it, and reports what went wrong otherwise. Nothing talks to any address but 127.0.0.1."""
+
+import os
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import ondrix_e2e as e2e  # noqa: E402
+
+SERVER = os.path.join(e2e.SOURCE, "tests", "support", "http_server.py")
+PAIR = "PAIR-ONE"
+# A fixed, whole-second time stamp for the stub, so that the agent copy's can be compared.
+STUB_TIME = 1700000000
+
+# Linux keeps only the low 8 bits of a Windows exit code.
+DECLINED = 1602 & 0xFF
+FAILED = 1603 & 0xFF
+
+
+class LocalServer:
+    """tests/support/http_server.py on 127.0.0.1, serving one folder and logging each request."""
+
+    def __init__(self, folder):
+        self.root = os.path.join(folder, "www")
+        os.makedirs(self.root)
+        port_file = os.path.join(folder, "port")
+        self.log = os.path.join(folder, "requests.log")
+        self.process = subprocess.Popen([sys.executable, SERVER, "--root", self.root,
+                                         "--port-file", port_file, "--log", self.log])
+        if not e2e.wait_for_file(port_file, 10):
+            self.stop()
+            raise AssertionError("the HTTP server did not start")
+        with open(port_file) as f:
+            self.port = int(f.read())
+
+    def location(self, query="", name="setup.exe"):
+        """A download location. The stub appends "/" and the file name; for a query the file
+        is named here, and the query ends with "x=" so that the appended part becomes a
+        harmless value of it."""
+        base = "http://127.0.0.1:%d" % self.port
+        return base + "/%s?%s&x=" % (name, query) if query else base
+
+    def requests(self):
+        if not os.path.exists(self.log):
+            return []
+        with open(self.log) as f:
+            return f.read().splitlines()
+
+    def stop(self):
+        self.process.terminate()
+        self.process.wait(timeout=10)
+
+
+class DownloadModeTest(e2e.E2ETestCase):
+    def setUp(self):
+        super().setUp()
+        self.server = LocalServer(self.scratch)
+        self.addCleanup(self.server.stop)
+        self.record = self.path("engine.txt")
+        self.engine_env = {e2e.ENGINE_RECORD_VAR: e2e.wine_path(self.record)}
+        self.engine = e2e.copy_exe("fake_engine", self.scratch, "engine.exe")
+        self.stub_dir = self.path("stub")
+        os.makedirs(self.stub_dir)
+        self.temp_setup = os.path.join(e2e.wine_temp_dir(), "setup.exe")
+        self.remove(self.temp_setup)
+
+    @staticmethod
+    def remove(path):
+        if os.path.exists(path):
+            os.remove(path)
+
+    def setup_file(self, path, engine_args, identity=PAIR, padding=0):
+        """A setup file whose engine runs with engine_args; padding adds a stored file of that
+        many bytes, to make the download take long enough to watch."""
+        inputs = [self.engine]
+        if padding:
+            filler = self.path("filler.bin")
+            with open(filler, "wb") as f:
+                f.write(os.urandom(padding))
+            inputs.append(filler)
+        e2e.run_pack(["build", "--stub", e2e.win32_exe("stub"), "-o", path, "--level", "0",
+                      "--launch", "engine.exe* " + engine_args, "--download-identity", identity]
+                     + inputs)
+        return path
+
+    def served_setup(self, engine_args, **kw):
+        return self.setup_file(os.path.join(self.server.root, "setup.exe"), engine_args, **kw)
+
+    def download_stub(self, *options, location=None):
+        stub = os.path.join(self.stub_dir, "web.exe")
+        e2e.run_pack(["build", "--stub", e2e.win32_exe("stub"), "-o", stub, "--identity", "WEB-1",
+                      "--download-url", location or self.server.location()] + list(options))
+        os.utime(stub, (STUB_TIME, STUB_TIME))
+        return stub
+
+    def run_stub(self, stub, args=(), timeout=90):
+        return e2e.run_wine(stub, args, env=self.engine_env, timeout=timeout)
+
+    def start_stub(self, stub, args=()):
+        return e2e.start_background(stub, args, env=self.engine_env)
+
+    def box_robot(self, name, script):
+        out = self.path(name)
+        return out, e2e.start_robot(out, script=script, timeout_ms=60000)
+
+    def no_engine(self):
+        self.assertFalse(os.path.exists(self.record), "the engine was started")
+
+    def downloads(self, name="setup.exe"):
+        # The name ends the address, in the path or (after a query location) in the query.
+        return [r for r in self.server.requests() if r.endswith("/" + name)]
+
+    def wait_for_download(self, name="setup.exe", timeout=30):
+        # The first request is the client's connection probe; the second is the download.
+        self.assertTrue(e2e.wait_until(lambda: len(self.downloads(name)) >= 2, timeout),
+                        self.server.requests())
+
+    def robot_sees_stub_window(self, stub, name, script):
+        """Lets the robot look at (and act on) the status window, whose class is the stub's
+        full path; returns what it saw."""
+        out = self.path(name)
+        robot = e2e.start_robot(out, script=script, class_name=e2e.wine_path(stub),
+                                timeout_ms=20000, extra=["--settle-ms=100"])
+        robot.wait(60)
+        log = e2e.read_robot_log(out)
+        self.assertEqual(len(log.boxes), 1, log.result)
+        return log.boxes[0]
+
+    def test_downloads_paired_setup_launches_it_and_deletes_it(self):
+        self.served_setup("--exit=6")
+        stub = self.download_stub("--download-setup", os.path.join(self.server.root, "setup.exe"),
+                                  "--download-always")
+        # A different setup of the same pairing lies beside the stub; it must not be used.
+        self.setup_file(os.path.join(self.stub_dir, "setup.exe"), "--exit=5")
+        with open(os.path.join(self.stub_dir, "setup.exe"), "rb") as f:
+            beside = f.read()
+
+        result = self.run_stub(stub, ["/Extra"])
+
+        self.assertEqual(result.returncode, 6)
+        record = e2e.engine_record(self.record)
+        self.assertIn("/Extra", record.args)
+        self.assertEqual(record.arg_value("/OriginExe="), e2e.wine_path(stub))
+        self.assertTrue(self.downloads(), self.server.requests())
+        self.assertFalse(os.path.exists(self.temp_setup), "the download was not deleted")
+        with open(os.path.join(self.stub_dir, "setup.exe"), "rb") as f:
+            self.assertEqual(f.read(), beside)
+
+    def test_setup_beside_stub_is_used_in_place_and_agent_copy_is_made(self):
+        go = self.path("go")
+        self.setup_file(os.path.join(self.stub_dir, "setup.exe"),
+                        "--exit=5 --wait-file=" + e2e.wine_path(go))
+        stub = self.download_stub("--download-file", "setup.exe", "--download-identity", PAIR,
+                                  "--create-agent", "--agent-name", "Agent.exe")
+        with open(stub, "rb") as f:
+            stub_bytes = f.read()
+
+        run = self.start_stub(stub)
+        self.assertTrue(e2e.wait_for_file(self.record, 60, contains="end=1"), "no engine")
+        # The engine is running: the agent copy must already lie in its folder.
+        record = e2e.engine_record(self.record)
+        self.assertIn("Agent.exe", record.files)
+        agent = os.path.join(os.path.dirname(e2e.linux_path(record.exe)), "Agent.exe")
+        self.assertEqual(os.stat(agent).st_mtime, STUB_TIME)
+        with open(agent, "rb") as f:
+            agent_bytes = f.read()
+        expected = bytearray(stub_bytes)
+        expected[-5] = 1  # the trailer's agent flag
+        self.assertEqual(agent_bytes, bytes(expected))
+        open(go, "w").close()
+
+        self.assertEqual(run.wait(60), 5)
+        self.assertEqual(self.server.requests(), [])
+        self.assertTrue(os.path.exists(os.path.join(self.stub_dir, "setup.exe")))
+        self.assertFalse(os.path.exists(os.path.dirname(agent)), "workspace left behind")
+
+    def test_hidden_run_asks_nothing_and_shows_no_window(self):
+        self.served_setup("--exit=7", padding=1 << 20)
+        stub = self.download_stub("--download-setup", os.path.join(self.server.root, "setup.exe"),
+                                  "--ask-before-download",
+                                  location=self.server.location("mode=slow&piece=32768&delay=100"))
+        question = e2e.start_robot(self.path("question.txt"), script="button:Yes", timeout_ms=15000)
+
+        run = self.start_stub(stub, ["/hide"])
+        self.wait_for_download()
+        window = self.robot_sees_stub_window(stub, "window.txt", "leave")
+
+        self.assertEqual(run.wait(90), 7)
+        self.assertFalse(window.visible, "the status window was shown")
+        question.wait(60)
+        self.assertEqual(e2e.read_robot_log(self.path("question.txt")).boxes, [])
+        self.assertIn("/hide", e2e.engine_record(self.record).args)
+
+    def test_question_shows_size_zero_and_no_declines_quietly(self):
+        self.served_setup("--exit=6")
+        stub = self.download_stub("--download-file", "setup.exe", "--download-identity", PAIR,
+                                  "--ask-before-download")
+        out, robot = self.box_robot("boxes.txt", "button:No")
+
+        result = self.run_stub(stub)
+
+        robot.wait(60)
+        boxes = e2e.read_robot_log(out).boxes
+        self.assertEqual(len(boxes), 1, boxes)
+        self.assertIn("Size: 0.000 MB", boxes[0].text)
+        self.assertEqual(boxes[0].title, "Confirm")
+        self.assertEqual(result.returncode, DECLINED)
+        self.no_engine()
+        # Declined before any request; an error box after the No would have kept the stub
+        # waiting past its time-out.
+        self.assertEqual(self.server.requests(), [])
+
+    def failure_box(self, stub):
+        out, robot = self.box_robot("boxes.txt", "button:OK")
+        result = self.run_stub(stub)
+        robot.wait(60)
+        boxes = e2e.read_robot_log(out).boxes
+        self.assertEqual(len(boxes), 1, boxes)
+        self.assertEqual(boxes[0].title, "Error")
+        self.assertEqual(result.returncode, FAILED)
+        self.no_engine()
+        self.assertFalse(os.path.exists(self.temp_setup), "the download was not deleted")
+        return boxes[0].text
+
+    def test_html_error_page_is_named_with_the_full_address(self):
+        stub = self.download_stub("--download-file", "missing.exe", "--download-identity", PAIR)
+
+        text = self.failure_box(stub)
+
+        self.assertIn("404 File Not Found", text)
+        self.assertIn("http://127.0.0.1:%d/missing.exe." % self.server.port, text)
+        self.assertNotIn("Bad Secret Token", text)
+
+    def test_setup_of_another_pairing_is_refused(self):
+        self.served_setup("--exit=6", identity="PAIR-TWO")
+        stub = self.download_stub("--download-file", "setup.exe", "--download-identity", PAIR)
+
+        text = self.failure_box(stub)
+
+        self.assertIn("Bad Secret Token!", text)
+        self.assertNotIn("404", text)
+
+    def test_closing_the_window_aborts_a_slow_download(self):
+        self.served_setup("--exit=6", padding=1 << 20)
+        stub = self.download_stub("--download-setup", os.path.join(self.server.root, "setup.exe"),
+                                  location=self.server.location("mode=slow&piece=8192&delay=100"))
+        out, robot = self.box_robot("boxes.txt", "button:OK")
+
+        run = self.start_stub(stub)
+        self.wait_for_download()
+        window = self.robot_sees_stub_window(stub, "window.txt", "close,leave")
+
+        robot.wait(60)
+        boxes = e2e.read_robot_log(out).boxes
+        self.assertEqual(len(boxes), 1, boxes)
+        self.assertIn("Download Aborted", boxes[0].text)
+        self.assertEqual(run.wait(60), DECLINED)
+        self.assertTrue(window.visible, "the status window was not shown during the download")
+        self.no_engine()
+        self.assertFalse(os.path.exists(self.temp_setup))
+
+
+if __name__ == "__main__":
+    e2e.main()
