@@ -3,6 +3,7 @@ relaunched CD copy and the CD relaunch itself, seen through the stub's own conso
 
 import os
 import re
+import shutil
 import time
 
 import ondrix_e2e as e2e
@@ -13,6 +14,11 @@ def stub_copy(folder, name="plain.exe"):
     os.makedirs(folder, exist_ok=True)
     path = e2e.copy_exe("stub", folder, name)
     return path, e2e.wine_path(path)
+
+
+# A stub without a package has nothing to launch: it ends with the setup-failure code, which
+# Linux sees modulo 256.
+NOTHING_LAUNCHED = 1603 % 256
 
 
 def lines_with(lines, text):
@@ -30,7 +36,7 @@ class StubRuntimeTest(e2e.E2ETestCase):
         viewer = self.start_viewer()
         exe, _ = stub_copy(self.path("app"))
         result = e2e.run_wine(exe, ["/hide", "/Some=1"], timeout=60)
-        self.assertEqual(result.returncode, 0)
+        self.assertEqual(result.returncode, NOTHING_LAUNCHED)
         self.assertTrue(e2e.wait_until(lambda: lines_with(viewer.lines(), "STUB END"), 10))
         lines = viewer.lines()
         start = [m for m in (re.match(r"^(\d+) ==== STUB START ====> (.*)<$", l) for l in lines)
@@ -68,7 +74,7 @@ class StubRuntimeTest(e2e.E2ETestCase):
         folder = self.path("cdcopy")
         exe, win_exe = stub_copy(folder, "Y_setup.exe")
         result = e2e.run_wine(exe, ["/SpanCdLvl=2"], timeout=60)
-        self.assertEqual(result.returncode, 0)
+        self.assertEqual(result.returncode, NOTHING_LAUNCHED)
         self.assertTrue(e2e.wait_until(lambda: not os.path.exists(folder), 30),
                         "the copy's folder is still there")
         self.assertIn("[ExeName]  [%s]" % win_exe, viewer.lines())
@@ -83,6 +89,7 @@ class StubRuntimeTest(e2e.E2ETestCase):
         os.makedirs(os.path.dirname(setup))
         e2e.build_setup(setup, [payload], "readme.txt*", ["--span-cd", "--identity", "cdtest"])
         win_setup = e2e.wine_path(setup)
+        shutil.copyfile(setup, setup + ".001")  # the disc carries the first volume by name
         result = e2e.run_wine(setup, [], timeout=60)
         self.assertEqual(result.returncode, 0)
 
