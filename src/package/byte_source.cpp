@@ -9,8 +9,7 @@ size_t MemorySource::ReadAt(uint64_t offset, void* buffer, size_t count) {
   return n;
 }
 
-namespace {
-bool SeekTo(std::FILE* f, uint64_t offset) {
+bool SeekFile64(std::FILE* f, uint64_t offset) {
 #ifdef _WIN32
   return _fseeki64(f, int64_t(offset), SEEK_SET) == 0;
 #else
@@ -18,6 +17,7 @@ bool SeekTo(std::FILE* f, uint64_t offset) {
 #endif
 }
 
+namespace {
 uint64_t SizeOf(std::FILE* f) {
 #ifdef _WIN32
   if (_fseeki64(f, 0, SEEK_END) != 0) return 0;
@@ -43,6 +43,6 @@ FileSource::~FileSource() {
 size_t FileSource::ReadAt(uint64_t offset, void* buffer, size_t count) {
   if (!file_ || offset >= size_) return 0;
   if (count > size_ - offset) count = size_t(size_ - offset);
-  if (!SeekTo(file_, offset)) return 0;
+  if (!SeekFile64(file_, offset)) return 0;
   return std::fread(buffer, 1, count, file_);
 }

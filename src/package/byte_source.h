@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <string>
 
+// Moves a C stream to a 64-bit offset (SEEK_SET) on both platforms.
+bool SeekFile64(std::FILE* file, uint64_t offset);
+
 class ByteSource {
 public:
   virtual ~ByteSource() = default;

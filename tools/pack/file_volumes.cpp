@@ -4,17 +4,10 @@
 #include <random>
 #include <system_error>
 
+#include "package/byte_source.h"
 #include "package/chunk.h"
 
 namespace {
-bool SeekTo(std::FILE* f, uint64_t offset) {
-#ifdef _WIN32
-  return _fseeki64(f, int64_t(offset), SEEK_SET) == 0;
-#else
-  return fseeko(f, off_t(offset), SEEK_SET) == 0;
-#endif
-}
-
 bool SeekEnd(std::FILE* f) {
 #ifdef _WIN32
   return _fseeki64(f, 0, SEEK_END) == 0;
@@ -65,7 +58,7 @@ bool FileVolumes::Overwrite(int volume, uint64_t offset, std::string_view bytes)
   bool current = current_ && volume == int(temps_.size());
   std::FILE* f = current ? current_ : std::fopen(temps_[size_t(volume - 1)].c_str(), "r+b");
   if (!f) return false;
-  bool ok = SeekTo(f, offset) && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  bool ok = SeekFile64(f, offset) && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
   if (current) return SeekEnd(f) && ok;
   return std::fclose(f) == 0 && ok;
 }
