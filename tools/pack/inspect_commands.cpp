@@ -99,7 +99,9 @@ void PrintBlocks(const TGFileInfo& info, bool texts, Console& c) {
 }
 
 std::string ChunkLine(const ChunkView& ch) {
-  std::string kind = ch.Length > 0 ? "zlib" : "stored";
+  // Header blocks are plain text whatever the sign of their length; file chunks are zlib when
+  // the length is positive.
+  std::string kind = ch.Header ? "text" : ch.Length > 0 ? "zlib" : "stored";
   std::string head = "chunk " + std::to_string(ch.Index) + " (volume " + std::to_string(ch.Volume) +
                      ", offset " + std::to_string(ch.Offset) + ", length " +
                      std::to_string(ch.Length) + ", " + kind + "): ";
