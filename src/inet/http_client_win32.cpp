@@ -5,6 +5,7 @@
 #include "inet/download_rules.h"
 #include "inet/download_sink.h"
 #include "inet/error_page.h"
+#include "inet/prog_bar_win32.h"
 #include "util/debug_log_win32.h"
 #include "util/files_win32.h"
 #include "util/pump_win32.h"
@@ -143,8 +144,9 @@ struct ReadOutcome {
 };
 
 // Reads chunk by chunk until the body ends, a read fails, the sink refuses or the abort flag is
-// set. Pending messages are dispatched before every read, so that the windows stay alive and a
-// close can abort, but no time is slept while data are arriving.
+// set. Pending messages are dispatched before the reads, at most every few milliseconds, so
+// that the windows stay alive and a close can abort, but no time is slept while data are
+// arriving.
 ReadOutcome ReadBody(const Response& r, DownloadSink& sink) {
   uint32_t chunk = DownloadChunkSize(r.length);
   if (r.progressBar) {
@@ -156,7 +158,7 @@ ReadOutcome ReadBody(const Response& r, DownloadSink& sink) {
   ReadOutcome out;
   DWORD read = 0;
   do {
-    YieldX(0);
+    ProgressPumpPass();
     if (!InetRead(r.request, buffer.get(), chunk, &read)) {
       DWORD code = GetLastError();
       read = 0;

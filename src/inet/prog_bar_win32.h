@@ -6,4 +6,7 @@
 // return the same object and ignore their argument.
 TProgBar& SharedProgBar(const TProgressCallback& callback);
 TProgBar* ExistingProgBar();  // null until SharedProgBar has run
-void ProgressPumpPass();      // one pumping pass: dispatch pending messages, no sleep
+// One pumping pass: dispatch pending messages, no sleep; skipped when the last pass was less
+// than ProgressPumpIntervalMs ago, which still lets a close request end a transfer at once.
+constexpr unsigned ProgressPumpIntervalMs = 16;
+void ProgressPumpPass();

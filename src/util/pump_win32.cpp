@@ -34,6 +34,14 @@ void YieldX(unsigned milliseconds) {
   }
 }
 
+void YieldAtMostEvery(unsigned interval) {
+  static int64_t last = 0;
+  int64_t now = MsClock();
+  if (now >= last && now - last < interval) return;
+  last = now;
+  YieldX(0);
+}
+
 unsigned WaitYieldInterval(unsigned interval, int64_t duration) {
   if (interval != 0) return interval;
   int64_t automatic = duration / 10;

@@ -7,4 +7,8 @@ void YieldX(unsigned milliseconds);  // dispatch every pending message, then sle
 // duration / 10 clamped to 1..25 ms.
 void WaitYield(unsigned interval, int64_t duration);
 int64_t MsClock();
+// YieldX(0) when at least `interval` ms have passed since the last pass made through this
+// function, otherwise nothing: for loops whose steps come far faster than anyone can see, where
+// a look at the queue on every step would cost more than the step itself.
+void YieldAtMostEvery(unsigned interval);
 unsigned WaitYieldInterval(unsigned interval, int64_t duration);  // the interval WaitYield uses

@@ -257,4 +257,56 @@ TEST_F(StatusWindowTest, ProgressCallbackDrivesBothBars) {
   EXPECT_EQ(BarPos(ActivityBar()), counter + 1 > 5 ? 0 : counter + 1);
 }
 
+// The callback keeps the main bar's position itself and moves the control only when that shows,
+// so against a control that steps itself on every event, the two must look alike after every
+// step and hold the very same position at either end of the range and after a wrap.
+TEST_F(StatusWindowTest, MainBarLooksLikeAControlSteppedEveryTime) {
+  ASSERT_NE(Create(0), nullptr);
+  RECT client{};
+  GetClientRect(MainProgressBar(), &client);
+  ASSERT_GT(client.right, 100);
+  HWND reference = CreateWindowExA(0, PROGRESS_CLASSA, "", WS_CHILD, 0, 0, client.right,
+                                   client.bottom, wnd_, nullptr, nullptr, nullptr);
+  ASSERT_NE(reference, nullptr);
+  struct Case {
+    int maximum, start, step, steps;
+  };
+  const Case cases[] = {
+      {20, 2, 1, 8},          // every step moves the bar
+      {12801, 1, 1, 12800},   // a download: many steps to a pixel, ends on the maximum
+      {3000, 0, 1, 2999},     // an extraction that stops one short of the end
+      {10, 8, 3, 3},          // runs past the end and starts over
+      {1000, 0, 7, 400},      // starts over in the middle of many small steps
+      {10, 2, -3, 4},         // steps down past the start
+      {0, 0, 1, 3},           // an empty range
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "range 0.." << c.maximum << " from " << c.start
+                                    << " by " << c.step);
+    StubProgressCallback(ProgressRangeEvent, 0, c.maximum, c.start, c.step, "");
+    SendMessageA(reference, PBM_SETRANGE32, 0, c.maximum);
+    SendMessageA(reference, PBM_SETPOS, c.start, 0);
+    SendMessageA(reference, PBM_SETSTEP, c.step, 0);
+    auto pixel = [&](int position) {
+      return c.maximum > 0 ? int64_t(position) * client.right / c.maximum : 0;
+    };
+    int previous = c.start;
+    for (int i = 1; i <= c.steps; ++i) {
+      StubProgressCallback(ProgressStepEvent, 0, 0, 0, 0, "");
+      SendMessageA(reference, PBM_STEPIT, 0, 0);
+      int expected = BarPos(reference);
+      int shown = BarPos(MainProgressBar());
+      ASSERT_EQ(pixel(shown), pixel(expected)) << "step " << i;
+      if (expected == c.maximum || expected == 0 || expected < previous) {
+        ASSERT_EQ(shown, expected) << "step " << i;
+      }
+      previous = expected;
+    }
+    // A range event always leaves the control exact.
+    StubProgressCallback(ProgressRangeEvent, 0, c.maximum, c.start, c.step, "");
+    EXPECT_EQ(BarPos(MainProgressBar()), c.start);
+  }
+  DestroyWindow(reference);
+}
+
 }  // namespace
