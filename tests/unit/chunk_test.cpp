@@ -2,15 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <random>
+#include "pack_test_util.h"
 
 namespace {
-std::string RandomBytes(size_t n, unsigned seed) {
-  std::mt19937 gen(seed);
-  std::string s(n, '\0');
-  for (char& c : s) c = char(gen());
-  return s;
-}
 
 TEST(DecompressChunk, RoundTripsWhatCompressChunkMade) {
   const std::string cases[] = {

@@ -1,6 +1,7 @@
 #pragma once
 // Small helpers for the builder tests: a fake stub image and a plain walk over a volume's bytes.
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,14 @@ inline std::string FakeStub(size_t size = 1024) {
   PutLe32(reinterpret_cast<uint8_t*>(s.data()) + 0x3C, 256);
   s.replace(248, 8, std::string(8, '\0'));
   s.replace(256, 4, std::string("PE\0\0", 4));
+  return s;
+}
+
+// Incompressible bytes, the same for the same seed.
+inline std::string RandomBytes(size_t n, unsigned seed) {
+  std::mt19937 gen(seed);
+  std::string s(n, '\0');
+  for (char& c : s) c = char(gen());
   return s;
 }
 

@@ -16,12 +16,6 @@ PackageLayout SmallLayout() {
   return layout;
 }
 
-std::string RandomBytes(size_t n, unsigned seed) {
-  std::mt19937 gen(seed);
-  std::string s(n, '\0');
-  for (char& c : s) c = char(gen());
-  return s;
-}
 
 // What the stub would write: same-name chunks appended, in order.
 std::map<std::string, std::string> Files(const std::vector<RawChunk>& chunks) {
