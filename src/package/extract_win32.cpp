@@ -59,7 +59,7 @@ UniqueFileHandle OpenForAppend(const std::string& path, bool& existed) {
                                     OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   existed = file && GetLastError() == ERROR_ALREADY_EXISTS;
   LARGE_INTEGER zero{};
-  if (file && !SetFilePointerEx(file.get(), zero, nullptr, FILE_END)) file.reset();
+  if (existed && !SetFilePointerEx(file.get(), zero, nullptr, FILE_END)) file.reset();
   return file;
 }
 
