@@ -72,10 +72,7 @@ bool WriteContent(HANDLE file, const std::string& content, uint32_t dosDate) {
       return false;
     done += piece;
   }
-  FILETIME local, utc;
-  if (dosDate != 0 && DosDateTimeToFileTime(HIWORD(dosDate), LOWORD(dosDate), &local) &&
-      LocalFileTimeToFileTime(&local, &utc))
-    SetFileTime(file, nullptr, nullptr, &utc);
+  if (dosDate != 0) SetFileHandleDosDateTime(file, dosDate);
   return true;
 }
 

@@ -56,12 +56,12 @@ bool DosToFileTime(uint32_t dosDateTime, FILETIME& utc) {
          LocalFileTimeToFileTime(&local, &utc);
 }
 
-bool SetHandleDate(HANDLE h, uint32_t dosDateTime) {
-  FILETIME utc;
-  return DosToFileTime(dosDateTime, utc) && SetFileTime(h, nullptr, nullptr, &utc);
-}
-
 }  // namespace
+
+bool SetFileHandleDosDateTime(HANDLE file, uint32_t dosDateTime) {
+  FILETIME utc;
+  return DosToFileTime(dosDateTime, utc) && SetFileTime(file, nullptr, nullptr, &utc);
+}
 
 bool FileExists(const std::string& path) {
   DWORD attributes = GetFileAttributesA(path.c_str());
@@ -108,7 +108,7 @@ bool WriteFileData(const std::string& file, const std::string& data, uint32_t fi
   if (!h) return false;
   bool ok = (data.size() > LargeWriteBytes || progress) ? WriteInChunks(h.get(), data, progress)
                                                          : WriteAll(h.get(), data.data(), data.size());
-  if (ok && fileDate != 0) SetHandleDate(h.get(), fileDate);
+  if (ok && fileDate != 0) SetFileHandleDosDateTime(h.get(), fileDate);
   return ok;
 }
 
@@ -120,7 +120,7 @@ bool AppendText(const std::string& file, const std::string& text, bool addLineBr
 bool SetFileDosDateTime(const std::string& file, uint32_t dosDateTime) {
   UniqueFileHandle h(CreateFileA(file.c_str(), FILE_WRITE_ATTRIBUTES, ShareAll, nullptr,
                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  return h && SetHandleDate(h.get(), dosDateTime);
+  return h && SetFileHandleDosDateTime(h.get(), dosDateTime);
 }
 
 uint32_t FileDosDateTime(const std::string& file) {

@@ -1,5 +1,7 @@
 #pragma once
 // Files, folders and disks.
+#include <windows.h>
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -16,6 +18,7 @@ bool WriteFileData(const std::string& file, const std::string& data, uint32_t fi
 bool AppendText(const std::string& file, const std::string& text, bool addLineBreak,
                 uint32_t fileDate);
 bool SetFileDosDateTime(const std::string& file, uint32_t dosDateTime);
+bool SetFileHandleDosDateTime(HANDLE file, uint32_t dosDateTime);  // handle open for writing
 uint32_t FileDosDateTime(const std::string& file);  // last-write time, packed; 0 on failure
 uint64_t FileSize64(const std::string& name);
 bool DeleteFiles(const std::string& mask, bool resetAttributes);
