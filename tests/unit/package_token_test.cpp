@@ -16,6 +16,24 @@ struct TokenParts {
   uint8_t key = 0xA7;
 };
 
+// Sets the check byte (second to last) to the sum of all the other bytes.
+void Seal(std::vector<uint8_t>& d) {
+  uint8_t sum = 0;
+  for (size_t i = 0; i < d.size(); ++i)
+    if (i != d.size() - 2) sum = uint8_t(sum + d[i]);
+  d[d.size() - 2] = sum;
+}
+
+std::string Hex(const std::vector<uint8_t>& d) {
+  static const char digits[] = "0123456789ABCDEF";
+  std::string hex;
+  for (uint8_t b : d) {
+    hex += digits[b >> 4];
+    hex += digits[b & 15];
+  }
+  return hex;
+}
+
 std::vector<uint8_t> TokenBytes(const TokenParts& p) {
   std::vector<uint8_t> plain = {p.lead, p.tail};
   for (int i = 0; i < p.lead; ++i) plain.push_back(uint8_t(0x30 + i));
@@ -25,10 +43,7 @@ std::vector<uint8_t> TokenBytes(const TokenParts& p) {
   for (uint8_t b : plain) d.push_back(b ^ p.key);
   d.push_back(0);  // check byte, below
   d.push_back(p.first ^ p.key);
-  uint8_t sum = 0;
-  for (size_t i = 0; i < d.size(); ++i)
-    if (i != d.size() - 2) sum = uint8_t(sum + d[i]);
-  d[d.size() - 2] = sum;
+  Seal(d);
   return d;
 }
 
@@ -39,13 +54,7 @@ std::string Shift(const std::string& hex) {
 }
 
 std::string EncodeToken(const TokenParts& p) {
-  std::string hex;
-  char buf[3];
-  for (uint8_t b : TokenBytes(p)) {
-    std::snprintf(buf, sizeof buf, "%02X", b);
-    hex += buf;
-  }
-  return Shift(hex);
+  return Shift(Hex(TokenBytes(p)));
 }
 
 bool IsFailureNumber(const std::string& text) {
@@ -86,16 +95,8 @@ TEST(DecodeToken, NonHexGroupReadsAsFF) {
   TokenParts p{"Pay", 1, 1, 0x12, 0x34};
   std::vector<uint8_t> d = TokenBytes(p);
   d[3] = 0xFF;  // the one leading padding byte
-  uint8_t sum = 0;
-  for (size_t i = 0; i < d.size(); ++i)
-    if (i != d.size() - 2) sum = uint8_t(sum + d[i]);
-  d[d.size() - 2] = sum;
-  std::string hex;
-  char buf[3];
-  for (uint8_t b : d) {
-    std::snprintf(buf, sizeof buf, "%02X", b);
-    hex += buf;
-  }
+  Seal(d);
+  std::string hex = Hex(d);
   hex.replace(6, 2, "Z!");
   EXPECT_EQ(DecodeToken(Shift(hex)), "Pay");
 }
@@ -116,17 +117,8 @@ TEST(DecodeToken, OffsetsPastTheEndGiveEmptyText) {
     std::vector<uint8_t> d = TokenBytes(p);  // no padding written: only the lengths lie
     d[1] = lead ^ p.key;
     d[2] = tail ^ p.key;
-    uint8_t sum = 0;
-    for (size_t i = 0; i < d.size(); ++i)
-      if (i != d.size() - 2) sum = uint8_t(sum + d[i]);
-    d[d.size() - 2] = sum;
-    std::string hex;
-    char buf[3];
-    for (uint8_t b : d) {
-      std::snprintf(buf, sizeof buf, "%02X", b);
-      hex += buf;
-    }
-    EXPECT_EQ(DecodeToken(Shift(hex)), "") << int(lead) << "," << int(tail);
+    Seal(d);
+    EXPECT_EQ(DecodeToken(Shift(Hex(d))), "") << int(lead) << "," << int(tail);
   }
 }
 
