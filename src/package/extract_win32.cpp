@@ -8,7 +8,7 @@
 #include "package/chunk.h"
 #include "package/package_reader.h"
 #include "ui/msg_box_win32.h"
-#include "ui/sub.h"
+#include "util/sub.h"
 #include "util/debug_log_win32.h"
 #include "util/files_win32.h"
 #include "util/pump_win32.h"

@@ -1,7 +1,7 @@
 // TGFileInfo: the header blocks of a package and the items of its configuration and download
 // blocks.
 #include "package/package_reader.h"
-#include "ui/sub.h"
+#include "util/sub.h"
 
 namespace {
 // A block is a 32-bit length and that many bytes. The length is checked against the bytes

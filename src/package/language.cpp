@@ -4,7 +4,7 @@
 
 #include "package/language_texts.h"
 #include "package/package_reader.h"
-#include "ui/sub.h"
+#include "util/sub.h"
 #include "util/text.h"
 
 namespace {

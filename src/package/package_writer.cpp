@@ -7,7 +7,7 @@
 #include <climits>
 
 #include "package/chunk.h"
-#include "ui/sub.h"
+#include "util/sub.h"
 
 namespace {
 char HexDigit(int v) { return "0123456789ABCDEF"[v & 15]; }

@@ -4,7 +4,7 @@
 #include "inet/prog_bar_win32.h"
 #include "package/package_reader.h"
 #include "stub/agent_copy.h"
-#include "stub/command_line_win32.h"
+#include "util/command_line_win32.h"
 #include "stub/format_mb.h"
 #include "stub/launch_win32.h"
 #include "stub/package_text.h"

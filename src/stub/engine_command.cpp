@@ -1,6 +1,6 @@
 #include "stub/engine_command.h"
 
-#include "stub/switches.h"
+#include "util/switches.h"
 #include "util/text.h"
 
 std::string HandOverToken(unsigned long threadId) { return "_" + std::to_string(threadId); }

@@ -2,7 +2,7 @@
 #include "stub/entry_win32.h"
 
 #include "package/package_reader.h"
-#include "stub/command_line_win32.h"
+#include "util/command_line_win32.h"
 #include "stub/process_state_win32.h"
 #include "stub/run_modes_win32.h"
 #include "util/debug_log_win32.h"

@@ -1,14 +1,9 @@
 // Process-wide state of the run.
 #include "stub/process_state_win32.h"
 
-#include <memory>
-
-#include "package/package_reader.h"
-
 namespace {
 
 struct ProcessState {
-  std::unique_ptr<TGFileInfo> package;
   bool isAgent = false;
   std::string className;
   int exitCode = 0;
@@ -20,17 +15,6 @@ ProcessState& State() {
 }
 
 }  // namespace
-
-const TGFileInfo& ProgramPackage() {
-  static const TGFileInfo empty;
-  return State().package ? *State().package : empty;
-}
-
-void OpenProgramPackage(const std::string& path) {
-  State().package = std::make_unique<TGFileInfo>(path);
-}
-
-void FreeProgramPackage() { State().package.reset(); }
 
 bool IsAgentProgram() { return State().isAgent; }
 void SetIsAgentProgram(bool isAgent) { State().isAgent = isAgent; }

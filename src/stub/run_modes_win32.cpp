@@ -5,7 +5,7 @@
 
 #include "agent/agent_hooks_win32.h"
 #include "package/package_reader.h"
-#include "stub/command_line_win32.h"
+#include "util/command_line_win32.h"
 #include "stub/delete_myself_win32.h"
 #include "stub/process_state_win32.h"
 #include "stub/run_modes.h"

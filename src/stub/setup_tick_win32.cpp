@@ -2,7 +2,7 @@
 #include "stub/setup_tick_win32.h"
 
 #include "package/package_reader.h"
-#include "stub/command_line_win32.h"
+#include "util/command_line_win32.h"
 #include "stub/download_mode_win32.h"
 #include "stub/launch_win32.h"
 #include "stub/process_state_win32.h"

@@ -3,9 +3,9 @@
 
 #include <windows.h>
 
-#include "stub/command_line_win32.h"
+#include "util/command_line_win32.h"
 #include "stub/start_hidden_win32.h"
-#include "stub/switches.h"
+#include "util/switches.h"
 #include "stub/workspace_win32.h"
 #include "util/system_win32.h"
 #include "util/text.h"

@@ -4,8 +4,9 @@
 #include <commctrl.h>
 
 #include "agent/agent_hooks_win32.h"
+#include "agent/agent_window_win32.h"
 #include "package/package_reader.h"
-#include "stub/command_line_win32.h"
+#include "util/command_line_win32.h"
 #include "stub/process_state_win32.h"
 #include "stub/setup_tick_win32.h"
 #include "inet/http_client_win32.h"
@@ -35,8 +36,6 @@ public:
   HWND activityBar = nullptr;
   UniqueHfont statusFont;
   bool loopEnded = false;
-  HWND hostWindow = nullptr;
-  UINT hostMessage = 0;
   AgentQueryFn agentQuery = AgentCodeQuery;
 
 private:
@@ -88,6 +87,7 @@ LRESULT CALLBACK TStatusWindow::Proc(HWND wnd, UINT msg, WPARAM wParam, LPARAM l
   if (msg == WM_NCDESTROY && self) {
     SetWindowLongPtrA(wnd, GWLP_USERDATA, 0);
     self->wnd = self->statusLine = self->mainBar = self->activityBar = nullptr;
+    SetAgentWindow({});
     self = nullptr;
   }
   if (!self) return DefWindowProcA(wnd, msg, wParam, lParam);
@@ -136,6 +136,7 @@ void TStatusWindow::OnCreate() {
   activityBar = Child(PROGRESS_CLASSA, 0, rtl ? 70 : 416, 20, 46, 13);
   statusFont.reset(CreateFontA(11, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "Tahoma"));
   SendMessageA(statusLine, WM_SETFONT, reinterpret_cast<WPARAM>(statusFont.get()), 0);
+  SetAgentWindow({wnd, statusLine, mainBar});
   SetTimer(wnd, StatusTimerId, 1000, nullptr);
 }
 
@@ -157,8 +158,7 @@ void TStatusWindow::OnTimer() {
 }
 
 void TStatusWindow::OnLocalMsg(WPARAM wParam, LPARAM lParam) {
-  hostWindow = reinterpret_cast<HWND>(wParam);
-  hostMessage = static_cast<UINT>(lParam);
+  SetHostWindow(reinterpret_cast<HWND>(wParam), static_cast<UINT>(lParam));
   HostNotify(50, reinterpret_cast<LPARAM>(wnd));
   HostNotify(51, WmAgentMsg);
 }
@@ -217,25 +217,6 @@ void DestroyMainWindow() {
   PostQuitMessage(0);
   Window().loopEnded = true;
   LogLine(".. DestroyMainWindow() - End");
-}
-
-void SetStatusText(HWND statusLine, const std::string& text, const std::string& face,
-                   int charset, int size) {
-  bool rtl = IsRightToLeft(charset);
-  SetWindowLongA(statusLine, GWL_EXSTYLE, rtl ? WS_EX_RTLREADING : 0);
-  SetWindowLongA(statusLine, GWL_STYLE, WS_CHILD | WS_VISIBLE | (rtl ? SS_RIGHT : 0));
-  int height = -MulDiv(size, ScreenPixelsPerInchY(), 72);
-  UniqueHfont font(CreateFontA(height, 0, 0, 0, 0, 0, 0, 0, static_cast<DWORD>(charset), 0, 0,
-                               0, 0, face.c_str()));
-  SendMessageA(statusLine, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), TRUE);
-  // The previous font is released only once the line no longer uses it.
-  Window().statusFont = std::move(font);
-  SetWindowTextA(statusLine, text.c_str());
-}
-
-void HostNotify(WPARAM code, LPARAM value) {
-  TStatusWindow& w = Window();
-  if (w.hostWindow && w.hostMessage) PostMessageA(w.hostWindow, w.hostMessage, code, value);
 }
 
 void SetAgentQueryHandler(AgentQueryFn handler) {

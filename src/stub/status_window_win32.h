@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <string>
 
+#include "agent/agent_window_win32.h"
+#include "ui/status_text_win32.h"
+
 constexpr UINT WmShutDown = WM_USER + 99;
 constexpr UINT WmLocalMsg = WM_USER + 100;
 constexpr UINT WmAgentMsg = WM_USER + 101;
@@ -33,12 +36,6 @@ bool LoopEnded();
 bool CloseMainWindow();
 void DestroyMainWindow();
 
-// Restyles the status line for the character set, gives it a font of the face and size in
-// points, and sets its text.
-void SetStatusText(HWND statusLine, const std::string& text, const std::string& face,
-                   int charset, int size);
-// Posts the registered host message to the registered host window; nothing when either is 0.
-void HostNotify(WPARAM code, LPARAM value);
 
 // The operation that answers WM_USER+101; the agent's by default.
 using AgentQueryFn = int32_t (*)(uint32_t code, int32_t value);

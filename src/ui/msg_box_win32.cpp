@@ -3,7 +3,7 @@
 
 #include "ui/markup.h"
 #include "ui/msg_box_window_win32.h"
-#include "ui/sub.h"
+#include "util/sub.h"
 #include "util/pump_win32.h"
 
 namespace {

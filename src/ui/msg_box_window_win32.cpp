@@ -5,7 +5,7 @@
 
 #include <utility>
 
-#include "ui/sub.h"
+#include "util/sub.h"
 #include "util/system_win32.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "ui/sub.h"
+#include "util/sub.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <ctime>
 
-#include "ui/sub.h"
+#include "util/sub.h"
 #include "util/text.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/sub.h"
+#include "util/sub.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Command tail, switch lookup and switch removal.
-#include "stub/switches.h"
+#include "util/switches.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include "package/package_reader.h"
 #include "package/package_writer.h"
 #include "package_walk.h"
-#include "ui/sub.h"
+#include "util/sub.h"
 #include "util/text.h"
 
 namespace {

@@ -1,9 +1,9 @@
 // Switch access for the running process.
-#include "stub/command_line_win32.h"
+#include "util/command_line_win32.h"
 
 #include <windows.h>
 
-#include "stub/switches.h"
+#include "util/switches.h"
 #include "util/system_win32.h"
 #include "util/text.h"
 

@@ -1,7 +1,7 @@
 // Command tail and switch lookup.
-#include "stub/switches.h"
+#include "util/switches.h"
 
-#include "ui/sub.h"
+#include "util/sub.h"
 #include "util/text.h"
 
 namespace {
