@@ -1,6 +1,8 @@
 // Agent state, override flags and their text form.
 #include "agent/agent_state.h"
 
+#include <limits>
+
 #include "util/sub.h"
 #include "util/text.h"
 
@@ -24,4 +26,10 @@ void ApplyTransientList(const std::string& list, TOverrideFlags& flags) {
 
 bool EffectiveSwitch(uint8_t flag, bool fileValue) {
   return flag == OverrideUnset ? fileValue : flag == 1;
+}
+
+int64_t SaturatingAdd(int64_t a, int64_t b) {
+  int64_t sum;
+  if (!__builtin_add_overflow(a, b, &sum)) return sum;
+  return b > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
 }

@@ -48,3 +48,7 @@ std::string TransientListText(const TOverrideFlags& flags);
 void ApplyTransientList(const std::string& list, TOverrideFlags& flags);
 // The value of an overridable switch: the flag when set (true only for 1), else the file's.
 bool EffectiveSwitch(uint8_t flag, bool fileValue);
+
+// a + b clamped to the 64-bit range: stored stamps and spans come from files and other
+// programs, and a schedule sum must not wrap round into the past.
+int64_t SaturatingAdd(int64_t a, int64_t b);
