@@ -17,7 +17,6 @@ bool HandleParamOK(bool) {
   return false;
 }
 
-bool CheckTestMode(bool) { return false; }
 void AgentTick() {}
 int32_t AgentCodeQuery(uint32_t, int32_t) { return 0; }
 void SetAgentTimerCount(int32_t) {}

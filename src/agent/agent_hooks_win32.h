@@ -2,12 +2,12 @@
 // What the run modes and the status window call in the auto-update agent.
 #include <cstdint>
 
+#include "agent/test_mode_win32.h"
+
 // Plain agent: make and start the "X_" copy; answers copyWindowExisted unchanged.
 bool CreateAndRun_X_Exe(bool copyWindowExisted);
 // Plain agent: pass its switches on to the copy as messages; true when one was posted.
 bool HandleParamOK(bool copyWindowExisted);
-// Agent copy: read the test-mode settings (force: re-read now); true when test mode holds.
-bool CheckTestMode(bool force);
 // One timer tick of the agent copy.
 void AgentTick();
 // The agent code query/set operation behind WM_USER+101.

@@ -1,0 +1,26 @@
+// Schedule decisions of the agent copy.
+#include "agent/schedule.h"
+
+#include "agent/agent_state.h"
+
+bool TestModeHolds(const std::string& modeText, const std::string& dateText,
+                   const std::string& todayText) {
+  return modeText == "1" && dateText == todayText;
+}
+
+TTestModeDecision DecideTestMode(const TTestModeValues& machine, const TTestModeValues& user,
+                                 bool elevated, const std::string& todayText) {
+  if (TestModeHolds(machine.mode, machine.date, todayText)) return {true, machine.url};
+  if (!elevated && TestModeHolds(user.mode, user.date, todayText)) return {true, user.url};
+  return {};
+}
+
+TShotStatus ShotTimeStatusFor(const TShotInputs& in) {
+  if (!in.probeEnabled && !in.forceProbe) return ssNone;
+  int64_t interval = in.testMode ? TestModeProbeSeconds : in.storedInterval;
+  TShotStatus status = in.now >= SaturatingAdd(in.last, interval) ? ssProbe : ssNone;
+  if (in.storedInterval == 0 && status == ssProbe) status = ssProbeOnce;
+  if (in.storedInterval == -1) status = ssNone;
+  if (in.forceProbe) status = ssProbe;
+  return status;
+}

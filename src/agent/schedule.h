@@ -1,0 +1,44 @@
+#pragma once
+// The agent copy's schedule decisions on plain values: whether test mode holds and whether a
+// tick probes.
+#include <cstdint>
+#include <string>
+
+// Test mode holds for one day: its switch text is exactly "1" and its date text (DD-MON-YYYY)
+// equals today's.
+bool TestModeHolds(const std::string& modeText, const std::string& dateText,
+                   const std::string& todayText);
+
+// One registry location's test-mode values.
+struct TTestModeValues {
+  std::string mode;
+  std::string date;
+  std::string url;
+};
+
+struct TTestModeDecision {
+  bool on = false;
+  std::string url;
+};
+
+// The machine-wide values always count; the per-user ones only for an agent that runs without
+// elevation, since any program of the same user can write them. The machine-wide values win
+// when both hold.
+TTestModeDecision DecideTestMode(const TTestModeValues& machine, const TTestModeValues& user,
+                                 bool elevated, const std::string& todayText);
+
+enum TShotStatus : int { ssNone = 0, ssProbe = 1, ssProbeOnce = 2 };
+
+struct TShotInputs {
+  bool probeEnabled = true;
+  bool forceProbe = false;
+  bool testMode = false;
+  int64_t storedInterval = 0;  // ProbeSecondsInterval: 0 once per run, -1 never
+  int64_t now = 0;
+  int64_t last = 0;  // ProbeSecondsLast
+};
+
+// Seconds between probes in test mode.
+constexpr int64_t TestModeProbeSeconds = 5;
+
+TShotStatus ShotTimeStatusFor(const TShotInputs& in);

@@ -1,0 +1,65 @@
+// Test-mode settings from the registry.
+#include "agent/test_mode_win32.h"
+
+#include <windows.h>
+
+#include "agent/agent_state.h"
+#include "agent/schedule.h"
+#include "util/settings_win32.h"
+#include "util/text.h"
+#include "util/unique_any_win32.h"
+
+const char* const TestModeKey = "Software\\Melkorin\\Ondrix\\AutoUpdate";
+
+namespace {
+
+constexpr DWORD TestModeRereadMs = 30000;
+
+bool RealElevationCheck() {
+  UniqueHandle token;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.put())) return false;
+  TOKEN_ELEVATION elevation{};
+  DWORD size = 0;
+  if (!GetTokenInformation(token.get(), TokenElevation, &elevation, sizeof elevation, &size))
+    return false;
+  return elevation.TokenIsElevated != 0;
+}
+
+ElevationCheck& Check() {
+  static ElevationCheck check = RealElevationCheck;
+  return check;
+}
+
+TTestModeValues ReadValues(const std::string& root, const std::string& subKey) {
+  std::string path = root + "\\" + subKey;
+  return {RegReadString(path, "TestMode", "0"), RegReadString(path, "TestModeDate", ""),
+          RegReadString(path, "TestModeURL", "")};
+}
+
+}  // namespace
+
+void SetElevationCheck(ElevationCheck check) { Check() = check ? check : RealElevationCheck; }
+
+bool IsElevated() { return Check()(); }
+
+bool EvaluateTestMode(const std::string& subKey, bool elevated, const std::string& todayText,
+                      std::string& url) {
+  TTestModeValues machine = ReadValues("HKEY_LOCAL_MACHINE", subKey);
+  TTestModeValues user;
+  if (!elevated) user = ReadValues("HKEY_CURRENT_USER", subKey);
+  TTestModeDecision decision = DecideTestMode(machine, user, elevated, todayText);
+  url = decision.url;
+  return decision.on;
+}
+
+bool CheckTestMode(bool force) {
+  TAgentState& state = AgentState();
+  DWORD now = GetTickCount();
+  // Unsigned arithmetic: the tick count wraps after 49 days.
+  if (force || now - state.lastTestModeTick > TestModeRereadMs) {
+    state.testMode = EvaluateTestMode(TestModeKey, IsElevated(), DateText(NowDate()),
+                                      state.testModeUrl);
+  }
+  state.lastTestModeTick = now;
+  return state.testMode;
+}
