@@ -1,24 +1,7 @@
 // Agent entry points called by the run modes and the status window.
-// Not yet implemented: the agent's hand-over, tick, test mode and codes come with the agent
-// work; until then these only write their start and end lines and do nothing else.
+// Not yet implemented: test mode and the agent codes come with the agent settings and probe
+// work; until then these do nothing.
 #include "agent/agent_hooks_win32.h"
 
-#include "util/debug_log_win32.h"
-
-bool CreateAndRun_X_Exe(bool copyWindowExisted) {
-  LogLine("CreateAndRun_X_Exe() --- Start");
-  LogLine("CreateAndRun_X_Exe() --- End");
-  return copyWindowExisted;
-}
-
-bool HandleParamOK(bool) {
-  LogLine("HandleParamOK() --- Start");
-  LogLine("HandleParamOK() --- End");
-  return false;
-}
-
 bool CheckTestMode(bool) { return false; }
-void AgentTick() {}
 int32_t AgentCodeQuery(uint32_t, int32_t) { return 0; }
-void SetAgentTimerCount(int32_t) {}
-void SetStopCountdown(int32_t) {}
