@@ -45,7 +45,3 @@ void AgentTick() {
   }
   CountedTick(state);
 }
-
-void SetAgentTimerCount(int32_t count) { AgentState().timerCount = count; }
-
-void SetStopCountdown(int32_t ticks) { AgentState().stopCountdown = ticks; }
