@@ -43,11 +43,22 @@ long long EnvInt(const char* name, long long fallback) {
 
 }  // namespace
 
+// Each run appends its command line to the file named by ONDRIX_TASKLIST_LOG, so that a
+// scenario can tell the stand-in was what ran.
+void LogRun() {
+  char log[MAX_PATH] = {};
+  DWORD n = GetEnvironmentVariableA("ONDRIX_TASKLIST_LOG", log, sizeof log);
+  if (n == 0 || n >= sizeof log) return;
+  support::AppendToFile(log, "run=" + support::Escape(GetCommandLineA()) + "\r\n");
+}
+
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   support::Args args;
+  LogRun();
   Sleep((DWORD)args.Int("--hang-ms", EnvInt("ONDRIX_TASKLIST_HANG_MS", 0)));
   if (args.Has("--stdout")) Write(STD_OUTPUT_HANDLE, support::Unescape(args.Value("--stdout")));
-  else if (!args.Has("--empty") && !EnvInt("ONDRIX_TASKLIST_EMPTY", 0)) Write(STD_OUTPUT_HANDLE, ProcessCsv());
+  else if (!args.Has("--empty") && !EnvInt("ONDRIX_TASKLIST_EMPTY", 0))
+    Write(STD_OUTPUT_HANDLE, ProcessCsv());
   Write(STD_ERROR_HANDLE, support::Unescape(args.Value("--stderr")));
   long long repeat = args.Int("--bulk", 0);  // bytes of filler, for output beyond one read
   if (repeat > 0) Write(STD_OUTPUT_HANDLE, std::string((size_t)repeat, 'x'));
