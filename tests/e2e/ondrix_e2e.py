@@ -457,6 +457,49 @@ def engine_record(path):
     return records[0]
 
 
+def read_record(path):
+    """A key=value record file of a support program as {key: [values, oldest first]}."""
+    record = {}
+    if os.path.exists(path):
+        for key, raw in _pairs(path):
+            record.setdefault(key, []).append(unescape(raw))
+    return record
+
+
+class Product:
+    """A running product.exe (see start_product): its program file, record file and process."""
+
+    def __init__(self, exe, record, background):
+        self.exe, self.record_path, self.background = exe, record, background
+
+    def record(self):
+        return read_record(self.record_path)
+
+    def value(self, key, default=None):
+        """The first value recorded under key."""
+        return self.record().get(key, [default])[0]
+
+    @property
+    def pid(self):
+        return int(self.value("pid", "0"))
+
+    def running(self):
+        return self.background.running()
+
+
+def start_product(folder, args=(), name="product.exe", timeout=15.0):
+    """Copies product.exe into folder under name, starts it with --record=<exe>.rec and args,
+    and waits until its windows exist (ready=1); returns a Product."""
+    os.makedirs(folder, exist_ok=True)
+    exe = copy_exe("product", folder, name)
+    record = exe + ".rec"
+    background = start_background(exe, ["--record=" + wine_path(record)] + list(args))
+    if not wait_for_file(record, timeout, contains="ready=1"):
+        background.kill()
+        raise AssertionError("%s did not get ready: %r" % (exe, read_record(record)))
+    return Product(exe, record, background)
+
+
 def _rect(text):
     return tuple(int(v) for v in text.split(","))
 
