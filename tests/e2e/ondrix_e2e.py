@@ -291,6 +291,23 @@ def stop_all(images=()):
         kill_image(name)
 
 
+def wine_reg(*args):
+    """Runs "wine reg ARGS..." in this prefix; returns its exit code."""
+    return subprocess.run(["wine", "reg"] + [str(a) for a in args], env=_wine_env(), timeout=60,
+                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode
+
+
+def set_app_version(exe_name, version):
+    """Makes Wine report another Windows version ("win10", "winxp", ...) to one program file
+    name only (HKCU\\Software\\Wine\\AppDefaults\\<exe_name>, Version); returns a function
+    that removes the setting again (pass it to addCleanup)."""
+    key = "HKCU\\Software\\Wine\\AppDefaults\\" + exe_name
+    wine_reg("delete", key, "/f")
+    if wine_reg("add", key, "/v", "Version", "/d", version, "/f") != 0:
+        raise AssertionError("could not set the Windows version of " + exe_name)
+    return lambda: wine_reg("delete", key, "/f")
+
+
 def run_pack(args, timeout=120, check=True, cwd=None):
     """Runs the native builder (build/native/ondrix-pack); returns a CompletedProcess (text).
 

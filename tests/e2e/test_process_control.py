@@ -4,29 +4,23 @@ stand-in tasklist.exe in the system folder (Wine's own prints nothing)."""
 
 import os
 import shutil
-import subprocess
 
 import ondrix_e2e as e2e
 
 PROBE = "process_probe.exe"
-APP_KEY = "HKCU\\Software\\Wine\\AppDefaults\\" + PROBE
-
-
-def reg(*args):
-    return subprocess.run(["wine", "reg"] + list(args), env=e2e._wine_env(), timeout=60,
-                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode
 
 
 class TasklistBranch(e2e.E2ETestCase):
     def setUp(self):
         super().setUp()
-        reg("delete", APP_KEY, "/f")
-        self.addCleanup(reg, "delete", APP_KEY, "/f")
-        self.assertEqual(reg("add", APP_KEY, "/v", "Version", "/d", "win10", "/f"), 0)
+        self.addCleanup(e2e.set_app_version(PROBE, "win10"))
         self.install_tasklist()
 
     def install_tasklist(self):
-        system = e2e.linux_path("C:\\windows\\system32")
+        # The system folder of a 32-bit program: syswow64 in a 64-bit prefix.
+        windows = e2e.linux_path("C:\\windows")
+        wow = os.path.join(windows, "syswow64")
+        system = wow if os.path.isdir(wow) else os.path.join(windows, "system32")
         self.tasklist = os.path.join(system, "tasklist.exe")
         backup = self.tasklist + ".ondrix-saved"
         if not os.path.exists(backup):  # a run cut short left the original there already
@@ -65,7 +59,8 @@ class TasklistBranch(e2e.E2ETestCase):
         self.assertEqual(int(found["hwnd_pid"]), first.pid)
         self.assertEqual(found["title"], "First")
 
-        missing = self.probe("--find", "--full", "--path=" + e2e.wine_path(self.path("c", "product.exe")))
+        elsewhere = e2e.wine_path(self.path("c", "product.exe"))
+        missing = self.probe("--find", "--full", "--path=" + elsewhere)
         self.assertEqual(missing["hwnd"], "0x0")
 
         killed = self.probe("--kill", "--full", "--path=" + wanted)

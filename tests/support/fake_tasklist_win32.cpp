@@ -41,7 +41,16 @@ long long EnvInt(const char* name, long long fallback) {
   return n > 0 && n < sizeof value ? std::strtoll(value, nullptr, 10) : fallback;
 }
 
-}  // namespace
+// Copies standard input to standard output until end of file.
+void EchoInput() {
+  char buffer[512];
+  DWORD read = 0;
+  while (ReadFile(GetStdHandle(STD_INPUT_HANDLE), buffer, sizeof buffer, &read, nullptr) &&
+         read > 0) {
+    Write(STD_OUTPUT_HANDLE, std::string(buffer, read));
+  }
+  Write(STD_OUTPUT_HANDLE, "eof");
+}
 
 // Each run appends its command line to the file named by ONDRIX_TASKLIST_LOG, so that a
 // scenario can tell the stand-in was what ran.
@@ -52,16 +61,20 @@ void LogRun() {
   support::AppendToFile(log, "run=" + support::Escape(GetCommandLineA()) + "\r\n");
 }
 
+}  // namespace
+
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   support::Args args;
   LogRun();
   Sleep((DWORD)args.Int("--hang-ms", EnvInt("ONDRIX_TASKLIST_HANG_MS", 0)));
   if (args.Has("--stdout")) Write(STD_OUTPUT_HANDLE, support::Unescape(args.Value("--stdout")));
-  else if (!args.Has("--empty") && !EnvInt("ONDRIX_TASKLIST_EMPTY", 0))
+  else if (!args.Has("--empty") && !EnvInt("ONDRIX_TASKLIST_EMPTY", 0)) {
     Write(STD_OUTPUT_HANDLE, ProcessCsv());
+  }
   Write(STD_ERROR_HANDLE, support::Unescape(args.Value("--stderr")));
   long long repeat = args.Int("--bulk", 0);  // bytes of filler, for output beyond one read
   if (repeat > 0) Write(STD_OUTPUT_HANDLE, std::string((size_t)repeat, 'x'));
+  if (args.Has("--read-stdin")) EchoInput();
   Sleep((DWORD)args.Int("--linger-ms", 0));
   return (int)args.Int("--exit", 0);
 }

@@ -88,7 +88,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   support::Args args;
   recordFile = args.Value("--record");
   refuseClose = args.Has("--refuse-close");
-  if (!recordFile.empty() && !args.Has("--append-record")) support::WriteBytes(recordFile, "", false);
+  if (!recordFile.empty() && !args.Has("--append-record")) {
+    support::WriteBytes(recordFile, "", false);
+  }
   Record("pid=" + std::to_string(GetCurrentProcessId()));
   Record("exe=" + support::Escape(support::ModulePath()));
   if (!args.Has("--no-window") && !MakeWindows(args)) {

@@ -14,7 +14,8 @@ std::string ReadWhole(const std::string& path) {
   if (!file) return "";
   std::string text(64 * 1024, '\0');
   DWORD read = 0;
-  if (!ReadFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &read, nullptr)) return "";
+  DWORD size = static_cast<DWORD>(text.size());
+  if (!ReadFile(file.get(), text.data(), size, &read, nullptr)) return "";
   text.resize(read);
   return text;
 }

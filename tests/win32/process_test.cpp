@@ -163,6 +163,7 @@ TEST_F(ProcessTest, TasklistStrategy) {
   EXPECT_TRUE(byName == a.pid || byName == b.pid) << byName;
   std::string notRunning = CopyProgram("product.exe", "c", "product.exe");
   EXPECT_EQ(PidByTasklist(notRunning, true, tool, 15000), 0u);
+  EXPECT_EQ(PidByTasklist("", false, tool, 15000), 0u);
   // No output: the module walk answers instead.
   EXPECT_EQ(PidByTasklist(b.path, true, root_ + "\\missing\\tasklist.exe", 15000), b.pid);
   SetEnvironmentVariableA("ONDRIX_TASKLIST_EMPTY", "1");

@@ -84,6 +84,15 @@ TEST_F(RunPipedTest, LimitEndsAHangingChild) {
   EXPECT_EQ(r.exitCode, 255u);
 }
 
+TEST_F(RunPipedTest, ChildReadingInputSeesItsEnd) {
+  TPipedResult r;
+  int64_t start = MsClock();
+  EXPECT_TRUE(RunPipedWithin(Tool(), "--empty --read-stdin", SW_HIDE, 5000, nullptr, nullptr, 1,
+                             r));
+  EXPECT_LT(MsClock() - start, 4000);
+  EXPECT_EQ(r.stdOut, "eof");
+}
+
 TEST_F(RunPipedTest, StartFailures) {
   Collected seen;
   TPipedResult r;
