@@ -85,7 +85,11 @@ TEST(PathsShell, SystemFolderValues) {
   EXPECT_TRUE(DirectoryExists(system16)) << system16;
   EXPECT_TRUE(SameText(system16, WindowsDir(true) + "system")) << system16;
   EXPECT_TRUE(DirectoryExists(FontDir())) << FontDir();
-  EXPECT_TRUE(DirectoryExists(ProgramFilesDir())) << ProgramFilesDir();
+  for (const std::string& folder : {ProgramFilesDir(), CommonFilesDir(), StartMenuDir()}) {
+    EXPECT_TRUE(DirectoryExists(folder)) << folder;
+    EXPECT_NE(folder.back(), '\\') << folder;
+  }
+  EXPECT_NE(CurrentDomainName(), "");
   // Started without "/OriginExe=", the origin is the running file.
   EXPECT_EQ(OriginExe(), ExeFile());
   EXPECT_EQ(OriginDir(), ExeDir(false));
