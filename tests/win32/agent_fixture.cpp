@@ -1,0 +1,118 @@
+#include "agent_fixture.h"
+
+#include <algorithm>
+
+#include "agent/agent_settings_win32.h"
+#include "agent/agent_state.h"
+#include "agent/agent_window_win32.h"
+#include "package/package_writer.h"
+#include "package/program_package_win32.h"
+#include "../unit/package_fixture.h"
+#include "util/files_win32.h"
+#include "util/system_win32.h"
+#include "util/unique_any_win32.h"
+
+namespace agent_fixture {
+
+bool WriteBytes(const std::string& path, const std::string& bytes) {
+  UniqueFileHandle file(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+  DWORD written = 0;
+  return file && WriteFile(file.get(), bytes.data(), DWORD(bytes.size()), &written, nullptr) &&
+         written == bytes.size();
+}
+
+std::string ReadBytes(const std::string& path) { return ReadFilePart(path, 0, false, 0); }
+
+std::string UpdatePackage(const std::string& identity, size_t padding) {
+  PackageConfig config;
+  config.UpdateUrl = "http://127.0.0.1:9/";
+  config.InfoFileName = InfoName;
+  config.AgentFileName = AgentName;
+  config.PackageToken = EncodeToken(identity, [] { return 0x2468u; });
+  PackageLayout layout;
+  layout.LangBlock = EncodeLanguageBlock({{"English", {{"s1", "Unpacking"}}}});
+  layout.ConfigBlock = EncodeConfigBlock(config);
+  layout.Level = 0;
+  MemoryVolumes volumes;
+  PackageWriter writer(volumes, layout);
+  bool ok = writer.Begin(fixture::Stub()) &&
+            writer.AddChunk("Engine.exe*", 0, std::string(padding + 10, 'e')) && writer.Finish();
+  return ok && volumes.Volumes.size() == 1 ? volumes.Volumes[0] : std::string();
+}
+
+std::string CrLf(const std::string& text) {
+  std::string out;
+  for (char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  return out;
+}
+
+void AgentTest::SetUp() {
+  root_ = TempDir(true) + "ondrix_agent_test\\";
+  DeleteTree(root_, true);
+  agentDir_ = root_ + "agent\\";
+  sourceDir_ = root_ + "source\\";
+  ASSERT_TRUE(ForceDirectories(agentDir_) && ForceDirectories(sourceDir_));
+  std::string agent = agentDir_ + AgentName;
+  ASSERT_TRUE(WriteBytes(agent, UpdatePackage(Identity)));
+  OpenProgramPackage(agent);
+  SetAgentFolder(agentDir_);
+  AgentState() = TAgentState{};
+  SetAgentWindow({});
+}
+
+void AgentTest::TearDown() {
+  FreeProgramPackage();
+  SetAgentFolder("");
+  AgentState() = TAgentState{};
+  SetAgentWindow({});
+  DeleteTree(root_, true);
+}
+
+void AgentTest::WriteSettings(const std::string& text) {
+  ASSERT_TRUE(WriteBytes(agentDir_ + SettingsName, CrLf(text)));
+}
+
+void AgentTest::WriteInfo(const std::string& text) {
+  ASSERT_TRUE(WriteBytes(agentDir_ + InfoName, CrLf(text)));
+}
+
+namespace {
+
+BOOL CALLBACK FindBoxProc(HWND hwnd, LPARAM out) {
+  char cls[32] = {};
+  GetClassNameA(hwnd, cls, sizeof cls);
+  if (lstrcmpA(cls, "OxMsgBox") != 0 || !IsWindowVisible(hwnd)) return TRUE;
+  *reinterpret_cast<HWND*>(out) = hwnd;
+  return FALSE;
+}
+
+}  // namespace
+
+BoxAnswerer::BoxAnswerer() {
+  current_ = this;
+  timer_ = SetTimer(nullptr, 0, 50, &BoxAnswerer::Tick);
+}
+
+BoxAnswerer::~BoxAnswerer() {
+  KillTimer(nullptr, timer_);
+  current_ = nullptr;
+}
+
+void CALLBACK BoxAnswerer::Tick(HWND, UINT, UINT_PTR, DWORD) {
+  BoxAnswerer* self = current_;
+  if (!self) return;
+  HWND box = nullptr;
+  EnumThreadWindows(GetCurrentThreadId(), &FindBoxProc, reinterpret_cast<LPARAM>(&box));
+  if (!box) return;
+  if (std::find(self->answered_.begin(), self->answered_.end(), box) != self->answered_.end())
+    return;
+  self->answered_.push_back(box);
+  char text[4096] = {};
+  HWND edit = FindWindowExA(box, nullptr, "RICHEDIT", nullptr);
+  GetWindowTextA(edit ? edit : box, text, sizeof text);
+  self->texts_.push_back(text);
+  PostMessageA(box, WM_KEYDOWN, VK_ESCAPE, 0);
+}
+
+}  // namespace agent_fixture
