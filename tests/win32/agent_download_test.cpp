@@ -10,26 +10,21 @@
 #include "agent/agent_state.h"
 #include "agent/agent_window_win32.h"
 #include "agent/download_au_win32.h"
-#include "agent_fixture.h"
+#include "agent_download_fixture.h"
 #include "package/package_writer.h"
 #include "util/files_win32.h"
 #include "util/text.h"
 
 namespace {
 
-using agent_fixture::AgentTest;
-using agent_fixture::BoxAnswerer;
-using agent_fixture::ReadBytes;
-using agent_fixture::UpdatePackage;
-using agent_fixture::WriteBytes;
+using agent_download::AgentTest;
+using agent_download::BoxAnswerer;
+using agent_download::ReadBytes;
+using agent_download::UpdatePackage;
+using agent_download::WriteBytes;
 
 class DownloadAUWin32 : public AgentTest {
 protected:
-  void SetUp() override {
-    AgentTest::SetUp();
-    AgentState().testMode = true;
-    AgentState().testModeUrl = sourceDir_;
-  }
   bool Exists(const std::string& name) { return FileExists(agentDir_ + name); }
   bool Download(const std::string& name, TDownloadKind kind) {
     error_ = "?";
@@ -44,41 +39,41 @@ std::string InformText(const std::string& identity, const std::string& body) {
 
 TEST_F(DownloadAUWin32, InfoFileIsCopiedAndAMissingOneLeavesAnEmptyFile) {
   const std::string info = "[NewSetup]\r\nVersionNew=3\r\n";
-  ASSERT_TRUE(WriteBytes(sourceDir_ + agent_fixture::InfoName, info));
-  EXPECT_TRUE(Download(agent_fixture::InfoName, dkInfo));
+  ASSERT_TRUE(WriteBytes(sourceDir_ + agent_download::InfoName, info));
+  EXPECT_TRUE(Download(agent_download::InfoName, dkInfo));
   EXPECT_EQ(error_, "");
-  EXPECT_EQ(ReadBytes(agentDir_ + agent_fixture::InfoName), info);
+  EXPECT_EQ(ReadBytes(agentDir_ + agent_download::InfoName), info);
 
-  DeleteFileA((sourceDir_ + agent_fixture::InfoName).c_str());
-  EXPECT_FALSE(Download(agent_fixture::InfoName, dkInfo));
+  DeleteFileA((sourceDir_ + agent_download::InfoName).c_str());
+  EXPECT_FALSE(Download(agent_download::InfoName, dkInfo));
   EXPECT_EQ(error_, "");
-  EXPECT_TRUE(Exists(agent_fixture::InfoName));
-  EXPECT_EQ(ReadBytes(agentDir_ + agent_fixture::InfoName), "");
+  EXPECT_TRUE(Exists(agent_download::InfoName));
+  EXPECT_EQ(ReadBytes(agentDir_ + agent_download::InfoName), "");
 }
 
 TEST_F(DownloadAUWin32, InfoFileThatIsAnErrorPageFails) {
-  ASSERT_TRUE(WriteBytes(sourceDir_ + agent_fixture::InfoName,
+  ASSERT_TRUE(WriteBytes(sourceDir_ + agent_download::InfoName,
                          "<html><head><title>Not here</title></head></html>"));
-  EXPECT_FALSE(Download(agent_fixture::InfoName, dkInfo));
+  EXPECT_FALSE(Download(agent_download::InfoName, dkInfo));
   EXPECT_NE(error_.find("404 File Not Found"), std::string::npos) << error_;
 }
 
 TEST_F(DownloadAUWin32, OversizedInfoFileIsNotRead) {
   std::string big(16u * 1024 * 1024 + 1, 'i');
-  ASSERT_TRUE(WriteBytes(sourceDir_ + agent_fixture::InfoName, big));
-  EXPECT_FALSE(Download(agent_fixture::InfoName, dkInfo));
+  ASSERT_TRUE(WriteBytes(sourceDir_ + agent_download::InfoName, big));
+  EXPECT_FALSE(Download(agent_download::InfoName, dkInfo));
   EXPECT_NE(error_.find("larger than"), std::string::npos) << error_;
-  EXPECT_EQ(FileSize64(agentDir_ + agent_fixture::InfoName), 0u);
+  EXPECT_EQ(FileSize64(agentDir_ + agent_download::InfoName), 0u);
 }
 
 TEST_F(DownloadAUWin32, UpdateWithOurTokenIsCopiedWhole) {
   // Larger than anything the agent reads into memory: the copy goes file to file.
-  std::string update = UpdatePackage(agent_fixture::Identity, 17u * 1024 * 1024);
+  std::string update = UpdatePackage(agent_download::Identity, 17u * 1024 * 1024);
   ASSERT_TRUE(WriteBytes(sourceDir_ + "Update.exe", update));
-  EXPECT_TRUE(Download("..\\..\\elsewhere\\Update.exe", dkUpdate));
+  EXPECT_TRUE(Download("..\\Update.exe", dkUpdate));
   EXPECT_EQ(error_, "");
   EXPECT_TRUE(ReadBytes(agentDir_ + "Update.exe") == update);
-  EXPECT_FALSE(FileExists(root_ + "elsewhere\\Update.exe"));
+  EXPECT_FALSE(FileExists(agentDir_ + "..\\Update.exe"));
 }
 
 TEST_F(DownloadAUWin32, StaleDestinationIsRemovedFirst) {
@@ -88,7 +83,7 @@ TEST_F(DownloadAUWin32, StaleDestinationIsRemovedFirst) {
   } cases[] = {{"empty source", true}, {"foreign source", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ASSERT_TRUE(WriteBytes(agentDir_ + "Update.exe", UpdatePackage(agent_fixture::Identity)));
+    ASSERT_TRUE(WriteBytes(agentDir_ + "Update.exe", UpdatePackage(agent_download::Identity)));
     ASSERT_TRUE(WriteBytes(sourceDir_ + "Update.exe",
                            c.sourceEmpty ? std::string() : UpdatePackage("someone-else")));
     BoxAnswerer boxes;
@@ -123,7 +118,7 @@ TEST_F(DownloadAUWin32, ForeignTokenDeletesTheFileAndSaysSo) {
 }
 
 TEST_F(DownloadAUWin32, InformWithOurTokenPassesPlainOrScrambled) {
-  std::string plain = InformText(agent_fixture::Identity, "<B>News</B>");
+  std::string plain = InformText(agent_download::Identity, "<B>News</B>");
   for (const std::string& text : {plain, Scramble(plain, true, false)}) {
     ASSERT_TRUE(WriteBytes(sourceDir_ + "News.txt", text));
     EXPECT_TRUE(Download("News.txt", dkInform));
@@ -133,21 +128,22 @@ TEST_F(DownloadAUWin32, InformWithOurTokenPassesPlainOrScrambled) {
 }
 
 TEST_F(DownloadAUWin32, OwnFilesAreNeverDownloadTargets) {
-  std::string agent = ReadBytes(agentDir_ + agent_fixture::AgentName);
-  WriteSettings("[OriginalSetup]\nVersionOriginal=1\n");
+  std::string agent = ReadBytes(agentDir_ + agent_download::AgentName);
+  ASSERT_TRUE(WriteSettings("[OriginalSetup]\nVersionOriginal=1\n"));
   for (const char* name : {"ProductAgent.exe", "..\\X_ProductAgent.exe", "product.original",
                            "Product", "*", ".."}) {
     SCOPED_TRACE(name);
-    ASSERT_TRUE(WriteBytes(sourceDir_ + "ProductAgent.exe", UpdatePackage(agent_fixture::Identity)));
+    ASSERT_TRUE(
+        WriteBytes(sourceDir_ + "ProductAgent.exe", UpdatePackage(agent_download::Identity)));
     EXPECT_FALSE(Download(name, dkUpdate));
     EXPECT_NE(error_.find("Invalid file name"), std::string::npos) << error_;
   }
-  EXPECT_EQ(ReadBytes(agentDir_ + agent_fixture::AgentName), agent);
-  EXPECT_TRUE(Exists(agent_fixture::SettingsName));
+  EXPECT_EQ(ReadBytes(agentDir_ + agent_download::AgentName), agent);
+  EXPECT_TRUE(Exists(agent_download::SettingsName));
 }
 
 TEST_F(DownloadAUWin32, NothingToFetchInTestModeIsAQuietFailure) {
-  ASSERT_TRUE(WriteBytes(agentDir_ + "Update.exe", UpdatePackage(agent_fixture::Identity)));
+  ASSERT_TRUE(WriteBytes(agentDir_ + "Update.exe", UpdatePackage(agent_download::Identity)));
   EXPECT_FALSE(Download("Update.exe", dkUpdate));
   EXPECT_EQ(error_, "");
 }
@@ -179,7 +175,7 @@ public:
 
 TEST_F(DownloadAUWin32, StatusLineNamesTheKind) {
   AgentWindowParts parts;
-  WriteSettings("[AutoUpdate]\ns33=Fetching the news...\n");
+  ASSERT_TRUE(WriteSettings("[AutoUpdate]\ns33=Fetching the news...\n"));
   struct Case {
     TDownloadKind kind;
     const char* line;
@@ -197,8 +193,8 @@ TEST_F(DownloadAUWin32, StatusLineNamesTheKind) {
 // again, and a failure is told with the source and the folder's notice.
 TEST_F(DownloadAUWin32, ConfirmedUpdateIsFetchedInView) {
   AgentWindowParts parts;
-  WriteInfo("[NewSetup]\nRequestConfirmationBeforeDownload=1\n");
-  ASSERT_TRUE(WriteBytes(sourceDir_ + "Update.exe", UpdatePackage(agent_fixture::Identity)));
+  ASSERT_TRUE(WriteInfo("[NewSetup]\nRequestConfirmationBeforeDownload=1\n"));
+  ASSERT_TRUE(WriteBytes(sourceDir_ + "Update.exe", UpdatePackage(agent_download::Identity)));
   DWORD start = GetTickCount();
   EXPECT_TRUE(Download("Update.exe", dkUpdate));
   EXPECT_GE(GetTickCount() - start, 2500u);
@@ -209,7 +205,9 @@ TEST_F(DownloadAUWin32, ConfirmedUpdateIsFetchedInView) {
   BoxAnswerer boxes;
   EXPECT_FALSE(Download("Update.exe", dkUpdate));
   ASSERT_EQ(boxes.Texts().size(), 1u);
-  EXPECT_NE(boxes.Texts()[0].find("source\\\\Update.exe"), std::string::npos) << boxes.Texts()[0];
+  // The test location ends in a backslash and the source adds one.
+  EXPECT_NE(boxes.Texts()[0].find("source\\\\Update.exe"), std::string::npos)
+      << boxes.Texts()[0];
   EXPECT_NE(boxes.Texts()[0].find("File not Found!"), std::string::npos) << boxes.Texts()[0];
 }
 

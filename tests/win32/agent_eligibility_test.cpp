@@ -7,20 +7,15 @@
 #include "agent/agent_settings_win32.h"
 #include "agent/agent_state.h"
 #include "agent/eligibility_win32.h"
-#include "agent_fixture.h"
+#include "agent_download_fixture.h"
 
 namespace {
 
-using agent_fixture::AgentTest;
-using agent_fixture::WriteBytes;
+using agent_download::AgentTest;
+using agent_download::WriteBytes;
 
 class EligibilityWin32 : public AgentTest {
 protected:
-  void SetUp() override {
-    AgentTest::SetUp();
-    AgentState().testMode = true;
-    AgentState().testModeUrl = sourceDir_;
-  }
   void Offer(size_t bytes) {
     ASSERT_TRUE(WriteBytes(sourceDir_ + "Update.exe", std::string(bytes, 'u')));
   }
@@ -71,9 +66,11 @@ TEST_F(EligibilityWin32, ChainReadsTheFilesStageByStage) {
   Offer(1000);
   for (const ChainCase& c : cases) {
     SCOPED_TRACE(c.name);
-    DeleteFileA((agentDir_ + agent_fixture::SettingsName).c_str());
-    if (!c.settings.empty()) WriteSettings(c.settings);
-    WriteInfo(c.info);
+    DeleteFileA((agentDir_ + agent_download::SettingsName).c_str());
+    if (!c.settings.empty()) {
+      ASSERT_TRUE(WriteSettings(c.settings));
+    }
+    ASSERT_TRUE(WriteInfo(c.info));
     AgentState().manualMode = c.manualMode;
     int stage = -1;
     std::string reason;
@@ -97,7 +94,7 @@ TEST_F(EligibilityWin32, SizeWithinNinetyNineBytes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.actual) + " " + c.info);
     Offer(c.actual);
-    WriteInfo(std::string("[NewSetup]\n") + c.info + "\n");
+    ASSERT_TRUE(WriteInfo(std::string("[NewSetup]\n") + c.info + "\n"));
     EXPECT_EQ(CheckUpdateSize("unused", "..\\elsewhere\\Update.exe", ""), c.ok);
   }
 }
@@ -105,27 +102,28 @@ TEST_F(EligibilityWin32, SizeWithinNinetyNineBytes) {
 TEST_F(EligibilityWin32, InformModeMeasuresTheInformFile) {
   Offer(5000);
   ASSERT_TRUE(WriteBytes(sourceDir_ + "News.txt", std::string(300, 'n')));
-  WriteInfo("[NewSetup]\nSizeOfUpdateFile=5000\n[General]\nAutoInform=01\n"
-            "[AutoInform]\nSizeOfInformFile=300\n");
+  ASSERT_TRUE(WriteInfo("[NewSetup]\nSizeOfUpdateFile=5000\n[General]\nAutoInform=01\n"
+            "[AutoInform]\nSizeOfInformFile=300\n"));
   EXPECT_TRUE(CheckUpdateSize("unused", "Update.exe", "News.txt"));
-  WriteInfo("[NewSetup]\nSizeOfUpdateFile=300\n[AutoInform]\nSizeOfInformFile=300\n");
+  ASSERT_TRUE(
+      WriteInfo("[NewSetup]\nSizeOfUpdateFile=300\n[AutoInform]\nSizeOfInformFile=300\n"));
   EXPECT_FALSE(CheckUpdateSize("unused", "Update.exe", "News.txt"));
 }
 
 TEST_F(EligibilityWin32, UnreachableFileIsSizeMinusOne) {
-  WriteInfo("[NewSetup]\nSizeOfUpdateFile=0\n");
+  ASSERT_TRUE(WriteInfo("[NewSetup]\nSizeOfUpdateFile=0\n"));
   EXPECT_TRUE(CheckUpdateSize("unused", "Missing.exe", ""));
-  WriteInfo("[NewSetup]\nSizeOfUpdateFile=99\n");
+  ASSERT_TRUE(WriteInfo("[NewSetup]\nSizeOfUpdateFile=99\n"));
   EXPECT_FALSE(CheckUpdateSize("unused", "Missing.exe", ""));
 }
 
 // An offered name that is one of the agent's own files is refused before anything is asked.
 TEST_F(EligibilityWin32, OwnFileNamesAreNeverOffered) {
-  std::string agent = agentDir_ + agent_fixture::AgentName;
-  ASSERT_TRUE(WriteBytes(sourceDir_ + agent_fixture::AgentName, agent_fixture::ReadBytes(agent)));
-  WriteInfo("[NewSetup]\nSizeOfUpdateFile=" +
-            std::to_string(agent_fixture::ReadBytes(agent).size()) + "\n");
-  EXPECT_FALSE(CheckUpdateSize("unused", agent_fixture::AgentName, ""));
+  std::string agent = agentDir_ + agent_download::AgentName;
+  ASSERT_TRUE(WriteBytes(sourceDir_ + agent_download::AgentName, agent_download::ReadBytes(agent)));
+  ASSERT_TRUE(WriteInfo("[NewSetup]\nSizeOfUpdateFile=" +
+            std::to_string(agent_download::ReadBytes(agent).size()) + "\n"));
+  EXPECT_FALSE(CheckUpdateSize("unused", agent_download::AgentName, ""));
   EXPECT_FALSE(CheckUpdateSize("unused", "..\\x_productagent.EXE", ""));
   EXPECT_EQ(AgentOfferedFileName("dir\\Update.exe"), "Update.exe");
   EXPECT_EQ(AgentOfferedFileName("Product.Info"), "");

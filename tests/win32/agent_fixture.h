@@ -1,54 +1,46 @@
 #pragma once
-// A scratch agent for the agent's Win32 tests: an agent package opened as the program package,
-// an agent folder and a source folder under the temporary folder, the settings and information
-// files written as INI text, and a robot that answers the agent's message boxes from inside
-// their own message loop.
+// A scratch agent for tests of the agent's Win32 side: a package file whose configuration names
+// "Product.info" (so the settings file is "Product.original") opened as the program package,
+// a fresh scratch folder as AgentFolder(), and a fresh AgentState(). All undone afterwards.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
 
-namespace agent_fixture {
+#include "../unit/package_fixture.h"
+#include "agent/agent_settings_win32.h"
+#include "agent/agent_state.h"
+#include "package/program_package_win32.h"
+#include "util/files_win32.h"
+#include "util/system_win32.h"
 
-constexpr const char* AgentName = "ProductAgent.exe";
-constexpr const char* InfoName = "Product.info";
-constexpr const char* SettingsName = "Product.original";
-constexpr const char* Identity = "product-7";
-
-bool WriteBytes(const std::string& path, const std::string& bytes);
-std::string ReadBytes(const std::string& path);
-std::string CrLf(const std::string& text);  // every "\n" as CR LF
-// A setup executable whose package carries the token of `identity`, padded with `padding`
-// stored bytes so that it can be made large.
-std::string UpdatePackage(const std::string& identity, size_t padding = 0);
-
-class AgentTest : public ::testing::Test {
+class AgentFolderTest : public ::testing::Test {
 protected:
-  void SetUp() override;
-  void TearDown() override;
-  // "[Section]\nKey=Value\n…" into the settings or information file of the agent folder.
-  void WriteSettings(const std::string& text);
-  void WriteInfo(const std::string& text);
-  std::string root_, agentDir_, sourceDir_;
+  void SetUp() override {
+    folder_ = TempDir(true) + "ox_agent_" + std::to_string(GetCurrentProcessId()) + "\\";
+    DeleteTree(folder_, true);
+    ASSERT_TRUE(ForceDirectories(folder_));
+    const std::string agent = folder_ + "ProductAgent.exe";
+    ASSERT_TRUE(WriteFileData(agent, fixture::BuildPackage(fixture::TypicalParts()), 0, false));
+    OpenProgramPackage(agent);
+    SetAgentFolder(folder_);
+    AgentState() = TAgentState{};
+  }
+  void TearDown() override {
+    AgentState() = TAgentState{};
+    SetAgentFolder("");
+    FreeProgramPackage();
+    DeleteTree(folder_, true);
+  }
+  // INI text with "\n" line ends, written with CR LF.
+  static bool WriteIni(const std::string& path, const std::string& text) {
+    std::string crlf;
+    for (char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return WriteFileData(path, crlf, 0, false);
+  }
+  bool WriteSettings(const std::string& text) { return WriteIni(OriginalFilePath(), text); }
+  bool WriteInfo(const std::string& text) { return WriteIni(InfoFilePath(), text); }
+
+  std::string folder_;
 };
-
-// Answers the next "OxMsgBox" of this thread with Escape and keeps its text.
-class BoxAnswerer {
-public:
-  BoxAnswerer();
-  ~BoxAnswerer();
-  BoxAnswerer(const BoxAnswerer&) = delete;
-  BoxAnswerer& operator=(const BoxAnswerer&) = delete;
-  const std::vector<std::string>& Texts() const { return texts_; }
-
-private:
-  static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD);
-  static inline BoxAnswerer* current_ = nullptr;
-  UINT_PTR timer_ = 0;
-  std::vector<HWND> answered_;
-  std::vector<std::string> texts_;
-};
-
-}  // namespace agent_fixture

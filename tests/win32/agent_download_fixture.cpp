@@ -1,4 +1,4 @@
-#include "agent_fixture.h"
+#include "agent_download_fixture.h"
 
 #include <algorithm>
 
@@ -12,7 +12,7 @@
 #include "util/system_win32.h"
 #include "util/unique_any_win32.h"
 
-namespace agent_fixture {
+namespace agent_download {
 
 bool WriteBytes(const std::string& path, const std::string& bytes) {
   UniqueFileHandle file(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
@@ -41,40 +41,23 @@ std::string UpdatePackage(const std::string& identity, size_t padding) {
   return ok && volumes.Volumes.size() == 1 ? volumes.Volumes[0] : std::string();
 }
 
-std::string CrLf(const std::string& text) {
-  std::string out;
-  for (char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
-  return out;
-}
-
 void AgentTest::SetUp() {
-  root_ = TempDir(true) + "ondrix_agent_test\\";
-  DeleteTree(root_, true);
-  agentDir_ = root_ + "agent\\";
-  sourceDir_ = root_ + "source\\";
-  ASSERT_TRUE(ForceDirectories(agentDir_) && ForceDirectories(sourceDir_));
+  AgentFolderTest::SetUp();
+  agentDir_ = folder_;
+  sourceDir_ = folder_ + "source\\";
+  ASSERT_TRUE(ForceDirectories(sourceDir_));
   std::string agent = agentDir_ + AgentName;
+  FreeProgramPackage();
   ASSERT_TRUE(WriteBytes(agent, UpdatePackage(Identity)));
   OpenProgramPackage(agent);
-  SetAgentFolder(agentDir_);
-  AgentState() = TAgentState{};
+  AgentState().testMode = true;
+  AgentState().testModeUrl = sourceDir_;
   SetAgentWindow({});
 }
 
 void AgentTest::TearDown() {
-  FreeProgramPackage();
-  SetAgentFolder("");
-  AgentState() = TAgentState{};
   SetAgentWindow({});
-  DeleteTree(root_, true);
-}
-
-void AgentTest::WriteSettings(const std::string& text) {
-  ASSERT_TRUE(WriteBytes(agentDir_ + SettingsName, CrLf(text)));
-}
-
-void AgentTest::WriteInfo(const std::string& text) {
-  ASSERT_TRUE(WriteBytes(agentDir_ + InfoName, CrLf(text)));
+  AgentFolderTest::TearDown();
 }
 
 namespace {
@@ -115,4 +98,4 @@ void CALLBACK BoxAnswerer::Tick(HWND, UINT, UINT_PTR, DWORD) {
   PostMessageA(box, WM_KEYDOWN, VK_ESCAPE, 0);
 }
 
-}  // namespace agent_fixture
+}  // namespace agent_download
