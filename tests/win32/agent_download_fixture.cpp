@@ -25,11 +25,23 @@ bool WriteBytes(const std::string& path, const std::string& bytes) {
 std::string ReadBytes(const std::string& path) { return ReadFilePart(path, 0, false, 0); }
 
 std::string UpdatePackage(const std::string& identity, size_t padding) {
+  return SetupWithToken(EncodeToken(identity, [] { return 0x2468u; }), padding);
+}
+
+std::string EmptyDecodingToken() {
+  // Key byte and closing byte equal (no XOR), no padding, one byte of tail: nothing is left
+  // between them. The check byte 0x21 is the sum of the others; hex digits are shifted by 50.
+  std::string token;
+  for (char c : std::string("1000012110")) token += char(c + 50);
+  return token;
+}
+
+std::string SetupWithToken(const std::string& token, size_t padding) {
   PackageConfig config;
   config.UpdateUrl = "http://127.0.0.1:9/";
   config.InfoFileName = InfoName;
   config.AgentFileName = AgentName;
-  config.PackageToken = EncodeToken(identity, [] { return 0x2468u; });
+  config.PackageToken = token;
   PackageLayout layout;
   layout.LangBlock = EncodeLanguageBlock({{"English", {{"s1", "Unpacking"}}}});
   layout.ConfigBlock = EncodeConfigBlock(config);

@@ -23,6 +23,10 @@ std::string ReadBytes(const std::string& path);
 // A setup executable whose package carries the token of `identity`, padded with `padding`
 // stored bytes so that it can be made large.
 std::string UpdatePackage(const std::string& identity, size_t padding = 0);
+// The same with the token text as given.
+std::string SetupWithToken(const std::string& token, size_t padding = 0);
+// A well-formed token (its check byte holds) that decodes to the empty text.
+std::string EmptyDecodingToken();
 
 // The agent (Identity's token) in agentDir_, an empty sourceDir_, and test mode on with the
 // source folder as the test location, so that nothing goes to the network.

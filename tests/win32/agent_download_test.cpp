@@ -11,7 +11,9 @@
 #include "agent/agent_window_win32.h"
 #include "agent/download_au_win32.h"
 #include "agent_download_fixture.h"
+#include "package/package_reader.h"
 #include "package/package_writer.h"
+#include "package/program_package_win32.h"
 #include "util/files_win32.h"
 #include "util/text.h"
 
@@ -115,6 +117,30 @@ TEST_F(DownloadAUWin32, ForeignTokenDeletesTheFileAndSaysSo) {
     ASSERT_EQ(boxes.Texts().size(), 1u);
     EXPECT_NE(boxes.Texts()[0].find("Bad Secret Token!"), std::string::npos);
   }
+}
+
+// Two packages whose tokens both decode to nothing name no product: they are not a pair.
+TEST_F(DownloadAUWin32, TokensThatDecodeToNothingNeverMatch) {
+  std::string update = agentDir_ + "Update.exe";
+  std::string inform = agentDir_ + "News.txt";
+  ASSERT_TRUE(WriteBytes(update, UpdatePackage(agent_download::Identity)));
+  ASSERT_TRUE(WriteBytes(inform, InformText(agent_download::Identity, "Hi")));
+  EXPECT_TRUE(TokenMatches(update, dkUpdate));
+  EXPECT_TRUE(TokenMatches(inform, dkInform));
+  EXPECT_FALSE(TokenMatches(update, dkInfo));
+
+  std::string empty = agent_download::EmptyDecodingToken();
+  ASSERT_EQ(DecodeToken(empty), "");
+  std::string agent = agentDir_ + agent_download::AgentName;
+  FreeProgramPackage();
+  ASSERT_TRUE(WriteBytes(agent, agent_download::SetupWithToken(empty)));
+  OpenProgramPackage(agent);
+  ASSERT_TRUE(WriteBytes(update, agent_download::SetupWithToken(empty)));
+  ASSERT_TRUE(WriteBytes(inform, "Inform|" + empty + "|x|y|Hi"));
+  ASSERT_TRUE(WriteBytes(agentDir_ + "Plain.txt", "Inform||x|y|Hi"));
+  EXPECT_FALSE(TokenMatches(update, dkUpdate));
+  EXPECT_FALSE(TokenMatches(inform, dkInform));
+  EXPECT_FALSE(TokenMatches(agentDir_ + "Plain.txt", dkInform));
 }
 
 TEST_F(DownloadAUWin32, InformWithOurTokenPassesPlainOrScrambled) {
