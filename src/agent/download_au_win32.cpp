@@ -189,6 +189,10 @@ std::string PlainName(const std::string& fileName, TDownloadKind kind) {
 
 bool DownloadFileAU(const std::string& location, const std::string& fileName,
                     TDownloadKind kind, std::string& errorText) {
+  if (kind != dkInfo && kind != dkUpdate && kind != dkInform) {
+    errorText = "Unknown download kind " + std::to_string(int(kind));
+    return false;
+  }
   TDownload d;
   d.kind = kind;
   d.fileName = PlainName(fileName, kind);

@@ -168,6 +168,15 @@ TEST_F(DownloadAUWin32, OwnFilesAreNeverDownloadTargets) {
   EXPECT_TRUE(Exists(agent_download::SettingsName));
 }
 
+TEST_F(DownloadAUWin32, UnknownKindsFetchNothing) {
+  ASSERT_TRUE(WriteBytes(sourceDir_ + "Update.exe", UpdatePackage(agent_download::Identity)));
+  for (int kind : {0, 4, -1}) {
+    EXPECT_FALSE(Download("Update.exe", static_cast<TDownloadKind>(kind)));
+    EXPECT_EQ(error_, "Unknown download kind " + std::to_string(kind));
+  }
+  EXPECT_FALSE(Exists("Update.exe"));
+}
+
 TEST_F(DownloadAUWin32, NothingToFetchInTestModeIsAQuietFailure) {
   ASSERT_TRUE(WriteBytes(agentDir_ + "Update.exe", UpdatePackage(agent_download::Identity)));
   EXPECT_FALSE(Download("Update.exe", dkUpdate));
