@@ -1,6 +1,7 @@
 // Agent entry points called by the run modes and the status window.
-// Not yet implemented: the agent's hand-over, tick, test mode and codes come with the agent
-// work; until then these only write their start and end lines and do nothing else.
+// Not yet implemented: the agent's hand-over, tick and test mode come with the agent work; until
+// then these only write their start and end lines and do nothing else. The agent codes and the
+// state they set are in agent_codes_win32.cpp.
 #include "agent/agent_hooks_win32.h"
 
 #include "util/debug_log_win32.h"
@@ -18,6 +19,3 @@ bool HandleParamOK(bool) {
 }
 
 void AgentTick() {}
-int32_t AgentCodeQuery(uint32_t, int32_t) { return 0; }
-void SetAgentTimerCount(int32_t) {}
-void SetStopCountdown(int32_t) {}
