@@ -34,7 +34,8 @@ std::string WithProgramName(const std::string& text, const std::string& programN
 std::string DownloadText(const TCycleSwitches& switches, TTextSource texts,
                          const std::string& programName) {
   const bool forced = switches.confirmDownloadForce;
-  const char* second = switches.confirmInstall ? (forced ? "s19" : "s13") : (forced ? "s18" : "s12");
+  const char* second =
+      switches.confirmInstall ? (forced ? "s19" : "s13") : (forced ? "s18" : "s12");
   return WithProgramName(texts("s11") + texts(second), programName);
 }
 

@@ -10,6 +10,7 @@
 #include "agent/download_au_win32.h"
 #include "agent/eligibility_win32.h"
 #include "agent/update_cycle.h"
+#include "package/package_reader.h"
 #include "package/program_package_win32.h"
 #include "paths/macros_win32.h"
 #include "process/process_win32.h"
@@ -91,8 +92,8 @@ std::string ProductPath() {
 bool AskToCloseProduct(const std::string& running) {
   std::string notice = WithProgramName(Original::AutoUpdateText("s15"), ExtractFileName(running));
   while (IsProcessRunning(running)) {
-    if (MsgBox(0, notice, Original::Attention(), Original::BtnText(), Charset(),
-               OkCancelAttention, 0) != AnswerOk) {
+    if (MsgBox(0, notice, Original::Attention(), Original::BtnText(), Charset(), OkCancelAttention,
+               0) != AnswerOk) {
       LogLine("  The user gave up closing the program");
       return false;
     }
@@ -124,8 +125,8 @@ bool Install(const std::string& updatePath) {
   HostNotify(42, 1);
   bool installed = false;
   if (installer)
-    installed = installer(updatePath, OriginalInfoFileParameter(InfoFilePath()),
-                          !Info::BackgroundUpdate());
+    installed =
+        installer(updatePath, OriginalInfoFileParameter(InfoFilePath()), !Info::BackgroundUpdate());
   else
     LogLine("  No installer is set");
   HostNotify(42, 2);
@@ -141,7 +142,8 @@ bool TellFinished(bool restart) {
                  Original::BtnText(), Charset(), 0);
     return true;
   }
-  return ConfirmBox(1, WithProgramName(finish + Original::AutoUpdateText("s17"), Info::ProgramName()),
+  return ConfirmBox(1,
+                    WithProgramName(finish + Original::AutoUpdateText("s17"), Info::ProgramName()),
                     Original::Confirm(), Original::BtnText(), Charset(), 0);
 }
 
@@ -200,8 +202,8 @@ void ReStartAutoUpdateExe() {
   if (AgentState().stopCountdown <= 0) {
     // The agent runs elevated: its path goes as the program name and quoted (see RestartProduct).
     const std::string agent = AgentFolder() + ProgramPackage().AgentFileName();
-    const std::string line = QuotedCommandLine(
-        agent, AgentRestartArguments(TransientListText(AgentState().overrides)));
+    const std::string line =
+        QuotedCommandLine(agent, AgentRestartArguments(TransientListText(AgentState().overrides)));
     LogLine(".. WinExec - " + line);
     if (!RunProgram(agent, line, SW_HIDE)) LogLine(".. WinExec failed: " + LastErrorText());
     WaitYield(0, 1000);

@@ -1,6 +1,7 @@
 // The installer that the agent copy's update cycle is handed at start.
 #include "stub/update_installer_win32.h"
 
+#include "package/package_reader.h"
 #include "package/program_package_win32.h"
 #include "stub/launch_win32.h"
 #include "stub/workspace_win32.h"
