@@ -19,6 +19,7 @@ namespace {
 
 constexpr UINT HostMessage = WM_APP + 7;
 constexpr const char* HostClass = "OxCycleTestHost";
+constexpr const char* RecordVariable = "ONDRIX_ENGINE_RECORD";
 
 std::vector<std::string>& Notes() {
   static std::vector<std::string> notes;
@@ -31,6 +32,7 @@ std::string& InstalledProduct() {
 }
 
 LRESULT CALLBACK HostProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_DESTROY) Notes().push_back("destroy");
   if (msg != HostMessage) return DefWindowProcA(hwnd, msg, wParam, lParam);
   Notes().push_back(std::to_string(wParam) + "," + std::to_string(lParam));
   return 0;
@@ -180,6 +182,7 @@ void CycleTest::SetUp() {
 void CycleTest::TearDown() {
   SetHostWindow(nullptr, 0);
   DestroyWindow(host_);
+  SetEnvironmentVariableA(RecordVariable, nullptr);
   SetUpdateInstaller(nullptr);
   // The cycle may have started the product again itself.
   KillProcess(ProductPath(), true);
@@ -227,6 +230,17 @@ TProduct& CycleTest::StartProduct(const std::string& options) {
   products_.push_back(std::move(product));
   return *products_.back();
 }
+
+std::string CycleTest::PlaceDecoy() {
+  const std::string record = agentDir_ + "decoy.rec";
+  EXPECT_TRUE(CopyFileA((ExeDir(true) + "fake_engine.exe").c_str(), (agentDir_ + "Acme.exe").c_str(),
+                        FALSE));
+  SetEnvironmentVariableA(RecordVariable, record.c_str());
+  return record;
+}
+
+HWND CycleTest::MakeRecordingWindow() { return MakeHost(); }
+
 
 bool CycleTest::ProductRunning() const { return IsProcessRunning(ProductPath()); }
 

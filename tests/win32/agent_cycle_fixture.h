@@ -83,8 +83,14 @@ protected:
   bool ProductRunning() const;
   // The number of running processes whose program file is named product.exe.
   static int ProductProcesses();
-  // The host notifications received so far, as "code,value".
+  // The host notifications received so far, as "code,value", and "destroy" for a WM_DESTROY
+  // that reached the host or a window of MakeRecordingWindow.
   std::vector<std::string> HostNotes();
+  HWND MakeRecordingWindow();
+  // The fake engine as "Acme.exe" beside "Acme Tools": the program that an unquoted path
+  // "...\Acme Tools\x.exe" starts instead. Returns the record file it (and every other fake
+  // engine started from now on) writes.
+  std::string PlaceDecoy();
 
 
   std::string productDir_;

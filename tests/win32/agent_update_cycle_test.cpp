@@ -10,6 +10,7 @@
 
 #include "agent/agent_settings_win32.h"
 #include "agent/agent_state.h"
+#include "agent/agent_window_win32.h"
 #include "agent/update_cycle_win32.h"
 #include "agent_cycle_fixture.h"
 #include "process/process_win32.h"
@@ -50,6 +51,7 @@ TEST_F(UpdateCycleWin32, ProductIsStoppedByEachMethodAndRestartedAfterwards) {
       {"Using WM_QUIT", "quit", "15,255"},
       {"Using Terminate Process", "", ""},
   };
+  const std::string decoy = PlaceDecoy();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.method);
     Calls().clear();
@@ -68,6 +70,7 @@ TEST_F(UpdateCycleWin32, ProductIsStoppedByEachMethodAndRestartedAfterwards) {
     EXPECT_FALSE(UpdateFileLeft());
     // Restarted: a new process runs the same file.
     EXPECT_TRUE(WaitUntil([&] { return ProductRunning(); }, 5000));
+    EXPECT_FALSE(FileExists(decoy));
     KillProcess(ProductPath(), true);
     EXPECT_TRUE(WaitUntil([&] { return ProductProcesses() == 0; }, 5000));
   }
@@ -320,6 +323,52 @@ TEST_F(UpdateCycleWin32, WithoutAUsableUpdateNameNothingHappens) {
     EXPECT_TRUE(FileExists(agentDir_ + agent_download::AgentName));
     EXPECT_TRUE(FileExists(OriginalFilePath()));
   }
+}
+
+// ---- ReStartAutoUpdateExe ----------------------------------------------------------------------
+
+class ReStartAgentWin32 : public CycleTest {
+protected:
+  void SetUp() override {
+    CycleTest::SetUp();
+    // The agent lives in "Acme Tools"; the fake engine plays the plain agent there.
+    SetAgentFolder(productDir_);
+    ASSERT_TRUE(CopyFileA((ExeDir(true) + "fake_engine.exe").c_str(), Agent().c_str(), FALSE));
+    record_ = PlaceDecoy();
+    SetAgentWindow({MakeRecordingWindow(), nullptr, nullptr});
+    AgentState().overrides = {255, 1, 255, 255, 255, 0, 255, 255};
+  }
+  std::string Agent() const { return productDir_ + agent_download::AgentName; }
+  // A record value with the fake engine's escapes undone.
+  static std::string Unescaped(const std::string& value) {
+    std::string out;
+    for (size_t i = 0; i < value.size(); ++i) {
+      if (value[i] == '\\' && i + 1 < value.size()) ++i;
+      out += value[i];
+    }
+    return out;
+  }
+  std::string record_;
+};
+
+TEST_F(ReStartAgentWin32, StartsThePlainAgentByItsPathWithTheOverrideListAndEndsThisCopy) {
+  ReStartAutoUpdateExe();
+  TProduct run;
+  run.record = record_;
+  ASSERT_TRUE(WaitUntil([&] { return run.Value("end") == "1"; }, 10000)) << run.Record();
+  EXPECT_EQ(Unescaped(run.Value("exe")), Agent());
+  EXPECT_EQ(Unescaped(run.Value("cmdline")),
+            "\"" + Agent() + "\" /_ZZ=99 /WAIT=10 /TRANSIENT=|255|1|255|255|255|0|255|255|");
+  EXPECT_EQ(HostNotes(), Strings{"destroy"});
+}
+
+TEST_F(ReStartAgentWin32, PositiveStopCountdownStartsNothingAndKeepsThisCopy) {
+  AgentState().stopCountdown = 3;
+  const DWORD start = GetTickCount();
+  ReStartAutoUpdateExe();
+  EXPECT_LT(GetTickCount() - start, 500u);
+  EXPECT_TRUE(HostNotes().empty());
+  EXPECT_FALSE(WaitUntil([&] { return FileExists(record_); }, 1500));
 }
 
 }  // namespace
