@@ -10,7 +10,6 @@
 #include "agent/update_cycle_win32.h"
 #include "process/process_win32.h"
 #include "util/files_win32.h"
-#include "util/debug_log_win32.h"
 #include "util/system_win32.h"
 
 namespace agent_cycle {
@@ -172,7 +171,6 @@ void CycleTest::SetUp() {
   Calls().clear();
   InstallResult() = true;
   SetUpdateInstaller(&RecordingInstaller);
-  SetAgentLogEnabled(true);  // DEBUG
   Notes().clear();
   host_ = MakeHost();
   ASSERT_TRUE(host_);
