@@ -97,6 +97,24 @@ bool ReadyInRecord(const void* product) {
 
 }  // namespace
 
+std::string Unescaped(const std::string& value) {
+  std::string out;
+  for (size_t i = 0; i < value.size(); ++i) {
+    if (value[i] != '\\' || i + 1 >= value.size()) {
+      out += value[i];
+      continue;
+    }
+    const char c = value[++i];
+    if (c == 'x' && i + 2 < value.size()) {
+      out += char(std::stoi(value.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      out += c == 'r' ? '\r' : c == 'n' ? '\n' : c == 't' ? '\t' : c;
+    }
+  }
+  return out;
+}
+
 bool WaitUntil(const std::function<bool()>& condition, DWORD ms) {
   for (DWORD start = GetTickCount(); !condition(); Sleep(20))
     if (GetTickCount() - start >= ms) return condition();

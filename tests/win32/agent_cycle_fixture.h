@@ -57,6 +57,9 @@ BoxScript::Action Press(const std::string& caption);  // clicks the button with 
 BoxScript::Action Escape();
 BoxScript::Action CloseBox();  // the close command of the frame
 
+// A value of a support program's record with its escapes ("\\", "\xHH", ...) undone.
+std::string Unescaped(const std::string& value);
+
 // Polls the condition every 20 ms for up to ms milliseconds; its last answer.
 bool WaitUntil(const std::function<bool()>& condition, DWORD ms);
 

@@ -22,6 +22,7 @@ using agent_cycle::BoxScript;
 using agent_cycle::CycleTest;
 using agent_cycle::Escape;
 using agent_cycle::Press;
+using agent_cycle::Unescaped;
 using agent_cycle::WaitUntil;
 
 using Strings = std::vector<std::string>;
@@ -339,15 +340,6 @@ protected:
     AgentState().overrides = {255, 1, 255, 255, 255, 0, 255, 255};
   }
   std::string Agent() const { return productDir_ + agent_download::AgentName; }
-  // A record value with the fake engine's escapes undone.
-  static std::string Unescaped(const std::string& value) {
-    std::string out;
-    for (size_t i = 0; i < value.size(); ++i) {
-      if (value[i] == '\\' && i + 1 < value.size()) ++i;
-      out += value[i];
-    }
-    return out;
-  }
   std::string record_;
 };
 
