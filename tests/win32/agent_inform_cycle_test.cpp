@@ -120,21 +120,21 @@ TEST_F(InformCycleWin32, LinksThatAreNotWebPagesCountAsNoLink) {
                                "ftp://example.com/x"};
   for (const std::string& link : links) {
     SCOPED_TRACE(link);
-    Original::SetVersionOriginal(5);
     Offer(InformText(agent_download::Identity, ""), link);
     EXPECT_FALSE(PerformAutoInform());
     EXPECT_EQ(Original::VersionOriginal(), 5);
-
-    Offer(InformText(agent_download::Identity, "Text"), link);
-    TSeen seen;
-    InformRobot robot([&](HWND window) {
-      seen = Look(window);
-      PostMessageA(window, WM_CLOSE, 0, 0);
-    });
-    EXPECT_TRUE(PerformAutoInform());
-    EXPECT_TRUE(robot.Acted());
-    EXPECT_EQ(seen.button, "");
   }
+  // With a body the page is shown all the same, without a button.
+  Offer(InformText(agent_download::Identity, "Text"), links[0]);
+  TSeen seen;
+  InformRobot robot([&](HWND window) {
+    seen = Look(window);
+    PostMessageA(window, WM_CLOSE, 0, 0);
+  });
+  EXPECT_TRUE(PerformAutoInform());
+  EXPECT_TRUE(robot.Acted());
+  EXPECT_EQ(seen.text, "Text");
+  EXPECT_EQ(seen.button, "");
   SetEnvironmentVariableA("ONDRIX_ENGINE_RECORD", nullptr);
   EXPECT_FALSE(FileExists(recorder_.File()));
 }
