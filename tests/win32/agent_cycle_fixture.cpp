@@ -137,8 +137,8 @@ void CALLBACK BoxScript::Tick(HWND, UINT, UINT_PTR, DWORD) {
   BoxScript* self = current_;
   HWND box = nullptr;
   if (self) EnumThreadWindows(GetCurrentThreadId(), &FindBoxProc, reinterpret_cast<LPARAM>(&box));
-  if (!box || std::find(self->answered_.begin(), self->answered_.end(), box) !=
-                  self->answered_.end())
+  if (!box ||
+      std::find(self->answered_.begin(), self->answered_.end(), box) != self->answered_.end())
     return;
   Seen seen;
   HWND edit = FindWindowExA(box, nullptr, "RICHEDIT", nullptr);
@@ -218,9 +218,11 @@ void CycleTest::Settings(const std::string& extra) {
 
 void CycleTest::Info(const std::string& extra) {
   // The location only has to be set: test mode takes files from the source folder.
-  ASSERT_TRUE(WriteInfo("[NewSetup]\nDownloadURL_UPDATE=http://127.0.0.1:9/\n"
-                        "NameOfUpdateFile=Update.exe\nVersionNew=7\nProgramName=Acme\n"
-                        "RunningProcess=<InstallDir>product.exe\n" + extra));
+  ASSERT_TRUE(
+      WriteInfo("[NewSetup]\nDownloadURL_UPDATE=http://127.0.0.1:9/\n"
+                "NameOfUpdateFile=Update.exe\nVersionNew=7\nProgramName=Acme\n"
+                "RunningProcess=<InstallDir>product.exe\n" +
+                extra));
 }
 
 void CycleTest::OfferUpdate(const std::string& name) {
@@ -236,8 +238,8 @@ TProduct& CycleTest::StartProduct(const std::string& options) {
   STARTUPINFOA si{};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
-  EXPECT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                             &si, &pi))
+  EXPECT_TRUE(
+      CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
       << line;
   CloseHandle(pi.hThread);
   product->process.reset(pi.hProcess);
@@ -249,14 +251,13 @@ TProduct& CycleTest::StartProduct(const std::string& options) {
 
 std::string CycleTest::PlaceDecoy() {
   const std::string record = agentDir_ + "decoy.rec";
-  EXPECT_TRUE(CopyFileA((ExeDir(true) + "fake_engine.exe").c_str(), (agentDir_ + "Acme.exe").c_str(),
-                        FALSE));
+  EXPECT_TRUE(CopyFileA((ExeDir(true) + "fake_engine.exe").c_str(),
+                        (agentDir_ + "Acme.exe").c_str(), FALSE));
   SetEnvironmentVariableA(RecordVariable, record.c_str());
   return record;
 }
 
 HWND CycleTest::MakeRecordingWindow() { return MakeHost(); }
-
 
 bool CycleTest::ProductRunning() const { return IsProcessRunning(ProductPath()); }
 

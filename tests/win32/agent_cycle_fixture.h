@@ -3,9 +3,8 @@
 // installer that records its calls, a host window that records the agent's notifications,
 // the product program started from a folder with a blank in its name, and a robot that
 // answers the agent's boxes one after the other by a script.
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <functional>
 #include <memory>
@@ -94,7 +93,6 @@ protected:
   // "...\Acme Tools\x.exe" starts instead. Returns the record file it (and every other fake
   // engine started from now on) writes.
   std::string PlaceDecoy();
-
 
   std::string productDir_;
   std::vector<std::unique_ptr<TProduct>> products_;
