@@ -151,6 +151,20 @@ TEST_F(UpdateCycleWin32, GivingUpTheMessageBoxEndsTheCycleWithNothingInstalled) 
   EXPECT_EQ(ProductProcesses(), 1);
 }
 
+// Without TargetDir "<InstallDir>product.exe" names "\product.exe", whose file name matches the
+// product running in its own folder: the cycle must not nag about it, stop it or start it.
+TEST_F(UpdateCycleWin32, ProductInAFolderThatIsNotSetIsLeftAlone) {
+  ASSERT_TRUE(WriteSettings("[OriginalSetup]\nVersionOriginal=5\n"));
+  Info("ShutDownMethod=Issue a Message Box\nRestartProcess=1\n");
+  StartProduct();
+  BoxScript boxes({Escape()});
+  EXPECT_TRUE(PerformAutoUpdate());
+  EXPECT_TRUE(boxes.Boxes().empty());
+  EXPECT_EQ(Calls().size(), 1u);
+  EXPECT_TRUE(products_[0]->Running());
+  EXPECT_EQ(ProductProcesses(), 1);
+}
+
 TEST_F(UpdateCycleWin32, FailedInstallationKeepsTheVersionAndTellsNothing) {
   Info("ShutDownMethod=Using Terminate Process\nRestartProcess=1\nInformFinish=1\n");
   InstallResult() = false;
