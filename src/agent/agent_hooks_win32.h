@@ -8,6 +8,9 @@
 bool CreateAndRun_X_Exe(bool copyWindowExisted);
 // Plain agent: pass its switches on to the copy as messages; true when one was posted.
 bool HandleParamOK(bool copyWindowExisted);
+// Applies a "/TRANSIENTx=" override list of the command line to this process's flags: the
+// copy at its start (so that a restart keeps what a host set), the plain agent at its end.
+void ApplyTransientSwitch();
 // One timer tick of the agent copy.
 void AgentTick();
 // The agent code query/set operation behind WM_USER+101.

@@ -6,7 +6,14 @@
 #include <cstdint>
 #include <string>
 
-// Full paths, built anew at every call from the running file's folder and the package.
+// The folder of the agent's files, with a trailing backslash: the running file's folder unless
+// SetAgentFolder named another. Every file the agent keeps beside itself (settings,
+// information, downloads) is built from it, so that tests can work in a scratch folder.
+std::string AgentFolder();
+// An empty path goes back to the running file's folder.
+void SetAgentFolder(const std::string& path);
+
+// Full paths, built anew at every call from AgentFolder() and the package.
 std::string OriginalFilePath();
 std::string InfoFilePath();
 

@@ -52,3 +52,6 @@ bool EffectiveSwitch(uint8_t flag, bool fileValue);
 // a + b clamped to the 64-bit range: stored stamps and spans come from files and other
 // programs, and a schedule sum must not wrap round into the past.
 int64_t SaturatingAdd(int64_t a, int64_t b);
+// The low 32 bits as a signed number: how keys used as 32-bit numbers (versions, stamps, sizes,
+// window and font values) and the answers of agent codes take a 64-bit value.
+int32_t LowInt32(int64_t value);

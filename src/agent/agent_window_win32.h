@@ -4,6 +4,14 @@
 // and takes them back when it is destroyed, so the agent never reaches up into the window.
 #include <windows.h>
 
+// The messages that the agent copy's status window takes from other processes.
+// wm_ShutDown: word parameter = new stop countdown in ticks.
+constexpr UINT WmShutDown = WM_USER + 99;
+// wm_LocalMsg: word parameter = host window, long parameter = host message number.
+constexpr UINT WmLocalMsg = WM_USER + 100;
+// wm_AgentMsg: word parameter = agent code, long parameter = value; answers the code's result.
+constexpr UINT WmAgentMsg = WM_USER + 101;
+
 struct TAgentWindow {
   HWND window = nullptr;
   HWND statusLine = nullptr;

@@ -32,3 +32,12 @@ struct TPipedResult {
 // A start failure gives exit code 21 and the reason in stdErr.
 bool RunPiped(const std::string& command, const std::string& params, int show,
               PipedCallback callback, void* userData, uint32_t finalWaitMs, TPipedResult& result);
+// RunPiped for tools that may hang: a child still running after limitMs (0: no limit) is
+// ended with exit code 255.
+bool RunPipedWithin(const std::string& command, const std::string& params, int show,
+                    uint32_t limitMs, PipedCallback callback, void* userData, uint32_t finalWaitMs,
+                    TPipedResult& result);
+
+// Returns once no top-level window of the class (and title; empty matches any) exists,
+// dispatching messages and sleeping 100 ms between looks.
+void WaitWhileWindow(const std::string& className, const std::string& title);

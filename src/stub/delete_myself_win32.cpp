@@ -6,7 +6,7 @@
 #include <string>
 
 #include "stub/delete_script.h"
-#include "stub/start_hidden_win32.h"
+#include "util/start_hidden_win32.h"
 #include "util/debug_log_win32.h"
 #include "util/files_win32.h"
 #include "util/system_win32.h"
@@ -22,7 +22,7 @@ std::string ShortPath(const std::string& path) {
 }  // namespace
 
 void DeleteMySelf(bool removeFolder, bool shortNames) {
-  std::string batch = TempDir(true) + "_DEL_ME_.BAT";
+  std::string batch = DeleteScriptName(TempDir(true), GetCurrentProcessId());
   std::string exe = ExeFile();
   std::string folder = ExeDir(false);
   std::string quote = "\"";

@@ -4,7 +4,7 @@
 #include "package/extract_win32.h"
 #include "stub/package_text.h"
 #include "package/package_reader.h"
-#include "process/wait_window_win32.h"
+#include "process/process_win32.h"
 #include "stub/engine_command.h"
 #include "stub/process_state_win32.h"
 #include "stub/progress_callback_win32.h"

@@ -27,6 +27,7 @@ void RunBranch(bool copyWindowExisted) {
   if (ThisIs_Plain_AutoUpdate_Exe()) {
     CreateAndRun_X_Exe(copyWindowExisted);
   } else if (ThisIs_X_AutoUpdate_Exe()) {
+    ApplyTransientSwitch();
     LogLine("CheckTestMode");
     CheckTestMode(true);
     LogLine("WinMain");

@@ -4,7 +4,7 @@
 #include <windows.h>
 
 #include "util/command_line_win32.h"
-#include "stub/start_hidden_win32.h"
+#include "util/start_hidden_win32.h"
 #include "util/switches.h"
 #include "stub/workspace_win32.h"
 #include "util/system_win32.h"

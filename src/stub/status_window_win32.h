@@ -10,9 +10,6 @@
 #include "agent/agent_window_win32.h"
 #include "ui/status_text_win32.h"
 
-constexpr UINT WmShutDown = WM_USER + 99;
-constexpr UINT WmLocalMsg = WM_USER + 100;
-constexpr UINT WmAgentMsg = WM_USER + 101;
 constexpr UINT_PTR StatusTimerId = 1;
 
 // The status window's main routine: prepares, creates and runs the window until its loop ends,

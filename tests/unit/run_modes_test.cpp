@@ -27,21 +27,47 @@ TEST(RunModes, AgentNames) {
   EXPECT_FALSE(IsAgentCopyName("setup.exe", ""));
 }
 
-TEST(DeleteScript, AgentCopyHasFourLinesCdCopyFive) {
-  std::string agent = DeleteScript("C:\\p\\X_a.exe", "C:\\p", "C:\\T\\_DEL_ME_.BAT", false, "\"");
+// The script's shape: a counter, a jump over the one-second pause, then the attempt loop; the
+// line order matters to cmd, so the whole text is compared.
+TEST(DeleteScript, AgentCopyLoopsBoundedAndDeletesItself) {
+  std::string agent =
+      DeleteScript("C:\\p\\X_a.exe", "C:\\p", "C:\\T\\_DEL_ME_7.BAT", false, "\"");
   EXPECT_EQ(agent,
+            "SET ONDRIX_TRIES=1\r\n"
+            "GOTO START\r\n"
+            ":PAUSE\r\n"
+            "SET /A ONDRIX_TRIES+=1\r\n"
+            "ping -n 2 127.0.0.1 >NUL\r\n"
             ":START\r\n"
             "DEL \"C:\\p\\X_a.exe\"\r\n"
-            "IF exist \"C:\\p\\X_a.exe\" GOTO START\r\n"
-            "DEL \"C:\\T\\_DEL_ME_.BAT\"\r\n");
-  std::string cd = DeleteScript("C:\\T\\SETUP_1\\Y_s.exe", "C:\\T\\SETUP_1", "C:\\T\\_DEL_ME_.BAT",
-                                true, "");
-  EXPECT_EQ(cd,
+            "IF exist \"C:\\p\\X_a.exe\" IF %ONDRIX_TRIES% LSS 60 GOTO PAUSE\r\n"
+            "DEL \"C:\\T\\_DEL_ME_7.BAT\"\r\n");
+}
+
+TEST(DeleteScript, CdCopyRemovesItsFolderWithTheSameBound) {
+  std::string cd = DeleteScript("C:\\T\\SETUP_1\\Y_s.exe", "C:\\T\\SETUP_1",
+                                "C:\\T\\_DEL_ME_7.BAT", true, "", 3);
+  std::string tail = cd.substr(cd.find(":START"));
+  EXPECT_EQ(tail,
             ":START\r\n"
             "DEL C:\\T\\SETUP_1\\Y_s.exe\r\n"
-            "IF exist C:\\T\\SETUP_1\\Y_s.exe GOTO START\r\n"
+            "IF exist C:\\T\\SETUP_1\\Y_s.exe IF %ONDRIX_TRIES% LSS 3 GOTO PAUSE\r\n"
             "RD C:\\T\\SETUP_1\r\n"
-            "DEL C:\\T\\_DEL_ME_.BAT\r\n");
+            "DEL C:\\T\\_DEL_ME_7.BAT\r\n");
+}
+
+// "%" would start a variable in the script and name another file.
+TEST(DeleteScript, PercentInPathsIsDoubled) {
+  std::string script = DeleteScript("C:\\100%\\X_a.exe", "C:\\100%", "C:\\T\\b%x.BAT",
+                                    true, "\"");
+  EXPECT_NE(script.find("DEL \"C:\\100%%\\X_a.exe\"\r\n"), std::string::npos);
+  EXPECT_NE(script.find("RD \"C:\\100%%\"\r\n"), std::string::npos);
+  EXPECT_NE(script.find("DEL \"C:\\T\\b%%x.BAT\"\r\n"), std::string::npos);
+}
+
+TEST(DeleteScript, NameCarriesTheProcessId) {
+  EXPECT_EQ(DeleteScriptName("C:\\T\\", 4242), "C:\\T\\_DEL_ME_4242.BAT");
+  EXPECT_NE(DeleteScriptName("C:\\T\\", 1), DeleteScriptName("C:\\T\\", 2));
 }
 
 TEST(WorkspaceName, UsesTheTimeOfDayWord) {

@@ -1,5 +1,5 @@
-// Hidden process start for the relaunch and the self-removal script.
-#include "stub/start_hidden_win32.h"
+// Hidden process start: the CD relaunch, the self-removal script and the agent copy.
+#include "util/start_hidden_win32.h"
 
 #include <vector>
 

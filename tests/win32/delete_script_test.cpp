@@ -1,0 +1,80 @@
+// The self-removal script run by the command interpreter: it removes a file that is free, and
+// it gives up on one that can never be deleted instead of running for ever.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "stub/delete_script.h"
+#include "util/files_win32.h"
+#include "util/system_win32.h"
+#include "util/unique_any_win32.h"
+
+namespace {
+
+class DeleteScriptRun : public ::testing::Test {
+protected:
+  void SetUp() override {
+    root_ = TempDir(true) + "ondrix_delete_script";
+    DeleteTree(root_, true);
+    ASSERT_TRUE(ForceDirectories(root_ + "\\app"));
+    exe_ = root_ + "\\app\\X_agent.exe";
+    batch_ = DeleteScriptName(root_ + "\\", GetCurrentProcessId());
+    ASSERT_TRUE(WriteFileData(exe_, "MZ", 0, false));
+  }
+  void TearDown() override {
+    SetFileAttributesA(exe_.c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteTree(root_, true);
+  }
+  // Runs the script hidden, as the program does; the milliseconds it took, or -1 when it was
+  // still running after timeoutMs (it is then ended).
+  long Run(const std::string& script, DWORD timeoutMs) {
+    EXPECT_TRUE(WriteFileData(batch_, script, 0, false));
+    std::string line = "\"" + SystemDir(true) + "cmd.exe\" /c \"" + batch_ + "\"";
+    std::vector<char> buffer(line.begin(), line.end());
+    buffer.push_back('\0');
+    // The interpreter echoes every line: into NUL, not the test's output.
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    UniqueFileHandle nul(CreateFileA("NUL", GENERIC_WRITE, FILE_SHARE_WRITE, &inherit,
+                                     OPEN_EXISTING, 0, nullptr));
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESHOWWINDOW | STARTF_USESTDHANDLES;
+    startup.wShowWindow = SW_HIDE;
+    startup.hStdOutput = startup.hStdError = nul.get();
+    PROCESS_INFORMATION info{};
+    if (!CreateProcessA(nullptr, buffer.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                        root_.c_str(), &startup, &info))
+      return -2;
+    UniqueHandle process(info.hProcess), thread(info.hThread);
+    DWORD start = GetTickCount();
+    if (WaitForSingleObject(process.get(), timeoutMs) != WAIT_OBJECT_0) {
+      TerminateProcess(process.get(), 1);
+      return -1;
+    }
+    return long(GetTickCount() - start);
+  }
+  std::string root_, exe_, batch_;
+};
+
+TEST_F(DeleteScriptRun, RemovesTheFileTheFolderAndItself) {
+  long ms = Run(DeleteScript(exe_, root_ + "\\app", batch_, true, "\""), 30000);
+  ASSERT_GE(ms, 0);
+  EXPECT_FALSE(FileExists(exe_));
+  EXPECT_FALSE(DirectoryExists(root_ + "\\app"));
+  EXPECT_FALSE(FileExists(batch_));
+  EXPECT_LT(ms, 5000) << "a free file must go at the first attempt, without a pause";
+}
+
+TEST_F(DeleteScriptRun, GivesUpOnAFileThatCannotBeDeleted) {
+  ASSERT_TRUE(SetFileAttributesA(exe_.c_str(), FILE_ATTRIBUTE_READONLY));
+  long ms = Run(DeleteScript(exe_, root_ + "\\app", batch_, false, "\"", 3), 30000);
+  ASSERT_GE(ms, 0) << "the script did not end";
+  EXPECT_TRUE(FileExists(exe_));
+  EXPECT_FALSE(FileExists(batch_));
+  // Three attempts, about a second apart.
+  EXPECT_GE(ms, 1500);
+}
+
+}  // namespace
