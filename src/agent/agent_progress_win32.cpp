@@ -1,0 +1,27 @@
+// Transfer progress on the agent's window.
+#include "agent/agent_progress_win32.h"
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include "agent/agent_window_win32.h"
+#include "inet/prog_bar_win32.h"
+
+namespace {
+constexpr int RangeEvent = 0;  // the other event, 1, is a step
+}  // namespace
+
+void AgentProgressCallback(int event, int, int maximum, int position, int step,
+                           const std::string&) {
+  HWND bar = AgentWindow().progressBar;
+  if (!bar) return;
+  if (event == RangeEvent) {
+    SendMessageA(bar, PBM_SETRANGE32, 0, maximum);
+    SendMessageA(bar, PBM_SETPOS, position, 0);
+    SendMessageA(bar, PBM_SETSTEP, step, 0);
+  } else {
+    SendMessageA(bar, PBM_STEPIT, 0, 0);
+  }
+}
+
+TProgBar& AgentProgBar() { return SharedProgBar(AgentProgressCallback); }

@@ -1,0 +1,216 @@
+// DownloadFileAU: the information, update and inform files.
+#include "agent/download_au_win32.h"
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include "agent/agent_progress_win32.h"
+#include "agent/agent_settings_win32.h"
+#include "agent/agent_state.h"
+#include "agent/agent_window_win32.h"
+#include "agent/eligibility_win32.h"
+#include "agent/inform_text.h"
+#include "agent/offered_name.h"
+#include "inet/download_rules.h"
+#include "inet/http_client_win32.h"
+#include "package/package_reader.h"
+#include "package/program_package_win32.h"
+#include "ui/msg_box_win32.h"
+#include "ui/status_text_win32.h"
+#include "util/debug_log_win32.h"
+#include "util/files_win32.h"
+#include "util/pump_win32.h"
+#include "util/system_win32.h"
+#include "util/text.h"
+
+namespace {
+
+// The information and inform files are read whole; nothing that size is either of them.
+constexpr uint64_t ReadLimit = MemoryDownloadLimit;
+
+struct TDownload {
+  TDownloadKind kind = dkInfo;
+  std::string location;
+  std::string fileName;
+  std::string source;
+  std::string localPath;  // the update or inform file in the agent's folder
+  std::string content;    // the information file
+  std::string error;
+  bool attempted = false;  // a file was found or a transfer was made
+  bool visible = false;
+};
+
+uint8_t Charset() { return uint8_t(Original::CharSet()); }
+
+std::string FullPath(const std::string& path) {
+  char full[MAX_PATH] = {};
+  DWORD n = GetFullPathNameA(path.c_str(), MAX_PATH, full, nullptr);
+  return n > 0 && n < MAX_PATH ? std::string(full, n) : path;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  return SameText(FullPath(a), FullPath(b));
+}
+
+void ShowStatus(TDownloadKind kind) {
+  static const char* const keys[] = {"s31", "s32", "s33"};
+  HWND line = AgentWindow().statusLine;
+  if (!line) return;
+  SetStatusText(line, Original::AutoUpdateText(keys[kind - 1]), Original::FontName(),
+                Original::CharSet(), Original::FontSize());
+}
+
+// A local copy takes no time to show; a short run of the bar tells the user it happened.
+void AnimateBar() {
+  HWND bar = AgentWindow().progressBar;
+  if (!bar) return;
+  SendMessageA(bar, PBM_SETRANGE32, 0, 10);
+  for (int i = 1; i <= 10; ++i) {
+    SendMessageA(bar, PBM_SETPOS, i, 0);
+    WaitYield(0, 300);
+  }
+  SendMessageA(bar, PBM_SETPOS, 0, 0);
+}
+
+// A file left from an earlier run must never pass for the one fetched now.
+bool ClearDestination(TDownload& d) {
+  d.localPath = AgentFolder() + d.fileName;
+  DeleteFileA(d.localPath.c_str());
+  if (!FileExists(d.localPath)) return true;
+  d.error = "Unable to write file: " + d.localPath + " (" + LastErrorText() + ")";
+  return false;
+}
+
+void ReadInfoFile(TDownload& d) {
+  if (FileSize64(d.source) > ReadLimit)
+    d.error = d.fileName + " --- Error downloading file (larger than " +
+              std::to_string(ReadLimit) + " bytes)";
+  else
+    d.content = ReadFilePart(d.source, ReadLimit, false, 0);
+}
+
+// An update may be large: copied file to file, never held in memory.
+void CopyLocalFile(TDownload& d) {
+  if (SameFile(d.source, AgentFolder() + d.fileName)) {
+    d.localPath = d.source;  // the location is the agent's own folder: it is there already
+    return;
+  }
+  if (!ClearDestination(d) || FileSize64(d.source) == 0) return;
+  if (!CopyFileA(d.source.c_str(), d.localPath.c_str(), FALSE))
+    d.error = "Unable to write file: " + d.localPath + " (" + LastErrorText() + ")";
+  else if (d.visible)
+    AnimateBar();
+}
+
+void FetchLocal(TDownload& d) {
+  d.attempted = true;
+  if (d.kind == dkInfo)
+    ReadInfoFile(d);
+  else
+    CopyLocalFile(d);
+}
+
+void FetchHttp(TDownload& d) {
+  d.attempted = true;
+  WaitYield(0, 500);
+  d.source = d.location + "/" + d.fileName;
+  SetDownloadAborted(false);
+  if (d.kind == dkInfo || ClearDestination(d)) {
+    HWND window = AgentState().manualMode == 1 ? AgentWindow().window : nullptr;
+    HTTP_DownloadFile_Incremental(window, d.source, d.localPath, d.content, &AgentProgBar(),
+                                  d.error);
+  }
+  WaitYield(0, 500);
+}
+
+void Fetch(TDownload& d) {
+  d.visible = d.kind == dkUpdate && Info::RequestConfirmationBeforeDownload() &&
+              AgentState().manualMode != 1;
+  HWND window = AgentWindow().window;
+  if (d.visible && window) ShowWindow(window, SW_SHOW);
+  ShowStatus(d.kind);
+  if (FileExists(d.source))
+    FetchLocal(d);
+  else if (!AgentState().testMode && IsInternetConnected())
+    FetchHttp(d);
+  if (d.visible && window) ShowWindow(window, SW_HIDE);
+  LogLine("Download END:   " + d.source);
+}
+
+bool FinishInfo(TDownload& d) {
+  if (d.error.empty() && !d.content.empty())
+    d.error = ExplainDownloadError("", d.content, d.source, "", false);
+  bool ok = d.error.empty() && !d.content.empty();
+  // Whatever came (nothing, when the download failed) is what the chain reads next.
+  WriteFileData(AgentFolder() + d.fileName, d.content, 0, false);
+  if (!d.error.empty() && d.error[0] == '3') d.error.clear();
+  return ok;
+}
+
+void ReportBadToken(TDownload& d) {
+  d.error = ExplainDownloadError(d.localPath, "", d.source, "Bad Secret Token!", false);
+  DeleteFileA(d.localPath.c_str());
+  LogLine("ERROR: " + d.error);
+  ErrorBox(0, d.error, Original::Error(), Original::BtnText(), Charset());
+}
+
+void NoticeFailure(const TDownload& d) {
+  std::string notice;
+  if (DownloadAborted())
+    notice = Original::AutoUpdateText("s3");
+  else if (d.source[1] == ':' || StartsWith(d.source, "\\\\"))
+    notice = d.source + "<P><P>" + Original::AutoUpdateText("s4");
+  else
+    notice = d.source + "<P><P>" + Original::AutoUpdateText("s5");
+  LogLine("ATTENTION: " + notice);
+  AttentionBox(0, notice, Original::Attention(), Original::BtnText(), Charset(), 0);
+}
+
+bool FinishFile(TDownload& d) {
+  if (!d.attempted) return false;  // nothing to fetch from: not an error worth telling
+  bool ok = false;
+  if (d.error.empty() && (d.localPath.empty() || !FileExists(d.localPath)))
+    d.error = d.fileName + " --- Error downloading file";
+  if (d.error.empty()) {
+    ok = TokenMatches(d.localPath, d.kind);
+    if (!ok) ReportBadToken(d);
+  }
+  if (!d.error.empty() && d.source.size() > 2 && Info::RequestConfirmationBeforeDownload())
+    NoticeFailure(d);
+  return ok;
+}
+
+std::string PlainName(const std::string& fileName, TDownloadKind kind) {
+  // The information file's name is our own; the others come from that file.
+  return kind == dkInfo ? OfferedFileName(fileName, {}) : AgentOfferedFileName(fileName);
+}
+
+}  // namespace
+
+bool DownloadFileAU(const std::string& location, const std::string& fileName,
+                    TDownloadKind kind, std::string& errorText) {
+  TDownload d;
+  d.kind = kind;
+  d.fileName = PlainName(fileName, kind);
+  d.location = AgentState().testMode ? AgentState().testModeUrl : location;
+  d.source = d.location + "\\" + d.fileName;
+  ConsoleLine(" DownloadFileAU: " + d.source);
+  LogLine("TestMode=" + BoolText(AgentState().testMode));
+  LogLine("Download START: " + d.source);
+  if (d.fileName.empty()) {
+    errorText = "\"" + fileName + "\" --- Invalid file name";
+    LogLine("ERROR: " + errorText);
+    return false;
+  }
+  Fetch(d);
+  bool ok = kind == dkInfo ? FinishInfo(d) : FinishFile(d);
+  errorText = d.error;
+  return ok;
+}
+
+bool TokenMatches(const std::string& localPath, TDownloadKind kind) {
+  std::string ours = ProgramPackage().PackageToken(true);
+  if (kind == dkUpdate) return TokensMatch(TGFileInfo(localPath).PackageToken(true), ours);
+  if (kind != dkInform || FileSize64(localPath) > ReadLimit) return false;
+  return TokensMatch(SplitInformText(ReadFilePart(localPath, ReadLimit, false, 0)).token, ours);
+}

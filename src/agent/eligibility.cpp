@@ -1,0 +1,47 @@
+// The eligibility chain and its single tests on plain values.
+#include "agent/eligibility.h"
+
+#include "agent/agent_state.h"
+#include "util/sub.h"
+
+const char* const ReasonList =
+    "|Error downloading .INFO file|Error reading .ORIGINAL file|Too early for retesting"
+    "|New version is not higher then old version|\"Valid for version\" mismatch"
+    "|Download file size error|OK|";
+
+std::string ReasonText(int stage) { return SUB::Item(ReasonList, stage); }
+
+int OfferStage(const TOfferFacts& facts, const std::function<bool()>& sizeOk) {
+  int stage = 0;
+  if (facts.infoOk) stage = 1;
+  if (stage == 1 && facts.versionOriginal > 0) stage = 2;
+  if (stage == 2 &&
+      (facts.stampNew != facts.stampOriginal || facts.reAskDue || facts.manualCheck))
+    stage = 3;
+  if (stage == 3 && facts.versionNew > facts.versionOriginal) stage = 4;
+  if (stage == 4 && IsValidForVersionText(facts.validVersions, facts.versionOriginal)) stage = 5;
+  if (stage == 5 && sizeOk && sizeOk()) stage = 6;
+  return stage;
+}
+
+bool IsValidForVersionText(const std::string& validVersions, int32_t versionOriginal) {
+  if (validVersions.empty()) return true;
+  std::string wanted = "," + std::to_string(versionOriginal) + ",";
+  return ("," + validVersions + ",").find(wanted) != std::string::npos;
+}
+
+bool ReAskDueAt(int64_t now, int64_t last, int64_t interval) {
+  if (interval <= 0) return false;
+  return now > SaturatingAdd(last, interval);
+}
+
+bool SizeWithinTolerance(int64_t actual, int32_t expected) {
+  // The difference of two 64-bit values needs 65 bits; as an unsigned magnitude it is exact.
+  uint64_t a = static_cast<uint64_t>(actual), e = static_cast<uint64_t>(int64_t(expected));
+  uint64_t difference = actual >= expected ? a - e : e - a;
+  return difference < 100;
+}
+
+bool TokensMatch(const std::string& theirs, const std::string& ours) {
+  return !ours.empty() && theirs == ours;
+}

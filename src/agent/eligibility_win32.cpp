@@ -1,0 +1,94 @@
+// The eligibility chain on the agent's files.
+#include "agent/eligibility_win32.h"
+
+#include "agent/agent_settings_win32.h"
+#include "agent/agent_state.h"
+#include "agent/eligibility.h"
+#include "agent/offered_name.h"
+#include "inet/http_client_win32.h"
+#include "package/package_reader.h"
+#include "package/program_package_win32.h"
+#include "util/debug_log_win32.h"
+#include "util/files_win32.h"
+#include "util/system_win32.h"
+#include "util/text.h"
+
+namespace {
+
+TOfferFacts ReadOfferFacts(bool infoOk) {
+  TOfferFacts f;
+  f.infoOk = infoOk;
+  f.versionOriginal = Original::VersionOriginal();
+  f.stampOriginal = Original::Stamp();
+  f.stampNew = Info::Stamp();
+  f.reAskDue = IsReAskDue();
+  f.manualCheck = AgentState().manualMode == 1;
+  f.versionNew = Info::VersionNew();
+  f.validVersions = Info::ValidVersions();
+  return f;
+}
+
+// The size of the file offered at the location, -1 when it cannot be learnt; `tried` is the
+// last path or URL asked.
+int64_t OfferedFileSize(const std::string& location, const std::string& name,
+                        std::string& tried) {
+  tried = location + "\\" + name;
+  if (FileExists(tried)) return int64_t(FileSize64(tried));
+  if (AgentState().testMode || !IsInternetConnected()) return -1;
+  tried = location + "/" + name;
+  return HTTP_GetFileSize(tried);
+}
+
+}  // namespace
+
+bool GetOkToPerformAU(bool infoOk, int& stage, std::string& reason) {
+  TOfferFacts facts = ReadOfferFacts(infoOk);
+  stage = OfferStage(facts, [] {
+    return CheckUpdateSize(Info::DownloadURL_UPDATE(), Info::NameOfUpdateFile(),
+                           Info::NameOfInformFile());
+  });
+  reason = ReasonText(stage);
+  ConsoleLine(" GetOkToPerformAU=" + std::to_string(stage));
+  LogLine("GetOkToPerformAU = " + std::to_string(stage) + " - " + reason);
+  return stage == StageOk;
+}
+
+bool IsReAskDue() {
+  return ReAskDueAt(NowSeconds(), Original::ReAskSecondsLast(), Original::ReAskSecondsInterval());
+}
+
+bool IsValidForVersion() {
+  return IsValidForVersionText(Info::ValidVersions(), Original::VersionOriginal());
+}
+
+bool CheckUpdateSize(const std::string& location, const std::string& updateFileName,
+                     const std::string& informFileName) {
+  bool inform = Info::AutoInform();
+  int32_t expected = inform ? Info::SizeOfInformFile() : Info::SizeOfUpdateFile();
+  std::string name = AgentOfferedFileName(inform ? informFileName : updateFileName);
+  std::string where = AgentState().testMode ? AgentState().testModeUrl : location;
+  std::string tried = where + "\\" + name;
+  // A name the download would refuse is not worth asking about.
+  int64_t actual = name.empty() ? -1 : OfferedFileSize(where, name, tried);
+  bool ok = !name.empty() && SizeWithinTolerance(actual, expected);
+  if (!ok) {
+    LogLine("  InfoSize=" + std::to_string(expected));
+    LogLine("  HttpSize=" + std::to_string(actual));
+    LogLine("  URL=" + tried);
+  }
+  return ok;
+}
+
+std::vector<std::string> AgentReservedNames() {
+  std::string agent = ExtractFileName(ProgramPackage().AgentFileName());
+  return {agent,
+          "X_" + agent,
+          ExtractFileName(ExeFile()),
+          ExtractFileName(OriginalFilePath()),
+          ExtractFileName(InfoFilePath()),
+          ExtractFileName(AgentLogFileName())};
+}
+
+std::string AgentOfferedFileName(const std::string& name) {
+  return OfferedFileName(name, AgentReservedNames());
+}
