@@ -4,6 +4,7 @@ The copy runs from a folder of the Wine prefix against the local HTTP server; it
 come through the debug viewer. Nothing talks to any address but 127.0.0.1."""
 
 import os
+import re
 import sys
 import time
 
@@ -91,9 +92,18 @@ class AgentScheduleTest(e2e.E2ETestCase):
         self.start_copy({"ProbeSecondsInterval": -1}, update_url=slow)
         self.wait_for_count(3, 15)
         self.assertEqual(self.fires(), [], "interval -1 probed on schedule")
+        info = os.path.join(self.folder, ag.INFO)
+
+        # Code 32: the information file alone, no probe and nothing written.
+        self.assertEqual(ag.send_codes(self.path("info.txt"), "32:0"), ["32,0,0"])
+        self.assertTrue(e2e.wait_until(lambda: os.path.exists(info) and os.path.getsize(info),
+                                       15, 0.1), self.viewer.lines())
+        self.assertIn("-------------- JustDownloadInfoFile ---------------", self.viewer.lines())
+        self.assertEqual(self.fires(), [])
+        self.assertIsNone(ag.settings_key(self.folder, "ProbeSecondsLast"))
 
         self.assertEqual(ag.send_codes(self.path("first.txt"), "31:1"), ["31,1,0"])
-        self.assertTrue(e2e.wait_until(lambda: self.server.requests(), 10, 0.1))
+        self.assertTrue(e2e.wait_until(lambda: len(self.fires()) == 1, 10, 0.1))
         self.assertEqual(ag.send_codes(self.path("second.txt"), "31:1"), ["31,1,0"])
         lines = self.lines()
         fire = max(i for i, t in enumerate(lines) if t.startswith(" Fire  "))
@@ -117,7 +127,11 @@ class AgentScheduleTest(e2e.E2ETestCase):
         agent = ag.make_agent(os.path.join(self.folder, ag.AGENT), "http://127.0.0.1:%d" % port)
         robot = e2e.start_robot(self.path("robot.txt"), "button:&Yes;button:&OK", count=2,
                                 timeout_ms=30000)
-        e2e.run_wine(agent, ["/TEST=2"], timeout=30)
+        # A host that follows the check: the plain agent hands its window on to the copy.
+        host = self.path("host.txt")
+        e2e.run_wine(e2e.win32_exe("host_recorder"), [
+            "--out=" + e2e.wine_path(host), "--end-on=43", "--timeout-ms=40000",
+            '--run="%s" /TEST=2 /WM_MSG={hwnd}:{message}' % e2e.wine_path(agent)], timeout=60)
 
         self.assertEqual(robot.wait(60), 0, e2e.read_text(self.path("robot.txt")))
         question, report = e2e.read_robot_log(self.path("robot.txt")).boxes
@@ -131,6 +145,10 @@ class AgentScheduleTest(e2e.E2ETestCase):
         self.assertTrue(e2e.wait_until(
             lambda: not os.path.exists(os.path.join(self.folder, ag.COPY)), 20, 0.2))
         self.assertIsNotNone(ag.settings_key(self.folder, "ProbeSecondsLast"))
+        with open(host, encoding="latin-1") as f:
+            notes = [n for n in re.findall(r"^notify=(\d+),", f.read(), re.M)
+                     if n in ("40", "43")]
+        self.assertEqual(notes, ["40", "40", "43"])
 
 
 if __name__ == "__main__":
