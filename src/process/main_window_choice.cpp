@@ -37,7 +37,8 @@ void TAnalizer::Score() {
     }
   }
   for (int i = 0; i < count_; ++i) {
-    scores_[i] = static_cast<uint16_t>(scores_[i] * 4 + (titled_[i] ? 2 : 0) + (visible_[i] ? 1 : 0));
+    int extra = (titled_[i] ? 2 : 0) + (visible_[i] ? 1 : 0);
+    scores_[i] = static_cast<uint16_t>(scores_[i] * 4 + extra);
   }
 }
 

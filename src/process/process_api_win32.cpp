@@ -16,6 +16,7 @@ TProcessApi BindProcessApi() {
   Bind(kernel, "CreateToolhelp32Snapshot", api.snapshot);
   Bind(kernel, "Process32First", api.firstProcess);
   Bind(kernel, "Process32Next", api.nextProcess);
+  Bind(kernel, "QueryFullProcessImageNameA", api.fullImageName);
   HMODULE psapi = LoadSystemLibrary("psapi.dll");
   Bind(psapi, "EnumProcesses", api.enumProcesses);
   Bind(psapi, "EnumProcessModules", api.enumModules);

@@ -14,6 +14,9 @@ struct TProcessApi {
                             DWORD* bytesNeeded) = nullptr;
   DWORD(WINAPI* moduleFileName)(HANDLE process, HMODULE module, LPSTR name, DWORD size) = nullptr;
   DWORD(WINAPI* moduleBaseName)(HANDLE process, HMODULE module, LPSTR name, DWORD size) = nullptr;
+  // Vista and later: the image path with limited query rights, also of 64-bit processes,
+  // whose modules a 32-bit program cannot walk.
+  BOOL(WINAPI* fullImageName)(HANDLE process, DWORD flags, LPSTR name, DWORD* size) = nullptr;
 
   bool HasToolhelp() const { return snapshot && firstProcess && nextProcess; }
   bool HasPsapi() const { return enumProcesses && enumModules && moduleFileName && moduleBaseName; }

@@ -10,6 +10,29 @@ constexpr DWORD PathChars = 1024;
 // Far beyond any real process count; stops a growing buffer on a misbehaving system.
 constexpr DWORD MaxPidBytes = 1024 * 1024;
 
+std::string FullImageName(uint32_t pid) {
+  const TProcessApi& api = ProcessApi();
+  UniqueHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
+  if (!process) return "";
+  char buffer[PathChars] = {};
+  DWORD size = PathChars;
+  if (!api.fullImageName(process.get(), 0, buffer, &size) || size >= PathChars - 1) return "";
+  return std::string(buffer, size);
+}
+
+std::string FirstModulePath(uint32_t pid) {
+  const TProcessApi& api = ProcessApi();
+  if (!api.HasPsapi()) return "";
+  UniqueHandle process(OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid));
+  if (!process) return "";
+  HMODULE module = nullptr;
+  DWORD needed = 0;
+  if (!api.enumModules(process.get(), &module, sizeof module, &needed) || !module) return "";
+  char buffer[PathChars] = {};
+  DWORD n = api.moduleFileName(process.get(), module, buffer, PathChars);
+  return n == 0 || n >= PathChars - 1 ? "" : std::string(buffer, n);
+}
+
 }  // namespace
 
 std::vector<TSnapshotEntry> ProcessSnapshot() {
@@ -52,16 +75,9 @@ std::string ShortPathOf(const std::string& path) {
 }
 
 std::string ImagePathOfPid(uint32_t pid) {
-  const TProcessApi& api = ProcessApi();
-  if (pid == 0 || !api.HasPsapi()) return "";
-  UniqueHandle process(OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid));
-  if (!process) return "";
-  HMODULE module = nullptr;
-  DWORD needed = 0;
-  if (!api.enumModules(process.get(), &module, sizeof module, &needed) || !module) return "";
-  char buffer[PathChars] = {};
-  DWORD n = api.moduleFileName(process.get(), module, buffer, PathChars);
-  return n == 0 || n >= PathChars - 1 ? "" : std::string(buffer, n);
+  if (pid == 0) return "";
+  std::string path = ProcessApi().fullImageName ? FullImageName(pid) : "";
+  return path.empty() ? FirstModulePath(pid) : path;
 }
 
 TCandidatePath CandidateOfPid(uint32_t pid) {

@@ -19,10 +19,11 @@ TNameRule NameRule(bool nameOff, TNameRule whenOn) { return nameOff ? TNameRule:
 
 uint32_t PidByTasklist(const std::string& path, bool fullPathOnly, const std::string& tasklistExe,
                        uint32_t limitMs) {
+  TWantedPath wanted = WantedProgram(path, TNameRule::Off);
+  if (wanted.path.empty()) return 0;
   TPipedResult piped;
   RunPipedWithin(tasklistExe, "/FO csv", SW_HIDE, limitMs, nullptr, nullptr, 1, piped);
   if (Trim(piped.stdOut).empty()) return PidByModules(path, fullPathOnly);
-  TWantedPath wanted = WantedProgram(path, TNameRule::Off);
   for (uint32_t pid : PidsFromTasklist(piped.stdOut, ExtractFileName(wanted.path))) {
     if (!fullPathOnly || PathMatches(wanted, CandidateOfPid(pid))) return pid;
   }

@@ -69,10 +69,6 @@ void ReportStartFailure(const std::string& line, TRun& run) {
   if (run.callback) run.callback(run.userData, run.result.stdErr + "\r\n", ignored);
 }
 
-}  // namespace
-
-namespace {
-
 // Polls the child until it has ended and both pipes are drained; ends it on an abort request
 // from the callback or when limitMs (0: none) has passed.
 void Poll(HANDLE process, HANDLE outPipe, HANDLE errPipe, uint32_t limitMs, TRun& run) {
@@ -135,6 +131,8 @@ bool RunPipedWithin(const std::string& command, const std::string& params, int s
   out.write.reset();
   err.write.reset();
   in.read.reset();
+  // Nobody here feeds the child: it reads end-of-file at once instead of waiting forever.
+  in.write.reset();
   Poll(process.get(), out.read.get(), err.read.get(), limitMs, run);
   if (finalWaitMs > 0) WaitYield(0, finalWaitMs);
   ReadPipe(out.read.get(), result.stdOut, run);

@@ -134,21 +134,6 @@ bool ExtractAndLaunch(const std::string& workspace, const std::string& packageFi
   return tookOver;
 }
 
-UniqueHandle RunProgram(const std::string& applicationPath, const std::string& commandLine,
-                        int show) {
-  STARTUPINFOA startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESHOWWINDOW;
-  startup.wShowWindow = WORD(show);
-  PROCESS_INFORMATION info{};
-  std::string line = commandLine;  // CreateProcessA may write into its command line
-  if (!CreateProcessA(applicationPath.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                      nullptr, &startup, &info))
-    return UniqueHandle();
-  CloseHandle(info.hThread);
-  return UniqueHandle(info.hProcess);
-}
-
 void WaitProcess(HANDLE process) {
   for (;;) {
     WaitYield(0, 500);

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "util/run_program_win32.h"  // RunProgram, also used here
 #include "util/unique_any_win32.h"
 
 // Process exit codes of a run that starts no engine.
@@ -17,11 +18,6 @@ bool ExtractAndLaunch(const std::string& workspace, const std::string& packageFi
                       const std::string& agentName, const std::string& extraParameters,
                       bool foreground);
 
-// Starts the program at applicationPath with that full command line and window show mode,
-// inheriting the current folder. Naming the program outright keeps a folder with blanks in
-// its path from making the system pick a different one. Empty handle when the start failed.
-UniqueHandle RunProgram(const std::string& applicationPath, const std::string& commandLine,
-                        int show);
 // Returns once the process has ended, dispatching messages meanwhile.
 void WaitProcess(HANDLE process);
 // The per-user setting that asks for every further disk even when its file is present.

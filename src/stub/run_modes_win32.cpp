@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "agent/agent_hooks_win32.h"
+#include "agent/update_cycle_win32.h"
 #include "package/package_reader.h"
 #include "util/command_line_win32.h"
 #include "stub/delete_myself_win32.h"
@@ -11,6 +12,7 @@
 #include "stub/run_modes.h"
 #include "stub/span_relaunch_win32.h"
 #include "stub/status_window_win32.h"
+#include "stub/update_installer_win32.h"
 #include "util/debug_log_win32.h"
 #include "util/system_win32.h"
 #include "util/text.h"
@@ -30,6 +32,7 @@ void RunBranch(bool copyWindowExisted) {
     ApplyTransientSwitch();
     LogLine("CheckTestMode");
     CheckTestMode(true);
+    SetUpdateInstaller(&InstallUpdate);
     LogLine("WinMain");
     StatusWinMain();
     LogLine("DeleteMySelf");

@@ -32,6 +32,11 @@ std::string BoolText(bool value);  // "TRUE" / "FALSE"
 // Dates are day counts since 30 December 1899 with the time of day as the fraction;
 // -1 means now (local time). Dates are clamped to 0..10000000 days.
 double NowDate();
+struct DateParts {
+  int64_t year;
+  int month, day, hour, minute, second;
+};
+DateParts DecodeDate(double date);  // the calendar fields, -1 and clamping as below
 std::string DateText(double date);                                  // 07-MAR-2026
 std::string DateTimeText(const std::string& separator, double date);  // DateText + sep + HH:NN:SS
 std::string LogTimestamp(bool longYear, double date, char dateSep = '/', char timeSep = ':');

@@ -14,11 +14,6 @@ constexpr int64_t kUnixEpochDay = 25569;  // 1 January 1970 as a day count
 constexpr int64_t kMsPerDay = 86400000;
 constexpr double kMaxDate = 10000000.0;
 
-struct DateParts {
-  int64_t year;
-  int month, day, hour, minute, second;
-};
-
 // Days since 1 January 1970 to a civil date in the proleptic Gregorian calendar.
 void CivilFromDays(int64_t z, int64_t& year, int& month, int& day) {
   z += 719468;
@@ -48,7 +43,9 @@ double ResolveDate(double date) {
   return date > kMaxDate ? kMaxDate : date;
 }
 
-DateParts Decode(double date) {
+}  // namespace
+
+DateParts DecodeDate(double date) {
   const double resolved = ResolveDate(date);
   int64_t days = static_cast<int64_t>(std::floor(resolved));
   int64_t ms = std::llround((resolved - static_cast<double>(days)) * kMsPerDay);
@@ -64,6 +61,8 @@ DateParts Decode(double date) {
   p.second = static_cast<int>(seconds % 60);
   return p;
 }
+
+namespace {
 
 std::string TimeText(const DateParts& p, char separator) {
   return PadNumber(p.hour, 2) + separator + PadNumber(p.minute, 2) + separator +
@@ -91,15 +90,15 @@ double NowDate() {
          static_cast<double>(msOfDay) / static_cast<double>(kMsPerDay);
 }
 
-std::string DateText(double date) { return DayText(Decode(date)); }
+std::string DateText(double date) { return DayText(DecodeDate(date)); }
 
 std::string DateTimeText(const std::string& separator, double date) {
-  const DateParts p = Decode(date);  // one reading of the clock for both halves
+  const DateParts p = DecodeDate(date);  // one reading of the clock for both halves
   return DayText(p) + separator + TimeText(p, ':');
 }
 
 std::string LogTimestamp(bool longYear, double date, char dateSep, char timeSep) {
-  const DateParts p = Decode(date);
+  const DateParts p = DecodeDate(date);
   const std::string year = longYear ? PadNumber(p.year, 4) : PadNumber(p.year % 100, 2);
   return PadNumber(p.day, 2) + dateSep + PadNumber(p.month, 2) + dateSep + year + " " +
          TimeText(p, timeSep);

@@ -291,6 +291,23 @@ def stop_all(images=()):
         kill_image(name)
 
 
+def wine_reg(*args):
+    """Runs "wine reg ARGS..." in this prefix; returns its exit code."""
+    return subprocess.run(["wine", "reg"] + [str(a) for a in args], env=_wine_env(), timeout=60,
+                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode
+
+
+def set_app_version(exe_name, version):
+    """Makes Wine report another Windows version ("win10", "winxp", ...) to one program file
+    name only (HKCU\\Software\\Wine\\AppDefaults\\<exe_name>, Version); returns a function
+    that removes the setting again (pass it to addCleanup)."""
+    key = "HKCU\\Software\\Wine\\AppDefaults\\" + exe_name
+    wine_reg("delete", key, "/f")
+    if wine_reg("add", key, "/v", "Version", "/d", version, "/f") != 0:
+        raise AssertionError("could not set the Windows version of " + exe_name)
+    return lambda: wine_reg("delete", key, "/f")
+
+
 def run_pack(args, timeout=120, check=True, cwd=None):
     """Runs the native builder (build/native/ondrix-pack); returns a CompletedProcess (text).
 
@@ -455,6 +472,49 @@ def engine_record(path):
         raise AssertionError("expected one complete engine record in %s, found %r"
                              % (path, records))
     return records[0]
+
+
+def read_record(path):
+    """A key=value record file of a support program as {key: [values, oldest first]}."""
+    record = {}
+    if os.path.exists(path):
+        for key, raw in _pairs(path):
+            record.setdefault(key, []).append(unescape(raw))
+    return record
+
+
+class Product:
+    """A running product.exe (see start_product): its program file, record file and process."""
+
+    def __init__(self, exe, record, background):
+        self.exe, self.record_path, self.background = exe, record, background
+
+    def record(self):
+        return read_record(self.record_path)
+
+    def value(self, key, default=None):
+        """The first value recorded under key."""
+        return self.record().get(key, [default])[0]
+
+    @property
+    def pid(self):
+        return int(self.value("pid", "0"))
+
+    def running(self):
+        return self.background.running()
+
+
+def start_product(folder, args=(), name="product.exe", timeout=15.0):
+    """Copies product.exe into folder under name, starts it with --record=<exe>.rec and args,
+    and waits until its windows exist (ready=1); returns a Product."""
+    os.makedirs(folder, exist_ok=True)
+    exe = copy_exe("product", folder, name)
+    record = exe + ".rec"
+    background = start_background(exe, ["--record=" + wine_path(record)] + list(args))
+    if not wait_for_file(record, timeout, contains="ready=1"):
+        background.kill()
+        raise AssertionError("%s did not get ready: %r" % (exe, read_record(record)))
+    return Product(exe, record, background)
 
 
 def _rect(text):

@@ -1,0 +1,22 @@
+// The installer that the agent copy's update cycle is handed at start.
+#include "stub/update_installer_win32.h"
+
+#include "package/package_reader.h"
+#include "package/program_package_win32.h"
+#include "stub/launch_win32.h"
+#include "stub/workspace_win32.h"
+#include "util/debug_log_win32.h"
+#include "util/files_win32.h"
+#include "util/text.h"
+
+bool InstallUpdate(const std::string& setupFile, const std::string& extraParameters,
+                   bool foreground) {
+  const std::string workspace = WorkspaceDir();
+  // An earlier update of this process has removed the folder it keeps naming.
+  ForceDirectories(workspace);
+  const bool installed = ExtractAndLaunch(workspace, setupFile, ProgramPackage().AgentFileName(),
+                                          extraParameters, foreground);
+  DeleteWorkspace();
+  LogLine("  InstallUpdate: " + setupFile + " Installed=" + BoolText(installed));
+  return installed;
+}

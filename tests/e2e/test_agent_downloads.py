@@ -1,0 +1,155 @@
+#!/usr/bin/env python3
+"""The agent's downloads against the local test server (tests/support/http_server.py): the
+information file over HTTP and the eligibility chain on it, an update over HTTP replacing a
+stale copy, and test mode, which never touches the network. Drives DownloadFileAU through the
+agent_probe program; nothing talks to any address but 127.0.0.1."""
+import os
+import subprocess
+import sys
+
+import ondrix_e2e as e2e
+
+SERVER = os.path.join(e2e.SOURCE, "tests", "support", "http_server.py")
+IDENTITY = "product-9"
+
+
+class AgentDownloadsTest(e2e.E2ETestCase):
+    def setUp(self):
+        super().setUp()
+        self.www = self.path("www")
+        self.folder = self.path("agent")
+        for d in (self.www, self.folder):
+            os.makedirs(d)
+        port_file = self.path("port")
+        self.requests = self.path("requests.log")
+        self.server = subprocess.Popen([sys.executable, SERVER, "--root", self.www,
+                                        "--port-file", port_file, "--log", self.requests],
+                                       stdin=subprocess.DEVNULL)
+        self.addCleanup(self.stop_server)
+        self.assertTrue(e2e.wait_for_file(port_file, 10), "the HTTP server did not start")
+        with open(port_file) as f:
+            self.base = "http://127.0.0.1:%d" % int(f.read())
+        self.agent = self.setup_file("ProductAgent.exe", IDENTITY)
+        self.probe_exe = e2e.copy_exe("agent_probe", self.scratch)
+
+    def stop_server(self):
+        self.server.terminate()
+        self.server.wait(timeout=10)
+
+    def setup_file(self, name, identity):
+        engine = self.path("Engine.exe")
+        self.write(engine, b"engine")
+        out = self.path(name)
+        e2e.build_setup(out, [engine], "Engine.exe*", [
+            "--identity", identity, "--update-url", self.base, "--info-file", "Product.info",
+            "--agent-name", "ProductAgent.exe", "--level", "0"])
+        return out
+
+    def write(self, path, data):
+        with open(path, "wb") as f:
+            f.write(data)
+        return data
+
+    def read(self, path):
+        with open(path, "rb") as f:
+            return f.read()
+
+    def request_count(self):
+        if not os.path.exists(self.requests):
+            return 0
+        with open(self.requests) as f:
+            return len(f.read().splitlines())
+
+    def probe(self, *args):
+        result = self.path("result.txt")
+        if os.path.exists(result):
+            os.remove(result)
+        done = e2e.run_wine(self.probe_exe, ["--result=" + e2e.wine_path(result),
+                                             "--agent=" + e2e.wine_path(self.agent),
+                                             "--folder=" + e2e.wine_path(self.folder)] +
+                            list(args), timeout=120)
+        self.assertEqual(done.returncode, 0, "agent_probe %s" % " ".join(args))
+        values = {}
+        with open(result, encoding="latin-1") as f:
+            for line in f.read().splitlines():
+                key, _, value = line.partition("=")
+                values[key] = e2e.unescape(value)
+        self.assertEqual(values.get("end"), "1")
+        return values
+
+    def agent_file(self, name):
+        return os.path.join(self.folder, name)
+
+    def test_info_file_over_http_and_the_chain_on_it(self):
+        update = self.write(os.path.join(self.www, "Update.exe"), os.urandom(3000))
+        info = self.write(os.path.join(self.www, "Product.info"), (
+            "[NewSetup]\r\nDownloadURL_UPDATE=%s\r\nNameOfUpdateFile=Update.exe\r\n"
+            "SizeOfUpdateFile=%d\r\nVersionNew=101\r\nStamp=2\r\n" %
+            (self.base, len(update) + 99)).encode())
+        self.write(self.agent_file("Product.original"),
+                   b"[OriginalSetup]\r\nVersionOriginal=100\r\nStamp=1\r\n")
+        viewer = e2e.start_viewer(self.scratch)
+        r = self.probe("--chain", "--log")
+        self.assertEqual((r["ok"], r["error"], r["stage"], r["reason"]), ("1", "", "6", "OK"))
+        self.assertEqual(self.read(self.agent_file("Product.info")), info)
+        viewer.stop()
+        console = viewer.lines()
+        self.assertTrue(any(l.endswith(" DownloadFileAU: %s\\Product.info" % self.base)
+                            for l in console), console)
+        self.assertIn(" GetOkToPerformAU=6", console)
+        with open(self.path("X_agent_probe.log"), encoding="latin-1") as f:
+            log = f.read()
+        self.assertIn("   Download START: %s\\Product.info\n" % self.base, log)
+        self.assertIn("   Download END:   %s/Product.info\n" % self.base, log)
+        self.assertIn("   GetOkToPerformAU = 6 - OK\n", log)
+
+    def test_error_page_is_no_info_file(self):
+        self.write(self.agent_file("Product.info"), b"[NewSetup]\r\nVersionNew=7\r\n")
+        r = self.probe("--chain", "--location=%s/missing" % self.base)
+        self.assertEqual(r["ok"], "0")
+        self.assertTrue(r["error"].startswith("<B>404 File Not Found...</B><P><P>URL:  %s/missing/"
+                                              "Product.info." % self.base), r["error"])
+        self.assertEqual((r["stage"], r["reason"]), ("0", "Error downloading .INFO file"))
+        # What came is what the next reader finds: no trace of the earlier offer.
+        self.assertNotIn(b"VersionNew", self.read(self.agent_file("Product.info")))
+
+    def test_update_over_http_replaces_a_stale_copy(self):
+        update = self.read(self.setup_file("Built.exe", IDENTITY))
+        self.write(os.path.join(self.www, "Update.exe"), update)
+        self.write(self.agent_file("Update.exe"), b"stale copy of an earlier run")
+        # The offered name climbs out of the agent's folder; only its file name is used.
+        r = self.probe("--kind=2", "--name=..\\Update.exe", "--location=" + self.base)
+        self.assertEqual((r["ok"], r["error"]), ("1", ""))
+        self.assertEqual(self.read(self.agent_file("Update.exe")), update)
+        self.assertFalse(os.path.exists(self.path("Update.exe")))
+
+    def test_error_page_in_place_of_the_update_is_refused(self):
+        # The server answers with its error page, which is no package of ours: the agent says
+        # so in an error box and keeps neither the page nor the stale copy it had before.
+        self.write(self.agent_file("Update.exe"), self.read(self.setup_file("Old.exe", IDENTITY)))
+        robot_log = self.path("robot.txt")
+        robot = e2e.start_robot(robot_log, "key:ESCAPE")
+        r = self.probe("--kind=2", "--name=Update.exe", "--location=" + self.base)
+        robot.wait(timeout=30)
+        self.assertEqual(r["ok"], "0")
+        self.assertTrue(r["error"].startswith("<B>404 File Not Found...</B>"), r["error"])
+        self.assertFalse(os.path.exists(self.agent_file("Update.exe")))
+        boxes = e2e.read_robot_log(robot_log).boxes
+        self.assertEqual(len(boxes), 1)
+        self.assertIn("404 File Not Found...", boxes[0].text)
+        self.assertIn("%s/Update.exe" % self.base, boxes[0].text)
+
+    def test_test_mode_without_info_file_asks_no_server(self):
+        empty = self.path("testlocation")
+        os.makedirs(empty)
+        self.write(self.agent_file("Product.info"), b"[NewSetup]\r\nVersionNew=7\r\n")
+        self.write(self.agent_file("Product.original"), b"[OriginalSetup]\r\nVersionOriginal=1\r\n")
+        r = self.probe("--chain", "--test-mode-url=" + e2e.wine_path(empty))
+        self.assertEqual((r["ok"], r["error"], r["stage"], r["reason"]),
+                         ("0", "", "0", "Error downloading .INFO file"))
+        self.assertEqual(self.read(self.agent_file("Product.info")), b"")
+        self.assertEqual(self.request_count(), 0)
+
+
+if __name__ == "__main__":
+    e2e.main()

@@ -1,0 +1,58 @@
+// Test driver for the agent's downloads: opens an agent package as the program package, points
+// the agent at a folder and runs DownloadFileAU once (and, when asked, the eligibility chain on
+// its result), writing what happened to a result file, one "key=value" line each.
+//   agent_probe --result=F --agent=AGENT.exe --folder=DIR [--location=URL] [--name=NAME]
+//               [--kind=1|2|3] [--test-mode-url=DIR] [--chain] [--log]
+// The location defaults to the package's update URL and the name to its information file;
+// --test-mode-url puts the agent into test mode with that location; --log writes the agent log
+// beside this program.
+#include <windows.h>
+
+#include <string>
+
+#include "agent/agent_settings_win32.h"
+#include "agent/agent_state.h"
+#include "agent/download_au_win32.h"
+#include "agent/eligibility_win32.h"
+#include "inet/http_client_win32.h"
+#include "package/package_reader.h"
+#include "package/program_package_win32.h"
+#include "support_win32.h"
+#include "util/debug_log_win32.h"
+
+namespace {
+
+std::string Run(const support::Args& args) {
+  OpenProgramPackage(args.Value("--agent"));
+  SetAgentFolder(args.Value("--folder"));
+  SetAgentLogEnabled(args.Has("--log"));
+  if (args.Has("--test-mode-url")) {
+    AgentState().testMode = true;
+    AgentState().testModeUrl = args.Value("--test-mode-url");
+  }
+  std::string location = args.Value("--location", ProgramPackage().UpdateUrl());
+  std::string name = args.Value("--name", ProgramPackage().InfoFileName());
+  auto kind = static_cast<TDownloadKind>(args.Int("--kind", dkInfo));
+  std::string error;
+  bool ok = DownloadFileAU(location, name, kind, error);
+  std::string out = "ok=" + std::to_string(ok) + "\nerror=" + support::Escape(error) + "\n";
+  if (args.Has("--chain")) {
+    int stage = -1;
+    std::string reason;
+    GetOkToPerformAU(ok, stage, reason);
+    out += "stage=" + std::to_string(stage) + "\nreason=" + reason + "\n";
+  }
+  return out + "end=1\n";
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  BindConsole();
+  support::Args args;
+  if (!args.Has("--result") || !args.Has("--agent") || !args.Has("--folder")) return 4;
+  std::string out = Run(args);
+  FreeWinINet();
+  FreeProgramPackage();
+  return support::WriteBytes(args.Value("--result"), out, false) ? 0 : 1;
+}
