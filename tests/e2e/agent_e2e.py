@@ -73,6 +73,16 @@ def agent_folder(name):
     return path
 
 
+def c_path(path):
+    """The C: path of a file inside the Wine prefix's drive C (programs started by it see their
+    own path as an installed program's would be)."""
+    drive = os.path.join(e2e.wine_prefix(), "drive_c")
+    rel = os.path.relpath(os.path.abspath(path), drive)
+    if rel.startswith(".."):
+        raise ValueError("%s is not on drive C: of the prefix" % path)
+    return "C:\\" + rel.replace("/", "\\")
+
+
 def make_agent(path, update_url, identity=IDENTITY, extra=()):
     """An agent file as the stub writes one: a package without files whose trailer carries the
     agent flag, naming Agent.exe, the update location and Product.info."""
