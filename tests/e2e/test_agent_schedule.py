@@ -150,6 +150,28 @@ class AgentScheduleTest(e2e.E2ETestCase):
                      if n in ("40", "43")]
         self.assertEqual(notes, ["40", "40", "43"])
 
+    def test_manual_check_in_test_mode_finding_nothing_says_so_with_the_developer_detail(self):
+        local = ag.agent_folder("test-mode-location")
+        ag.set_test_mode(self, ag.date_text(time.time()), e2e.wine_path(local))
+        ag.write_settings(self.folder, {"ProbeSecondsInterval": -1})
+        # Where the agent would go outside test mode nobody listens; in test mode that is no
+        # reason to complain, nor is the missing information file.
+        agent = ag.make_agent(os.path.join(self.folder, ag.AGENT),
+                              "http://127.0.0.1:%d" % ag.closed_port())
+        robot = e2e.start_robot(self.path("robot.txt"), "button:&Yes;button:&OK", count=2,
+                                timeout_ms=30000)
+        e2e.run_wine(agent, ["/TEST=2"], env={"DVX": "674"}, timeout=30)
+
+        self.assertEqual(robot.wait(60), 0, e2e.read_text(self.path("robot.txt")))
+        question, report = e2e.read_robot_log(self.path("robot.txt")).boxes
+        # A local location leaves the web part out; the note says test mode holds.
+        self.assertIn("Check for Product?Go on?", question.text)
+        self.assertNotIn("[from the web]", question.text)
+        self.assertIn("Test Mode", question.text)
+        self.assertEqual(report.title, "Attention")
+        self.assertRegex(report.text, r"^NOTHING-NEW\s+\(0 - [^)]+\)")
+        self.assertEqual(self.server.requests(), [])
+
 
 if __name__ == "__main__":
     e2e.main()
