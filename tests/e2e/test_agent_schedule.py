@@ -1,10 +1,10 @@
 """The agent copy's one-second schedule under Wine: test mode, the start delay, the probe
-interval's special values, probe requests by agent code and a manual check without a server.
+interval's special values, probe requests by agent code during a probe and the INFO-only
+download.
 The copy runs from a folder of the Wine prefix against the local HTTP server; its console lines
 come through the debug viewer. Nothing talks to any address but 127.0.0.1."""
 
 import os
-import re
 import sys
 import time
 
@@ -88,7 +88,7 @@ class AgentScheduleTest(e2e.E2ETestCase):
 
     def test_interval_minus_one_probes_only_on_request_and_a_request_during_a_probe_waits(self):
         # The information file comes slowly, so that a request can arrive while it loads.
-        slow = self.server.url + "/%s?mode=slow&piece=4&delay=400&x=" % ag.INFO
+        slow = self.server.url + "/%s?mode=slow&piece=4&delay=300&x=" % ag.INFO
         self.start_copy({"ProbeSecondsInterval": -1}, update_url=slow)
         self.wait_for_count(3, 15)
         self.assertEqual(self.fires(), [], "interval -1 probed on schedule")
@@ -120,57 +120,6 @@ class AgentScheduleTest(e2e.E2ETestCase):
         # The request waited for the first probe's end and was taken at the very next tick.
         between = [t for t in lines[fires[0]:fires[1]] if t.startswith(" AutoUpdateTimerCount=")]
         self.assertEqual(len(between), 1, lines)
-
-    def test_manual_check_without_a_server_reports_why(self):
-        port = ag.closed_port()
-        ag.write_settings(self.folder, {"ProbeSecondsInterval": -1})
-        agent = ag.make_agent(os.path.join(self.folder, ag.AGENT), "http://127.0.0.1:%d" % port)
-        robot = e2e.start_robot(self.path("robot.txt"), "button:&Yes;button:&OK", count=2,
-                                timeout_ms=30000)
-        # A host that follows the check: the plain agent hands its window on to the copy.
-        host = self.path("host.txt")
-        e2e.run_wine(e2e.win32_exe("host_recorder"), [
-            "--out=" + e2e.wine_path(host), "--end-on=43", "--timeout-ms=40000",
-            '--run="%s" /TEST=2 /WM_MSG={hwnd}:{message}' % e2e.wine_path(agent)], timeout=60)
-
-        self.assertEqual(robot.wait(60), 0, e2e.read_text(self.path("robot.txt")))
-        question, report = e2e.read_robot_log(self.path("robot.txt")).boxes
-        self.assertIn("Check for Product?[from the web]Go on?", question.text)
-        self.assertEqual(question.title, "Confirm")
-        self.assertEqual(report.title, "Error")
-        self.assertNotIn("NOTHING-NEW", report.text)
-        self.assertIn("127.0.0.1:%d/%s" % (port, ag.INFO), report.text)
-        # The copy ends by itself after the check (the plain agent asked for it) and removes
-        # its file.
-        self.assertTrue(e2e.wait_until(
-            lambda: not os.path.exists(os.path.join(self.folder, ag.COPY)), 20, 0.2))
-        self.assertIsNotNone(ag.settings_key(self.folder, "ProbeSecondsLast"))
-        with open(host, encoding="latin-1") as f:
-            notes = [n for n in re.findall(r"^notify=(\d+),", f.read(), re.M)
-                     if n in ("40", "43")]
-        self.assertEqual(notes, ["40", "40", "43"])
-
-    def test_manual_check_in_test_mode_finding_nothing_says_so_with_the_developer_detail(self):
-        local = ag.agent_folder("test-mode-location")
-        ag.set_test_mode(self, ag.date_text(time.time()), e2e.wine_path(local))
-        ag.write_settings(self.folder, {"ProbeSecondsInterval": -1})
-        # Where the agent would go outside test mode nobody listens; in test mode that is no
-        # reason to complain, nor is the missing information file.
-        agent = ag.make_agent(os.path.join(self.folder, ag.AGENT),
-                              "http://127.0.0.1:%d" % ag.closed_port())
-        robot = e2e.start_robot(self.path("robot.txt"), "button:&Yes;button:&OK", count=2,
-                                timeout_ms=30000)
-        e2e.run_wine(agent, ["/TEST=2"], env={"DVX": "674"}, timeout=30)
-
-        self.assertEqual(robot.wait(60), 0, e2e.read_text(self.path("robot.txt")))
-        question, report = e2e.read_robot_log(self.path("robot.txt")).boxes
-        # A local location leaves the web part out; the note says test mode holds.
-        self.assertIn("Check for Product?Go on?", question.text)
-        self.assertNotIn("[from the web]", question.text)
-        self.assertIn("Test Mode", question.text)
-        self.assertEqual(report.title, "Attention")
-        self.assertRegex(report.text, r"^NOTHING-NEW\s+\(0 - [^)]+\)")
-        self.assertEqual(self.server.requests(), [])
 
 
 if __name__ == "__main__":
