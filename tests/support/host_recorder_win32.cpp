@@ -14,7 +14,9 @@ namespace {
 const char kRecorderClass[] = ".OxHostRecorder.";
 constexpr UINT kAgentMsg = WM_USER + 101;
 constexpr UINT kDefaultMessage = WM_USER + 300;
-constexpr WPARAM kCopyWindowCode = 50;  // its value is the copy's window
+// A registration brings 50 (the copy's window) and then 51 (the agent message number).
+constexpr WPARAM kCopyWindowCode = 50;
+constexpr WPARAM kAgentMessageCode = 51;
 constexpr UINT kSendTimeoutMs = 5000;
 
 struct Recorder {
@@ -24,6 +26,7 @@ struct Recorder {
   DWORD deadline = 0;
   long long endOn = -1;
   bool sent = false;
+  HWND copy = nullptr;
 };
 
 Recorder* g_recorder = nullptr;
@@ -35,7 +38,7 @@ std::string Num(unsigned long long v) { return std::to_string(v); }
 // Each "CODE:VALUE" once, synchronously, with the answer recorded (a copy that hangs must not
 // hang the recorder: the send gives up after a while and records the failure).
 void SendCodes(HWND copy) {
-  if (g_recorder->sent) return;
+  if (g_recorder->sent || g_recorder->sends.empty()) return;
   g_recorder->sent = true;
   for (const std::string& send : g_recorder->sends) {
     size_t colon = send.find(':');
@@ -53,7 +56,8 @@ void SendCodes(HWND copy) {
 
 void OnNotify(HWND hwnd, WPARAM code, LPARAM value) {
   Record("notify=" + Num(code) + "," + Num((unsigned long)value));
-  if (code == kCopyWindowCode && !g_recorder->sends.empty()) SendCodes((HWND)value);
+  if (code == kCopyWindowCode) g_recorder->copy = (HWND)value;
+  if (code == kAgentMessageCode && g_recorder->copy) SendCodes(g_recorder->copy);
   if (g_recorder->endOn >= 0 && (long long)code == g_recorder->endOn) DestroyWindow(hwnd);
 }
 
