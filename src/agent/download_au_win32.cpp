@@ -114,7 +114,6 @@ void FetchHttp(TDownload& d) {
   d.attempted = true;
   WaitYield(0, 500);
   d.source = d.location + "/" + d.fileName;
-  SetDownloadAborted(false);
   if (d.kind == dkInfo || ClearDestination(d)) {
     HWND window = AgentState().manualMode == 1 ? AgentWindow().window : nullptr;
     HTTP_DownloadFile_Incremental(window, d.source, d.localPath, d.content, &AgentProgBar(),
@@ -126,6 +125,8 @@ void FetchHttp(TDownload& d) {
 void Fetch(TDownload& d) {
   d.visible = d.kind == dkUpdate && Info::RequestConfirmationBeforeDownload() &&
               AgentState().manualMode != 1;
+  // A close left over from an earlier transfer must not make this one's failure an abort.
+  SetDownloadAborted(false);
   HWND window = AgentWindow().window;
   if (d.visible && window) ShowWindow(window, SW_SHOW);
   ShowStatus(d.kind);
@@ -189,6 +190,10 @@ std::string PlainName(const std::string& fileName, TDownloadKind kind) {
 
 bool DownloadFileAU(const std::string& location, const std::string& fileName,
                     TDownloadKind kind, std::string& errorText) {
+  if (kind != dkInfo && kind != dkUpdate && kind != dkInform) {
+    errorText = "Unknown download kind " + std::to_string(int(kind));
+    return false;
+  }
   TDownload d;
   d.kind = kind;
   d.fileName = PlainName(fileName, kind);

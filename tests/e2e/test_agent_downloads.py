@@ -4,6 +4,7 @@ information file over HTTP and the eligibility chain on it, an update over HTTP 
 stale copy, and test mode, which never touches the network. Drives DownloadFileAU through the
 agent_probe program; nothing talks to any address but 127.0.0.1."""
 import os
+import re
 import subprocess
 import sys
 
@@ -125,19 +126,25 @@ class AgentDownloadsTest(e2e.E2ETestCase):
 
     def test_error_page_in_place_of_the_update_is_refused(self):
         # The server answers with its error page, which is no package of ours: the agent says
-        # so in an error box and keeps neither the page nor the stale copy it had before.
+        # so in an error box, keeps neither the page nor the stale copy it had before, and,
+        # since the download was announced, tells that it could not download from the web.
         self.write(self.agent_file("Update.exe"), self.read(self.setup_file("Old.exe", IDENTITY)))
+        self.write(self.agent_file("Product.info"),
+                   b"[NewSetup]\r\nRequestConfirmationBeforeDownload=1\r\n")
         robot_log = self.path("robot.txt")
-        robot = e2e.start_robot(robot_log, "key:ESCAPE")
+        robot = e2e.start_robot(robot_log, "key:ESCAPE", count=2)
         r = self.probe("--kind=2", "--name=Update.exe", "--location=" + self.base)
         robot.wait(timeout=30)
         self.assertEqual(r["ok"], "0")
         self.assertTrue(r["error"].startswith("<B>404 File Not Found...</B>"), r["error"])
         self.assertFalse(os.path.exists(self.agent_file("Update.exe")))
         boxes = e2e.read_robot_log(robot_log).boxes
-        self.assertEqual(len(boxes), 1)
+        self.assertEqual(len(boxes), 2)
         self.assertIn("404 File Not Found...", boxes[0].text)
         self.assertIn("%s/Update.exe" % self.base, boxes[0].text)
+        # A mode 0 box heads its text with the caption.
+        self.assertRegex(boxes[1].text, r"^ATTENTION\s+%s/Update\.exe\s+Unable to Download "
+                         r"File!\s*$" % re.escape(self.base))
 
     def test_test_mode_without_info_file_asks_no_server(self):
         empty = self.path("testlocation")

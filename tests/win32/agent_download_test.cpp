@@ -11,6 +11,7 @@
 #include "agent/agent_window_win32.h"
 #include "agent/download_au_win32.h"
 #include "agent_download_fixture.h"
+#include "inet/http_client_win32.h"
 #include "package/package_reader.h"
 #include "package/package_writer.h"
 #include "package/program_package_win32.h"
@@ -168,6 +169,15 @@ TEST_F(DownloadAUWin32, OwnFilesAreNeverDownloadTargets) {
   EXPECT_TRUE(Exists(agent_download::SettingsName));
 }
 
+TEST_F(DownloadAUWin32, UnknownKindsFetchNothing) {
+  ASSERT_TRUE(WriteBytes(sourceDir_ + "Update.exe", UpdatePackage(agent_download::Identity)));
+  for (int kind : {0, 4, -1}) {
+    EXPECT_FALSE(Download("Update.exe", static_cast<TDownloadKind>(kind)));
+    EXPECT_EQ(error_, "Unknown download kind " + std::to_string(kind));
+  }
+  EXPECT_FALSE(Exists("Update.exe"));
+}
+
 TEST_F(DownloadAUWin32, NothingToFetchInTestModeIsAQuietFailure) {
   ASSERT_TRUE(WriteBytes(agentDir_ + "Update.exe", UpdatePackage(agent_download::Identity)));
   EXPECT_FALSE(Download("Update.exe", dkUpdate));
@@ -228,6 +238,7 @@ TEST_F(DownloadAUWin32, ConfirmedUpdateIsFetchedInView) {
   EXPECT_EQ(SendMessageA(parts.bar_, PBM_GETPOS, 0, 0), 0);
 
   ASSERT_TRUE(WriteBytes(sourceDir_ + "Update.exe", ""));
+  SetDownloadAborted(true);  // left from an earlier transfer: this failure is no abort
   BoxAnswerer boxes;
   EXPECT_FALSE(Download("Update.exe", dkUpdate));
   ASSERT_EQ(boxes.Texts().size(), 1u);
