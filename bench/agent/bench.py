@@ -6,7 +6,6 @@ local HTTP server, beside curl fetching the same information file. Run through b
 
 import argparse
 import os
-import re
 import shutil
 import subprocess
 import sys
