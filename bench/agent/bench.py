@@ -135,8 +135,7 @@ def main():
         print("  %-14s %12d %12d %12d %14.2f" % (name, first, last, peak, cpu))
     print("a probe that finds nothing new (information file from 127.0.0.1)")
     print("  download and chain    %.2f s  (\" Fire\" to \" GetOkToPerformAU=\")" % (chain - fire))
-    print("  whole tick            %.2f s  (\" Fire\" to the next tick's line, which comes"
-          " a second after the tick began)" % (tick - fire))
+    print("  to the next tick      %.2f s  (\" Fire\" to the next tick's line)" % (tick - fire))
     print("  curl of the same file %.3f s  (best of 5)" % curl)
     return 0
 
