@@ -51,7 +51,7 @@ void ReportManualCheck(const std::string& infoError, int stage, const std::strin
   facts.testMode = AgentState().testMode;
   facts.connected = InternetConnected(facts.connectionReason);
   ConsolePidLine(" TestMode=" + BoolText(facts.testMode) +
-              " InternetConnected=" + BoolText(facts.connected));
+                 " InternetConnected=" + BoolText(facts.connected));
   facts.infoError = infoError;
   facts.s2 = Original::AutoUpdateText("s2");
   facts.s21 = Original::AutoUpdateText("s21");
