@@ -27,6 +27,11 @@ bool CountTick(TAgentState& state) {
 
 bool ProbeMayRun(const TAgentState& state) { return state.timerCount >= 1; }
 
+int32_t SleepTimerCount(int64_t sleep) {
+  constexpr int64_t most = std::numeric_limits<int32_t>::max();
+  return static_cast<int32_t>(-(sleep < 0 ? 0 : sleep > most ? most : sleep));
+}
+
 void EndTick(TAgentState& state) {
   state.phase = apIdle;
   state.busy = false;

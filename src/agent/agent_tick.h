@@ -12,5 +12,8 @@ bool TakeJustDownloadInfo(TAgentState& state);
 bool CountTick(TAgentState& state);
 // A counted tick may probe only from the count 1 on.
 bool ProbeMayRun(const TAgentState& state);
+// The tick counter that "/SleepX=" N (0 or more) starts with: -N, bounded to the counter's range
+// so that a huge delay stays a long delay rather than wrapping into an immediate probe.
+int32_t SleepTimerCount(int64_t sleep);
 // Phase back to idle and the tick no longer busy.
 void EndTick(TAgentState& state);

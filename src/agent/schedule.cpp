@@ -15,6 +15,14 @@ TTestModeDecision DecideTestMode(const TTestModeValues& machine, const TTestMode
   return {};
 }
 
+bool TakeTestModeReread(bool force, uint32_t now, uint32_t& lastRead) {
+  // Only a read moves the mark: were every call to move it, calls a second apart would never
+  // let the settings be read again.
+  if (!force && now - lastRead <= TestModeRereadMs) return false;
+  lastRead = now;
+  return true;
+}
+
 TShotStatus ShotTimeStatusFor(const TShotInputs& in) {
   if (!in.probeEnabled && !in.forceProbe) return ssNone;
   int64_t interval = in.testMode ? TestModeProbeSeconds : in.storedInterval;

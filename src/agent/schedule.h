@@ -27,6 +27,13 @@ struct TTestModeDecision {
 TTestModeDecision DecideTestMode(const TTestModeValues& machine, const TTestModeValues& user,
                                  bool elevated, const std::string& todayText);
 
+// The test-mode settings are read again when forced or when the last read is more than this
+// old; ticks ask every second and must not each hit the registry.
+constexpr uint32_t TestModeRereadMs = 30000;
+// True when the settings are to be read now (and then the mark moves to now). Milliseconds of
+// the system tick count, which wraps after 49 days: compared in unsigned arithmetic.
+bool TakeTestModeReread(bool force, uint32_t now, uint32_t& lastRead);
+
 enum TShotStatus : int { ssNone = 0, ssProbe = 1, ssProbeOnce = 2 };
 
 struct TShotInputs {

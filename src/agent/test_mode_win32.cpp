@@ -13,8 +13,6 @@ const char* const TestModeKey = "Software\\Melkorin\\Ondrix\\AutoUpdate";
 
 namespace {
 
-constexpr DWORD TestModeRereadMs = 30000;
-
 bool RealElevationCheck() {
   UniqueHandle token;
   if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.put())) return false;
@@ -54,12 +52,9 @@ bool EvaluateTestMode(const std::string& subKey, bool elevated, const std::strin
 
 bool CheckTestMode(bool force) {
   TAgentState& state = AgentState();
-  DWORD now = GetTickCount();
-  // Unsigned arithmetic: the tick count wraps after 49 days.
-  if (force || now - state.lastTestModeTick > TestModeRereadMs) {
+  if (TakeTestModeReread(force, GetTickCount(), state.lastTestModeTick)) {
     state.testMode = EvaluateTestMode(TestModeKey, IsElevated(), DateText(NowDate()),
                                       state.testModeUrl);
   }
-  state.lastTestModeTick = now;
   return state.testMode;
 }

@@ -4,6 +4,7 @@
 #include <commctrl.h>
 
 #include "agent/agent_hooks_win32.h"
+#include "agent/agent_tick.h"
 #include "agent/agent_window_win32.h"
 #include "package/package_reader.h"
 #include "util/command_line_win32.h"
@@ -180,7 +181,7 @@ void RunStatusLoop() {
 
 void StatusWinMain() {
   int64_t sleep = SwitchInt("/SleepX=", -1);
-  if (sleep >= 0) SetAgentTimerCount(static_cast<int32_t>(-sleep));
+  if (sleep >= 0) SetAgentTimerCount(SleepTimerCount(sleep));
   InitCommonControls();
   const TGFileInfo& package = ProgramPackage();
   HWND wnd = CreateMainWindow(package.LangString("s0", "Ondrix Installation Suite"),

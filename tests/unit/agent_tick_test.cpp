@@ -100,4 +100,17 @@ TEST(AgentTick, CounterStopsAtItsLargestValue) {
   EXPECT_EQ(state.timerCount, std::numeric_limits<int32_t>::max());
 }
 
+TEST(AgentTick, SleepSwitchStartsTheCounterBelowZero) {
+  const struct {
+    int64_t sleep;
+    int32_t count;
+  } cases[] = {{0, 0},
+               {10, -10},
+               {2147483647, -2147483647},
+               // Beyond the counter's range: still the longest delay, never a wrap to a probe.
+               {2147483648LL, -2147483647},
+               {std::numeric_limits<int64_t>::max(), -2147483647}};
+  for (const auto& c : cases) EXPECT_EQ(SleepTimerCount(c.sleep), c.count) << c.sleep;
+}
+
 }  // namespace

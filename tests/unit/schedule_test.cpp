@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -64,6 +65,37 @@ TEST(ShotTimeStatus, FollowsIntervalTestModeAndForce) {
                                   std::numeric_limits<int64_t>::max() - 10}, ssNone},
   };
   for (const Case& c : cases) EXPECT_EQ(ShotTimeStatusFor(c.in), c.expected) << c.what;
+}
+
+TEST(TestModeReread, EveryThirtySecondsWhileAskedEverySecond) {
+  uint32_t last = 0;
+  EXPECT_TRUE(TakeTestModeReread(true, 1000, last));  // the copy's start forces a read
+  std::vector<uint32_t> reads;
+  for (uint32_t now = 2000; now <= 95000; now += 1000)
+    if (TakeTestModeReread(false, now, last)) reads.push_back(now);
+  EXPECT_EQ(reads, (std::vector<uint32_t>{32000, 63000, 94000}));
+  EXPECT_EQ(last, 94000u);
+}
+
+TEST(TestModeReread, ForceReadsAtOnceAndTheTickCountMayWrap) {
+  struct Case {
+    const char* what;
+    bool force;
+    uint32_t now, last;
+    bool read;
+  };
+  const Case cases[] = {
+      {"forced just after a read", true, 1001, 1000, true},
+      {"exactly 30 s", false, 31000, 1000, false},
+      {"just over 30 s", false, 31001, 1000, true},
+      {"across the wrap", false, 20000, 0xFFFFF000u, false},
+      {"across the wrap, due", false, 40000, 0xFFFFF000u, true},
+  };
+  for (const Case& c : cases) {
+    uint32_t last = c.last;
+    EXPECT_EQ(TakeTestModeReread(c.force, c.now, last), c.read) << c.what;
+    EXPECT_EQ(last, c.read ? c.now : c.last) << c.what;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,92 @@
+#!/usr/bin/env python3
+"""The demo's second act: an installed product and its auto-update agent in a folder of the Wine
+prefix, a local HTTP server offering a newer version, and the agent updating the product on its
+own: it probes, downloads the update setup, closes the product, installs through the setup
+engine (the fake engine here), records the new version, starts the product again and restarts
+itself. Prints what happened and stops everything it started. Run inside scripts/wine-session
+after both presets are built (scripts/demo does both)."""
+
+import os
+import re
+import sys
+import time
+
+ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), ".."))
+sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
+import agent_e2e as ag  # noqa: E402
+import agent_files  # noqa: E402
+import ondrix_e2e as e2e  # noqa: E402
+
+UPDATE = "SampleUpdate.exe"
+
+
+def offer(server, work):
+    engine = e2e.copy_exe("fake_engine", work, "Engine.exe")
+    update = os.path.join(server.root, UPDATE)
+    e2e.build_setup(update, [engine], "Engine.exe* --remove-atom --exit=0",
+                    ["--identity", ag.IDENTITY, "--product", "Sample Product 101"])
+    return update
+
+
+def install(folder, server):
+    product = e2e.copy_exe("product", folder, "SampleProduct.exe")
+    record = product + ".rec"
+    e2e.start_background(ag.c_path(product), ["--record=" + e2e.wine_path(record),
+                                              "--title=Sample Product 100"])
+    if not e2e.wait_for_file(record, 15, contains="ready=1"):
+        raise SystemExit("the product did not start")
+    ag.write_settings(folder, {"ProbeSecondsInterval": 0})
+    agent = ag.make_agent(os.path.join(folder, ag.AGENT), server.url)
+    return product, record, agent
+
+
+def console(viewer, pattern):
+    return [line for line in viewer.lines() if re.search(pattern, line)]
+
+
+def act(work, viewer, server):
+    folder = ag.agent_folder("demo")
+    update = offer(server, work)
+    product, product_record, agent = install(folder, server)
+    agent_files.write_info(server.root, ag.INFO, {"NewSetup": {
+        "DownloadURL_UPDATE": server.url, "NameOfUpdateFile": UPDATE,
+        "SizeOfUpdateFile": os.path.getsize(update), "VersionNew": 101, "Stamp": 1,
+        "ShutDownMethod": "Using WM_CLOSE", "RestartProcess": True,
+        "RunningProcess": ag.c_path(product), "ProgramName": "Sample Product"}})
+    engine_record = os.path.join(work, "engine-record.txt")
+    print("Installed: %s, version %s; its agent %s; update location %s"
+          % (ag.c_path(product), ag.settings_key(folder, "VersionOriginal"),
+             ag.c_path(agent), server.url))
+    print("Offered:   version 101, %s (%d bytes)" % (UPDATE, os.path.getsize(update)))
+    start = time.monotonic()
+    e2e.run_wine(ag.c_path(agent), [], env={e2e.ENGINE_RECORD_VAR: e2e.wine_path(engine_record)})
+    done = e2e.wait_until(lambda: console(viewer, r"STUB START.*/_ZZ=99"), 40, 0.2)
+    product_back = done and e2e.wait_for_window("OndrixProduct", 15)
+    print("\nAfter %.1f s:" % (time.monotonic() - start))
+    for line in console(viewer, r" Fire  | GetOkToPerformAU=| DownloadFileAU: "):
+        print("  agent:   " + line.strip())
+    closes = e2e.read_record(product_record).get("close", [])
+    print("  product: WM_CLOSE %s received; restarted: %s"
+          % (", ".join(closes) or "not", "yes" if product_back else "no"))
+    if os.path.exists(engine_record):
+        print("  engine command line: " + e2e.engine_record(engine_record).cmdline)
+    print("  installed version now: %s" % ag.settings_key(folder, "VersionOriginal"))
+    for line in console(viewer, r"STUB START.*/_ZZ=99"):
+        print("  agent restarted: " + line.split("====> ", 1)[1])
+    return 0 if done and product_back else 1
+
+
+def main():
+    work = e2e.scratch_dir("demo-agent")
+    viewer = e2e.start_viewer(work)
+    server = ag.LocalServer(work)
+    try:
+        return act(work, viewer, server)
+    finally:
+        e2e.stop_all([ag.AGENT, ag.COPY, "SampleProduct.exe"])
+        server.stop()
+        viewer.stop()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
