@@ -302,6 +302,15 @@ TEST(PackageWriter, RefusesWhatTheStubCouldNotUse) {
   }
 }
 
+TEST(PackageWriter, RefusesAChunkLargerThanTheStubHolds) {
+  MemoryVolumes out;
+  PackageWriter w(out, SmallLayout());
+  ASSERT_TRUE(w.Begin(FakeStub()));
+  // The content alone fills the stub's limit: with its record header the chunk exceeds it.
+  EXPECT_FALSE(w.AddChunk("big.bin", 0, std::string(MaxChunkBytes, 'x')));
+  EXPECT_NE(w.Error().find("the stub holds in memory"), std::string::npos) << w.Error();
+}
+
 TEST(PackageWriter, DownloadStubCarriesThreeBlocksAndNoFiles) {
   MemoryVolumes out;
   PackageLayout layout = SmallLayout();
