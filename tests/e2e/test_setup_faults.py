@@ -40,6 +40,7 @@ def chunk_of(setup, name):
     listing = e2e.run_pack(["list", setup]).stdout
     m = re.search(r"^chunk \d+ \(volume 1, offset (\d+), length (-?\d+), ([a-z, ]+)\): %s,"
                   % re.escape(name), listing, re.M)
+    assert m, "no chunk of %s in:\n%s" % (name, listing)
     return int(m.group(1)), int(m.group(2)), m.group(3)
 
 
