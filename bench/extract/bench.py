@@ -98,7 +98,7 @@ def timed(cmd, cwd=None):
     return time.monotonic() - start
 
 
-def build_setup(work, name, data_folder):
+def build_setup(work, name, data_folder, extra=()):
     engine = os.path.join(work, "engine")
     if not os.path.isdir(engine):
         os.makedirs(engine)
@@ -106,8 +106,8 @@ def build_setup(work, name, data_folder):
     setup = os.path.join(work, name)
     inputs = [os.path.join(data_folder, n) for n in sorted(os.listdir(data_folder))]
     e2e.run_pack(["build", "--stub", e2e.win32_exe("stub"), "-o", setup, "--level", LEVEL,
-                  "--launch", "fake_engine.exe* --no-record --exit=0",
-                  os.path.join(engine, "fake_engine.exe")] + inputs, timeout=3600)
+                  "--launch", "fake_engine.exe* --no-record --exit=0"] + list(extra)
+                 + [os.path.join(engine, "fake_engine.exe")] + inputs, timeout=3600)
     return setup
 
 
@@ -188,6 +188,24 @@ def stub_run(work, setup):
     return int(times[-1]) / 1000.0, result.seconds, peak
 
 
+def checked_against_raw(work, mixed, setup):
+    """The stub on the mixed set as built (every chunk a zlib stream with its Adler-32) and
+    built with --raw-store (what does not compress stored raw, unchecked): best of two runs
+    each, alternating, so that a passing disturbance does not favour one side."""
+    raw = build_setup(work, "mixed-raw.exe", mixed, ["--raw-store"])
+    best = {setup: None, raw: None}
+    for _ in range(2):
+        for path in (setup, raw):
+            seconds = stub_run(work, path)[0]
+            best[path] = seconds if best[path] is None else min(best[path], seconds)
+    print("checked chunks against raw stored chunks (stub under Wine, best of two):")
+    print("  setup sizes: checked %.2f MiB, raw %.2f MiB"
+          % (os.path.getsize(setup) / MiB, os.path.getsize(raw) / MiB))
+    print("  checked %.2f s, raw %.2f s, ratio %.3f"
+          % (best[setup], best[raw], best[setup] / max(best[raw], 1e-3)))
+    os.remove(raw)
+
+
 # ---- the report ------------------------------------------------------------------------------
 
 def row(label, ours, peer):
@@ -198,6 +216,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--work", default=os.path.join(SOURCE, "build", "bench-extract"))
     parser.add_argument("--quick", action="store_true", help="a 32 MiB set, 64/128 MiB zeros")
+    parser.add_argument("--checks-only", action="store_true",
+                        help="only the mixed set, checked chunks against raw stored ones")
     args = parser.parse_args()
     work = os.path.abspath(args.work)
     shutil.rmtree(work, ignore_errors=True)
@@ -216,7 +236,11 @@ def main():
     stub_seconds, wall, _ = stub_run(work, setup)
     row("stub under Wine (UnCompressTime)", stub_seconds, peer)
     print("  (stub run from start to exit under Wine: %.2f s)" % wall)
+    checked_against_raw(work, mixed, setup)
     shutil.rmtree(mixed, ignore_errors=True)
+    if args.checks_only:
+        shutil.rmtree(work, ignore_errors=True)
+        return
 
     print("zeros:")
     zero_times = []

@@ -5,14 +5,11 @@
 #include <string>
 
 #include "package/byte_source.h"
+#include "package/package_format.h"
 
 // Mode 0: reset the bars, the main bar's range becoming rangeMin..rangeMax; mode 1: one step.
 using ExtractProgress = std::function<void(int mode, int rangeMin, int rangeMax,
                                            const std::string& text, int step, int position)>;
-
-// The largest chunk the stub holds in memory, compressed or inflated: a 32-bit process cannot
-// afford more than a few of these at a time.
-constexpr size_t MaxChunkBytes = size_t(256) << 20;
 
 struct ExtractOptions {
   std::string AgentName;     // agent copy to write into the target folder; empty for none

@@ -2,6 +2,7 @@
 // Byte layout of the setup package appended to the stub: header blocks at PackageStart, file
 // chunks, and a trailer that ends the package. All numbers are little-endian.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 constexpr uint32_t PackageMagic = 0x4A3B2C1D;
@@ -11,6 +12,9 @@ constexpr int TrailerBytes = 74;            // size of the current trailer layou
 constexpr int PackageEndHighOffset = 248;   // PackageEnd in the DOS stub area: high word first
 constexpr int PackageEndLowOffset = 252;
 constexpr int PeSignatureOffset = 256;      // the stub's "PE" stands at this fixed offset
+// The largest chunk the stub holds in memory, compressed or inflated: a 32-bit process cannot
+// afford more than a few of these at a time. The builder writes no larger ones.
+constexpr size_t MaxChunkBytes = size_t(256) << 20;
 
 // Options bits.
 constexpr uint8_t OptConfirmTempDrive = 1 << 0;

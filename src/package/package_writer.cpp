@@ -37,6 +37,11 @@ std::string HeaderBlock(const std::string& text) {
   return block + text;
 }
 
+std::string TooLarge(size_t bytes, const std::string& file) {
+  return "a chunk of " + std::to_string(bytes) + " bytes of \"" + file + "\" is more than the " +
+         std::to_string(MaxChunkBytes) + " bytes the stub holds in memory; use smaller chunks";
+}
+
 bool HasBlockDelimiter(const std::string& text) {
   return text.find_first_of(std::string("\0\1\2", 3)) != std::string::npos;
 }
@@ -125,13 +130,15 @@ std::string FileRecord(const std::string& name, uint32_t dosDateTime, std::strin
   return record;
 }
 
-std::string EncodeChunk(const std::string& record, int level) {
+std::string EncodeChunk(const std::string& record, int level, bool rawStore) {
   std::string body;
   if (level > 0) body = CompressChunk(record, level);
-  bool stored = level <= 0 || body.size() >= record.size();
-  if (stored) body = record;
+  bool gain = level > 0 && body.size() < record.size();
+  bool raw = rawStore && !gain;
+  if (raw) body = record;
+  else if (!gain) body = CompressChunk(record, 0);
   std::string chunk(4, '\0');
-  int64_t length = stored ? -int64_t(body.size()) : int64_t(body.size());
+  int64_t length = raw ? -int64_t(body.size()) : int64_t(body.size());
   PutLe32(reinterpret_cast<uint8_t*>(chunk.data()), uint32_t(int32_t(length)));
   return chunk + body;
 }
@@ -286,8 +293,9 @@ bool PackageWriter::AddChunk(const std::string& name, uint32_t dosDateTime,
   std::string file = name.substr(0, name.find('*'));
   if (!IsSafeEntryName(file)) return Fail("unsafe file name \"" + file + "\"");
   std::string record = FileRecord(name, dosDateTime, content);
-  if (record.size() > size_t(INT32_MAX)) return Fail("chunk too large: \"" + file + "\"");
-  std::string chunk = EncodeChunk(record, layout_.Level);
+  if (record.size() > MaxChunkBytes) return Fail(TooLarge(record.size(), file));
+  std::string chunk = EncodeChunk(record, layout_.Level, layout_.RawStore);
+  if (chunk.size() - 4 > MaxChunkBytes) return Fail(TooLarge(chunk.size() - 4, file));
   if (!Fits(chunk.size()) && volumes_.back().HasChunks) {
     if (!CloseVolume(true) || !NewVolume()) return false;
   }

@@ -60,9 +60,11 @@ DosFields SplitDosDateTime(uint32_t value);
 
 // A file record: "|name|dosdatetime|", NUL, content. The name may carry the launch marker.
 std::string FileRecord(const std::string& name, uint32_t dosDateTime, std::string_view content);
-// A chunk: signed 32-bit length and body. Level 0 stores the record (negative length); so does
-// any level where compression would not make the record smaller.
-std::string EncodeChunk(const std::string& record, int level);
+// A chunk: signed 32-bit length and body. The body is always a zlib stream, whose Adler-32 the
+// stub checks: a record that does not compress, and every record at level 0, goes into stored
+// deflate blocks. Only with rawStore are such records written as they are (negative length),
+// which nothing checks.
+std::string EncodeChunk(const std::string& record, int level, bool rawStore = false);
 
 // Bytes the files take unrounded ([0]) and on clusters of 256 << i bytes ([i]); clamped to the
 // largest multiple of the cluster size that fits 32 bits.
@@ -105,7 +107,8 @@ struct PackageLayout {
   bool DownloadMode = false;
   bool AskBeforeDownload = false;
   bool CreateAgent = false;
-  int Level = 9;               // 0: chunks stored
+  int Level = 9;               // 0: chunks stored (in zlib's own format unless RawStore)
+  bool RawStore = false;       // store without any check what does not compress
   uint64_t MaxVolumeSize = 0;  // 0: one file
 };
 

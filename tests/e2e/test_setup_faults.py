@@ -2,6 +2,8 @@
 names that point outside the workspace."""
 
 import os
+import random
+import re
 
 import ondrix_e2e as e2e
 from setup_e2e import EXIT_DECLINED, EXIT_FAILED, SetupCase, flip_bytes
@@ -33,30 +35,57 @@ class TempDriveQuestion(SetupCase):
         self.assertEqual(self.engine().files, ["fake_engine.exe", "readme.txt"])
 
 
+def chunk_of(setup, name):
+    """(offset, length, form) of the chunk holding the file name, as ondrix-pack lists it."""
+    listing = e2e.run_pack(["list", setup]).stdout
+    m = re.search(r"^chunk \d+ \(volume 1, offset (\d+), length (-?\d+), ([a-z, ]+)\): %s,"
+                  % re.escape(name), listing, re.M)
+    assert m, "no chunk of %s in:\n%s" % (name, listing)
+    return int(m.group(1)), int(m.group(2)), m.group(3)
+
+
 class DamagedPackage(SetupCase):
-    def test_corrupt_chunk_shows_the_error_and_cleans_up(self):
+    """A setup file damaged after the build, in a compressed chunk or in one of stored blocks
+    (data that does not compress): the stub notices it by the chunk's Adler-32 and starts
+    nothing. Packages this large carry no package checksum: only the chunks can tell."""
+
+    def setUp(self):
+        super().setUp()
         with open(os.path.join(self.files, "words.txt"), "w") as f:
             f.write(" ".join("word%d" % (i * 7919 % 1000) for i in range(60000)))
-        setup = self.build("fake_engine.exe*", ["--level", "6"])
-        listing = e2e.run_pack(["list", setup]).stdout
-        # The middle of the text file's compressed chunk.
-        line = [l for l in listing.splitlines() if "words.txt" in l][0]
-        offset = int(line.split("offset ")[1].split(",")[0])
-        length = int(line.split("length ")[1].split(",")[0])
-        flip_bytes(setup, offset + 4 + length // 2, 8)
-        robot = self.robot("button:&OK")
-        result = self.run_setup(setup)
-        boxes = self.boxes(robot)
-        self.assertEqual(len(boxes), 1)
-        self.assertIn("Bad CRC!", boxes[0].text)
-        self.assertEqual(boxes[0].title, "Error")
-        self.assertEqual(result.returncode, EXIT_FAILED)
-        self.assert_no_engine()
-        self.assertFalse(os.path.exists(self.workspace(setup)))
+        with open(os.path.join(self.files, "noise.bin"), "wb") as f:
+            f.write(random.Random(13).randbytes(200 * 1024))
+
+    # (file, build options, where in the chunk body: zlib header 2 bytes, block header 5)
+    CASES = [("words.txt", ["--level", "6"], lambda length: length // 2),
+             ("noise.bin", [], lambda length: 2 + 5 + 64),
+             ("noise.bin", ["--level", "0"], lambda length: length - 4 - 100)]
+
+    def test_a_damaged_chunk_shows_the_error_and_starts_nothing(self):
+        for name, options, where in self.CASES:
+            with self.subTest(file=name, options=options):
+                setup = self.build("fake_engine.exe*", options)
+                offset, length, form = chunk_of(setup, name)
+                self.assertEqual(form, "zlib, checked")
+                flip_bytes(setup, offset + 4 + where(length), 1)
+                robot = self.robot("button:&OK")
+                result = self.run_setup(setup)
+                boxes = self.boxes(robot)
+                self.assertEqual(len(boxes), 1)
+                self.assertIn("Bad CRC!", boxes[0].text)
+                self.assertEqual(boxes[0].title, "Error")
+                self.assertEqual(result.returncode, EXIT_FAILED)
+                self.assert_no_engine()
+                self.assertFalse(os.path.exists(self.workspace(setup)))
+                verify = e2e.run_pack(["verify", setup], check=False)
+                self.assertEqual(verify.returncode, 1)
+                self.assertIn("(volume 1, offset %d) of \"%s\" is damaged" % (offset, name),
+                              verify.stdout)
 
 
 class EscapingNames(SetupCase):
-    """Stored chunks are edited after the build: the builder itself refuses such names."""
+    """Raw stored chunks (--raw-store, which carry no check) are edited after the build: the
+    builder itself refuses such names. The stub still reads such packages."""
 
     NAMES = [("aaaescape1.txt", "..\\escape1.txt"),
              ("bbbbbbbbbescape2.txt", "..\\..\\..\\escape2.txt"),
@@ -66,7 +95,7 @@ class EscapingNames(SetupCase):
         for planned, _ in self.NAMES:
             with open(os.path.join(self.files, planned), "w") as f:
                 f.write("outside!")
-        setup = self.build("fake_engine.exe* --exit=6", ["--level", "0"])
+        setup = self.build("fake_engine.exe* --exit=6", ["--level", "0", "--raw-store"])
         with open(setup, "rb") as f:
             data = f.read()
         for planned, bad in self.NAMES:

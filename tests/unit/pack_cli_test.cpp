@@ -9,8 +9,10 @@
 
 #include "local_time.h"
 #include "pack_test_util.h"
+#include "package/chunk.h"
 #include "package/package_reader.h"
 #include "package/package_writer.h"
+#include "util/sub.h"
 
 namespace fs = std::filesystem;
 
@@ -167,6 +169,8 @@ TEST_F(PackCli, BadInputGivesAClearErrorAndWritesNothing) {
       {"agent name with ..", {"--agent-name", "..\\agent.exe"}, "..\\agent.exe"},
       {"level out of range", {"--level", "10"}, "--level"},
       {"chunk size too small", {"--chunk-size", "100"}, "--chunk-size"},
+      // The stub holds at most 256 MiB per chunk, record header and block bytes included.
+      {"chunk size the stub cannot hold", {"--chunk-size", "256M"}, "--chunk-size"},
       {"output folder missing", {"-o", (dir / "nowhere" / "s.exe").string()}, "s.exe"},
   };
   for (const Case& c : cases) {
@@ -237,26 +241,106 @@ TEST_F(PackCli, MadeUpIdentityIsPrintedAndDecodes) {
   EXPECT_EQ(TGFileInfo(setup).PackageToken(false).size(), 34u);
 }
 
-TEST_F(PackCli, CorruptChunkFailsVerifyAndExtract) {
+// Where each file chunk of a built package lies and the name in its record.
+struct PlacedChunk {
+  int Index;  // 1-based, header blocks included, as verify counts
+  size_t Offset;
+  int32_t Length;
+  std::string Name;
+};
+
+std::vector<PlacedChunk> FileChunks(const std::string& bytes) {
+  TPackTrailer t = TrailerAtEnd(bytes);
+  std::vector<RawChunk> chunks;
+  EXPECT_TRUE(WalkChunks(bytes, t.PackageStart, chunks));
+  std::vector<PlacedChunk> placed;
+  size_t offset = t.PackageStart;
+  for (size_t i = 0; i < chunks.size(); ++i) {
+    const RawChunk& c = chunks[i];
+    if (i >= t.BlockCount) {
+      std::string record = c.Length > 0 ? DecompressChunk(c.Body) : c.Body;
+      std::string header, content;
+      SplitRecord(record, header, content);
+      placed.push_back({int(i + 1), offset, c.Length, SUB::Item(header, 0)});
+    }
+    offset += 4 + c.Body.size();
+  }
+  return placed;
+}
+
+TEST_F(PackCli, EveryChunkCarriesACheckUnlessRawStoreIsAsked) {
+  // sub/data.bin is random: five 4K chunks that do not compress, nor do the short records of
+  // Engine.exe and sub/empty.dat; readme.txt compresses.
+  struct Case {
+    std::vector<std::string> options;
+    size_t rawChunks;
+  };
+  const Case cases[] = {{{}, 0}, {{"--level", "0"}, 0}, {{"--raw-store"}, 7},
+                        {{"--level", "0", "--raw-store"}, 8}};
+  for (const Case& c : cases) {
+    std::string label = c.options.empty() ? "defaults" : c.options.back();
+    SCOPED_TRACE(label + " (" + std::to_string(c.options.size()) + " options)");
+    std::string setup = (out / "setup.exe").string();
+    auto args = BuildArgs(setup);
+    args.insert(args.end() - 1, c.options.begin(), c.options.end());
+    ASSERT_EQ(Run(args).status, 0);
+    size_t raw = 0;
+    for (const PlacedChunk& ch : FileChunks(ReadAll(setup))) raw += ch.Length <= 0;
+    EXPECT_EQ(raw, c.rawChunks);
+
+    RunResult l = Run({"list", setup});
+    EXPECT_EQ(l.out.find("raw, unchecked") != std::string::npos, raw > 0) << l.out;
+    EXPECT_EQ(l.out.find("zlib, checked") != std::string::npos, raw < 8) << l.out;
+    RunResult v = Run({"verify", setup});
+    EXPECT_EQ(v.status, 0) << v.out;
+    std::string note = "note: " + std::to_string(raw) + " raw stored chunk(s) carry no check";
+    EXPECT_EQ(v.out.find(note) != std::string::npos, raw > 0) << v.out;
+
+    fs::path target = dir / ("x" + std::to_string(&c - cases));
+    ASSERT_EQ(Run({"extract", setup, "-o", target.string()}).status, 0);
+    for (const char* name : {"Engine.exe", "readme.txt", "sub/data.bin", "sub/empty.dat"})
+      EXPECT_EQ(ReadAll(target / name), ReadAll(in / name)) << name;
+  }
+}
+
+TEST_F(PackCli, VerifyNamesEveryDamagedChunk) {
   std::string setup = (out / "setup.exe").string();
   ASSERT_EQ(Run(BuildArgs(setup)).status, 0);
   std::string bytes = ReadAll(setup);
-  TPackTrailer t = TrailerAtEnd(bytes);
-  std::vector<RawChunk> chunks;
-  ASSERT_TRUE(WalkChunks(bytes, t.PackageStart, chunks));
-  // The first compressed file chunk is readme.txt (3000 equal bytes); the others are stored.
-  size_t offset = t.PackageStart, target = 0;
-  for (size_t i = 0; i < chunks.size(); ++i) {
-    if (i >= 2 && chunks[i].Length > 0 && target == 0) target = offset;
-    offset += 4 + chunks[i].Body.size();
+  // One byte inside the content of two of the random file's stored-block chunks, and the last
+  // byte (of the Adler-32) of the compressed text.
+  std::vector<PlacedChunk> damaged;
+  for (const PlacedChunk& ch : FileChunks(bytes)) {
+    bool data = ch.Name == "sub\\data.bin" && (ch.Index == 6 || ch.Index == 8);
+    if (data || ch.Name == "readme.txt") damaged.push_back(ch);
   }
-  ASSERT_NE(target, 0u);
-  bytes[target + 4 + 10] ^= 0x5A;
+  ASSERT_EQ(damaged.size(), 3u);
+  for (const PlacedChunk& ch : damaged) {
+    size_t inside = ch.Name == "readme.txt" ? size_t(ch.Length) - 1 : size_t(ch.Length) / 2;
+    bytes[ch.Offset + 4 + inside] ^= 0x01;
+  }
   WriteAll(setup, bytes);
+
   RunResult v = Run({"verify", setup});
   EXPECT_EQ(v.status, 1);
-  EXPECT_NE(v.out.find("does not inflate"), std::string::npos) << v.out;
-  EXPECT_EQ(Run({"extract", setup, "-o", (dir / "x").string()}).status, 1);
+  // The package is small enough to carry a checksum, which fails as well.
+  EXPECT_NE(v.out.find("problem: volume 1: checksum"), std::string::npos) << v.out;
+  EXPECT_NE(v.err.find("4 problem(s)"), std::string::npos) << v.err;
+  for (const PlacedChunk& ch : damaged) {
+    std::string line = "problem: chunk " + std::to_string(ch.Index) + " (volume 1, offset " +
+                       std::to_string(ch.Offset) + ") of \"" + ch.Name + "\" is damaged: ";
+    EXPECT_NE(v.out.find(line), std::string::npos) << line << "\n" << v.out;
+  }
+  // Stored blocks inflate to the very end, where only the Adler-32 tells the damage.
+  EXPECT_NE(v.out.find("of \"sub\\data.bin\" is damaged: data error (Adler-32 mismatch)"),
+            std::string::npos) << v.out;
+  RunResult l = Run({"list", setup});
+  EXPECT_NE(l.out.find("DAMAGED: chunk " + std::to_string(damaged[1].Index)), std::string::npos);
+  RunResult x = Run({"extract", setup, "-o", (dir / "x").string()});
+  EXPECT_EQ(x.status, 1);
+  EXPECT_NE(x.err.find("chunk " + std::to_string(damaged[0].Index) + " (volume 1, offset " +
+                       std::to_string(damaged[0].Offset) + ") of \"readme.txt\" is damaged"),
+            std::string::npos) << x.err;
 }
 
 TEST_F(PackCli, HelpAndUsageErrors) {

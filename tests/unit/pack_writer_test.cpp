@@ -80,25 +80,65 @@ TEST(DosDateTime, PacksAndClampsTheFields) {
   }
 }
 
-TEST(EncodeChunk, StoresOrCompressesTheRecord) {
+TEST(EncodeChunk, WritesZlibStreamsUnlessRawStoreIsAsked) {
   std::string text = FileRecord("a.txt", 77, std::string(5000, 'q'));
-  std::string noise = FileRecord("b.bin", 77, RandomBytes(5000, 9));
+  std::string noise = FileRecord("b.bin", 77, RandomBytes(200000, 9));  // four stored blocks
+  enum Form { Compressed, StoredBlocks, Raw };
   struct Case {
     const std::string* record;
     int level;
-    bool compressed;
+    bool rawStore;
+    Form form;
   };
-  const Case cases[] = {{&text, 0, false}, {&text, 1, true}, {&text, 9, true},
-                        {&noise, 9, false}};  // no gain: stored
+  const Case cases[] = {{&text, 0, false, StoredBlocks},  {&text, 1, false, Compressed},
+                        {&text, 9, false, Compressed},    {&noise, 9, false, StoredBlocks},
+                        {&noise, 0, false, StoredBlocks}, {&text, 0, true, Raw},
+                        {&text, 9, true, Compressed},     {&noise, 9, true, Raw}};
   for (const Case& c : cases) {
-    std::string chunk = EncodeChunk(*c.record, c.level);
+    SCOPED_TRACE("level " + std::to_string(c.level) + (c.rawStore ? ", raw store" : "") +
+                 ", record of " + std::to_string(c.record->size()) + " bytes");
+    std::string chunk = EncodeChunk(*c.record, c.level, c.rawStore);
     int32_t length = int32_t(Le32At(chunk, 0));
     EXPECT_EQ(size_t(length < 0 ? -length : length), chunk.size() - 4);
-    EXPECT_EQ(length > 0, c.compressed) << c.level;
+    EXPECT_EQ(length > 0, c.form != Raw);
     std::string body = chunk.substr(4);
     EXPECT_EQ(length > 0 ? DecompressChunk(body) : body, *c.record);
+    // Stored blocks cost the zlib header and Adler-32 and five bytes per block of 64 KiB.
+    size_t blocks = (c.record->size() + 65534) / 65535;
+    if (c.form == StoredBlocks) {
+      EXPECT_LE(body.size(), c.record->size() + 6 + 5 * blocks);
+    } else if (c.form == Compressed) {
+      EXPECT_LT(body.size(), c.record->size() / 2);
+    }
   }
   EXPECT_EQ(FileRecord("Engine.exe* /X", 5, "ab"), std::string("|Engine.exe* /X|5|\0ab", 21));
+}
+
+// Adler-32 sees every change of one byte, and the stored blocks' own lengths are checked
+// against their complements: a flipped byte of such a chunk either fails or, in the unused
+// bits after a block header, changes nothing. It never yields a different record.
+TEST(EncodeChunk, NoFlippedByteOfAStoredBlockChunkYieldsADifferentRecord) {
+  auto check = [](const std::string& body, const std::string& record, size_t at, uint8_t mask) {
+    std::string bad = body;
+    bad[at] = char(bad[at] ^ mask);
+    try {
+      EXPECT_EQ(DecompressChunk(bad), record) << "byte " << at << " mask " << int(mask);
+    } catch (const EZLibError&) {
+    }
+  };
+  std::string small = FileRecord("s.bin", 1, RandomBytes(700, 4));
+  std::string body = EncodeChunk(small, 9).substr(4);
+  for (size_t at = 0; at < body.size(); ++at)
+    for (uint8_t mask : {0x01, 0x80, 0xFF}) check(body, small, at, mask);
+  // Block boundaries of a larger chunk: the byte before, the block header, the byte after.
+  std::string large = FileRecord("l.bin", 1, RandomBytes(150000, 5));
+  body = EncodeChunk(large, 9).substr(4);
+  for (size_t header : {size_t(2), size_t(2 + 65540), size_t(2 + 2 * 65540)})
+    for (size_t at : {header - 1, header, header + 2, header + 5, body.size() - 1})
+      for (uint8_t mask : {0x01, 0x10}) check(body, large, at, mask);
+  // A flip inside the content is always caught.
+  body[body.size() / 2] ^= 0x01;
+  EXPECT_THROW(DecompressChunk(body), EZLibError);
 }
 
 TEST(SpaceTable, RoundsEveryFileToTheClusterSize) {
@@ -260,6 +300,15 @@ TEST(PackageWriter, RefusesWhatTheStubCouldNotUse) {
     EXPECT_FALSE(ok) << c.what;
     EXPECT_NE(w.Error().find(c.errorPart), std::string::npos) << c.what << ": " << w.Error();
   }
+}
+
+TEST(PackageWriter, RefusesAChunkLargerThanTheStubHolds) {
+  MemoryVolumes out;
+  PackageWriter w(out, SmallLayout());
+  ASSERT_TRUE(w.Begin(FakeStub()));
+  // The content alone fills the stub's limit: with its record header the chunk exceeds it.
+  EXPECT_FALSE(w.AddChunk("big.bin", 0, std::string(MaxChunkBytes, 'x')));
+  EXPECT_NE(w.Error().find("the stub holds in memory"), std::string::npos) << w.Error();
 }
 
 TEST(PackageWriter, DownloadStubCarriesThreeBlocksAndNoFiles) {

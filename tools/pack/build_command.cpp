@@ -152,6 +152,7 @@ bool Layout(Build& b, PackageLayout& layout) {
   layout.AskBeforeDownload = o.AskBeforeDownload;
   layout.CreateAgent = o.CreateAgent;
   layout.Level = o.Level;
+  layout.RawStore = o.RawStore;
   layout.MaxVolumeSize = o.VolumeSize;
   return true;
 }

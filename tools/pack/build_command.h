@@ -16,6 +16,7 @@ struct BuildOptions {
   std::vector<std::string> Languages;
   std::string Product;
   int Level = 9;
+  bool RawStore = false;
   uint64_t ChunkSize = uint64_t(4) << 20;
   uint64_t VolumeSize = 0;
   bool SpanCd = false;
@@ -38,7 +39,9 @@ struct BuildOptions {
 };
 
 constexpr uint64_t MinChunkSize = 4096;
-constexpr uint64_t MaxChunkSize = uint64_t(256) << 20;
+// A piece this large still makes a chunk the stub accepts: its record header and the stored
+// blocks' few bytes per 64 KiB fit into the remaining mebibyte.
+constexpr uint64_t MaxChunkSize = uint64_t(255) << 20;
 constexpr uint64_t MinVolumeSize = 4096;
 
 const std::vector<OptionSpec>& BuildOptionSpecs();

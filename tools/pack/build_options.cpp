@@ -15,6 +15,7 @@ const std::vector<OptionSpec>& BuildOptionSpecs() {
       {"--language", true, true},
       {"--product", true},
       {"--level", true},
+      {"--raw-store"},
       {"--chunk-size", true},
       {"--volume-size", true},
       {"--span-cd"},
@@ -81,6 +82,7 @@ void Strings(const ParsedArgs& args, BuildOptions& o) {
 }
 
 void Flags(const ParsedArgs& args, BuildOptions& o) {
+  o.RawStore = args.Has("--raw-store");
   o.SpanCd = args.Has("--span-cd");
   o.Hidden = args.Has("--hidden");
   o.CreateAgent = args.Has("--create-agent");

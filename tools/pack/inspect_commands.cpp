@@ -98,15 +98,28 @@ void PrintBlocks(const TGFileInfo& info, bool texts, Console& c) {
         Quoted(info.DownloadToken(true)));
 }
 
+std::string ChunkPlace(const ChunkView& ch) {
+  return "chunk " + std::to_string(ch.Index) + " (volume " + std::to_string(ch.Volume) +
+         ", offset " + std::to_string(ch.Offset) + ")";
+}
+
+// A chunk that fails to inflate or its check, named by the file its record header names.
+std::string DamageText(const ChunkView& ch) {
+  RecordView r = ReadRecord(ch.Start);
+  std::string file = r.Header.empty() ? "an unknown file (its header is damaged too)"
+                                      : Quoted(r.File);
+  return ChunkPlace(ch) + " of " + file + " is damaged: " + ch.Error;
+}
+
 std::string ChunkLine(const ChunkView& ch) {
-  // Header blocks are plain text whatever the sign of their length; file chunks are zlib when
-  // the length is positive.
-  std::string kind = ch.Header ? "text" : ch.Length > 0 ? "zlib" : "stored";
+  // Header blocks are plain text whatever the sign of their length; file chunks are zlib
+  // streams, compressed or stored, when the length is positive.
+  std::string kind = ch.Header ? "text" : ch.Checked() ? "zlib, checked" : "raw, unchecked";
   std::string head = "chunk " + std::to_string(ch.Index) + " (volume " + std::to_string(ch.Volume) +
                      ", offset " + std::to_string(ch.Offset) + ", length " +
                      std::to_string(ch.Length) + ", " + kind + "): ";
   if (ch.Header) return head + "header block, " + std::to_string(ch.Body.size()) + " bytes";
-  if (!ch.Error.empty()) return head + "INFLATE ERROR: " + ch.Error;
+  if (!ch.Error.empty()) return head + "DAMAGED: " + DamageText(ch);
   RecordView r = ReadRecord(ch.Body);
   if (r.Header.empty()) return head + "no file header, skipped";
   return head + r.Name + ", " + DateText(r.Date) + ", " + std::to_string(r.Content.size()) +
@@ -141,6 +154,7 @@ struct VerifyState {
   int Problems = 0;
   int Volumes = 0;
   int FileChunks = 0;
+  int RawChunks = 0;
   int Launches = 0;
   std::set<std::string> Files;
   uint64_t ContentBytes = 0;
@@ -164,9 +178,9 @@ void CheckVolume(VerifyState& s, const VolumeView& v) {
 
 void CheckChunk(VerifyState& s, const ChunkView& ch) {
   if (ch.Header) return;
-  std::string name = "chunk " + std::to_string(ch.Index) + " (volume " +
-                     std::to_string(ch.Volume) + ")";
-  if (!ch.Error.empty()) return s.Problem(name + ": does not inflate: " + ch.Error);
+  std::string name = ChunkPlace(ch);
+  if (!ch.Error.empty()) return s.Problem(DamageText(ch));
+  if (!ch.Checked()) ++s.RawChunks;
   RecordView r = ReadRecord(ch.Body);
   if (r.Header.empty()) return s.Problem(name + ": no file header");
   if (!IsSafeEntryName(r.File)) return s.Problem(name + ": unsafe file name " + Quoted(r.File));
@@ -205,6 +219,9 @@ int RunVerify(const std::string& package, Console& console) {
   std::string error;
   if (!WalkPackage(package, visitor, error)) s.Problem(error);
   if (s.Problems == 0) CheckTotals(s);
+  if (s.RawChunks > 0)
+    console.Out("note: " + std::to_string(s.RawChunks) +
+                " raw stored chunk(s) carry no check: damage in them goes unnoticed");
   if (s.Problems > 0) {
     console.Err("ondrix-pack: " + package + " FAILED verification: " +
                 std::to_string(s.Problems) + " problem(s)");
@@ -243,7 +260,7 @@ bool WriteContent(const fs::path& path, const std::string& content, bool append)
 bool ExtractChunk(ExtractState& s, const ChunkView& ch) {
   if (ch.Header) return true;
   if (!ch.Error.empty()) {
-    s.Fail("chunk " + std::to_string(ch.Index) + " does not inflate: " + ch.Error);
+    s.Fail(DamageText(ch));
     return false;
   }
   RecordView r = ReadRecord(ch.Body);

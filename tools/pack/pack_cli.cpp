@@ -36,8 +36,14 @@ Inputs:
   --launch "NAME* ARGS"     the packed file the stub starts after unpacking, "*", then
                             its arguments, e.g. "Engine.exe* /X" (required with inputs)
 Compression and volumes:
-  --level N                 0 stores the files, 1 to 9 compress (default 9)
-  --chunk-size SIZE         largest piece of a file in one chunk (4K to 256M; default 4M,
+  --level N                 0 stores the files, 1 to 9 compress (default 9); what does
+                            not compress is stored. Every chunk, stored ones included, is
+                            a zlib stream whose Adler-32 the stub checks while unpacking:
+                            a damaged chunk stops the setup before the engine starts
+  --raw-store               store what does not compress (everything at --level 0) as raw
+                            chunks without a zlib stream: a few bytes smaller per 64 KiB,
+                            but UNCHECKED: damage in them is unpacked and installed
+  --chunk-size SIZE         largest piece of a file in one chunk (4K to 255M; default 4M,
                             or half the volume size when that is smaller); bounds the
                             memory the stub needs per chunk
   --volume-size SIZE        split into volumes of at most SIZE bytes (at least 4K):
@@ -80,12 +86,16 @@ SIZE is a byte count with an optional K, M or G suffix (binary multiples).)";
 const char* const ListHelp = R"(usage: ondrix-pack list [--texts] PACKAGE
 
 Prints every volume's trailer, the header blocks (with --texts every language text) and one
-line per chunk: its volume, offset, length, compression, name, date and size.)";
+line per chunk: its volume, offset, length, form, name, date and size. The form is "zlib,
+checked" for a zlib stream (compressed or stored), whose Adler-32 the stub checks, and "raw,
+unchecked" for a raw stored chunk (--raw-store), which carries no check.)";
 
 const char* const VerifyHelp = R"(usage: ondrix-pack verify PACKAGE
 
-Checks every volume's magic number, bounds and checksum, and that every chunk inflates and
-names a file that stays inside the target folder. Exit status 1 when a check fails.)";
+Checks every volume's magic number, bounds and checksum, and that every chunk inflates,
+passes its Adler-32 check and names a file that stays inside the target folder. Each chunk
+that fails is reported with its volume, offset and file name; raw stored chunks carry no
+check and are counted in a note. Exit status 1 when a check fails.)";
 
 const char* const ExtractHelp = R"(usage: ondrix-pack extract PACKAGE -o FOLDER
 

@@ -1,5 +1,10 @@
 #include "package_walk.h"
 
+#include <zlib.h>
+
+#include <algorithm>
+#include <vector>
+
 #include "package/byte_source.h"
 #include "package/chunk.h"
 #include "package/package_reader.h"
@@ -40,6 +45,40 @@ bool OpenVolume(FileSource& file, VolumeView& v, std::string& error) {
   return true;
 }
 
+// Bytes of a failing record kept to name its file: the header comes first in the record, so
+// damage further on leaves the name readable.
+constexpr size_t KeptStart = 65536;
+
+std::string ZLibReason(int rc, const char* message) {
+  if (rc == Z_BUF_ERROR) return " (the stream ends early)";
+  if (!message) return "";
+  std::string text = message;
+  return text == "incorrect data check" ? " (Adler-32 mismatch)" : " (" + text + ")";
+}
+
+// Inflates a chunk that failed once more, keeping only its start, to tell how and where it
+// fails: zlib's own message and the record header.
+void Diagnose(const std::string& body, ChunkView& c) {
+  z_stream z{};
+  if (inflateInit(&z) != Z_OK) return;
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(body.data()));
+  z.avail_in = uInt(body.size());
+  std::vector<char> sink(KeptStart);
+  uint64_t total = 0;
+  int rc = Z_OK;
+  while (rc == Z_OK && total <= MaxChunkBody) {
+    z.next_out = reinterpret_cast<Bytef*>(sink.data());
+    z.avail_out = uInt(sink.size());
+    rc = inflate(&z, Z_NO_FLUSH);
+    size_t produced = sink.size() - z.avail_out;
+    if (c.Start.size() < KeptStart)
+      c.Start.append(sink.data(), std::min(produced, KeptStart - c.Start.size()));
+    total += produced;
+  }
+  if (rc != Z_STREAM_END) c.Error += ZLibReason(rc, z.msg);
+  inflateEnd(&z);
+}
+
 bool ReadChunk(FileSource& file, const VolumeView& v, uint64_t& pos, WalkState& s,
                ChunkView& c, std::string& error) {
   uint8_t word[4];
@@ -49,7 +88,7 @@ bool ReadChunk(FileSource& file, const VolumeView& v, uint64_t& pos, WalkState& 
     error = where + ": chunk length cut short";
     return false;
   }
-  c = {v.Number, ++s.chunkCounter, pos, int32_t(GetLe32(word)), false, "", ""};
+  c = {v.Number, ++s.chunkCounter, pos, int32_t(GetLe32(word)), false, "", "", ""};
   uint64_t n = c.Length < 0 ? uint64_t(-int64_t(c.Length)) : uint64_t(c.Length);
   if (n > limit - pos - 4 || n > MaxChunkBody) {
     error = where + ": chunk of " + std::to_string(n) + " bytes runs past the package end";
@@ -70,6 +109,7 @@ bool ReadChunk(FileSource& file, const VolumeView& v, uint64_t& pos, WalkState& 
     c.Body = DecompressChunk(body, {}, MaxChunkBody);
   } catch (const EZLibError& e) {
     c.Error = e.what();
+    Diagnose(body, c);
   }
   return true;
 }

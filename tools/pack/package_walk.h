@@ -27,7 +27,9 @@ struct ChunkView {
   int32_t Length = 0;
   bool Header = false;
   std::string Body;   // header blocks: the block text; file chunks: the inflated record
-  std::string Error;  // inflate error of a file chunk (Body is then empty)
+  std::string Error;  // how a file chunk fails to inflate or its check (Body is then empty)
+  std::string Start;  // of such a chunk: the start of its record, as far as it inflated
+  bool Checked() const { return !Header && Length > 0; }  // a zlib stream, with its Adler-32
 };
 
 // Chunk bodies larger than this are refused rather than read.
