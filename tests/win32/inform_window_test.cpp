@@ -27,6 +27,7 @@ using inform_test::LinkRecorder;
 using window_robot::ClientSize;
 using window_robot::FirstButton;
 using window_robot::RectInParent;
+using window_robot::ScreenPixelsPerInch;
 using window_robot::TextControl;
 using window_robot::WindowText;
 
@@ -243,9 +244,7 @@ TEST(InformWin32, ResizingKeepsTheButtonCentredAndTheBand) {
 }
 
 TEST(InformWin32, TahomaGivesVerdanaTextAndTahomaButton) {
-  HDC screen = GetDC(nullptr);
-  const int ppi = GetDeviceCaps(screen, LOGPIXELSY);
-  ReleaseDC(nullptr, screen);
+  const int ppi = ScreenPixelsPerInch();
   struct Case {
     std::string Face;
     int Size;

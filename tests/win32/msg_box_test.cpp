@@ -19,6 +19,7 @@ namespace {
 using window_robot::Buttons;
 using window_robot::ClientSize;
 using window_robot::RectInParent;
+using window_robot::ScreenPixelsPerInch;
 using window_robot::TextControl;
 using window_robot::WindowRobot;
 using window_robot::WindowText;
@@ -341,9 +342,7 @@ TEST(MsgBoxWin32, WrappersFillInCaptionButtonsAndIcon) {
 }
 
 TEST(MsgBoxWin32, FontSettingsApplyToTheTextAndSizeZeroKeepsTheSize) {
-  HDC screen = GetDC(nullptr);
-  const int ppi = GetDeviceCaps(screen, LOGPIXELSY);
-  ReleaseDC(nullptr, screen);
+  const int ppi = ScreenPixelsPerInch();
   struct Case {
     std::string Face;
     int Size;

@@ -71,6 +71,13 @@ SIZE ClientSize(HWND window) {
   return {r.right, r.bottom};
 }
 
+int ScreenPixelsPerInch() {
+  HDC screen = GetDC(nullptr);
+  const int ppi = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  return ppi;
+}
+
 // ---- WindowRobot ------------------------------------------------------------------------------
 
 WindowRobot::WindowRobot(const char* className, Action action, DWORD safetyMs, Acts acts)

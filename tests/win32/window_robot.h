@@ -21,6 +21,9 @@ std::vector<HWND> Buttons(HWND window);
 std::string ShownText(HWND window);
 RECT RectInParent(HWND child, HWND parent);
 SIZE ClientSize(HWND window);
+// Vertically, what point sizes are scaled by; read here rather than through the code under
+// test so that the sizes a test expects are worked out on their own.
+int ScreenPixelsPerInch();
 
 // Runs the action on the first window of the class that appears while the robot lives, or on
 // each new one. A window still open after safetyMs (0: never) that the robot is not going to
