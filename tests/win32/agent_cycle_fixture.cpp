@@ -63,34 +63,6 @@ bool RecordingInstaller(const std::string& setupFile, const std::string& extraPa
   return CycleTest::InstallResult();
 }
 
-BOOL CALLBACK FindBoxProc(HWND hwnd, LPARAM out) {
-  char cls[32] = {};
-  GetClassNameA(hwnd, cls, sizeof cls);
-  if (lstrcmpA(cls, "OxMsgBox") != 0 || !IsWindowVisible(hwnd)) return TRUE;
-  *reinterpret_cast<HWND*>(out) = hwnd;
-  return FALSE;
-}
-
-std::string TextOf(HWND hwnd) {
-  char text[4096] = {};
-  GetWindowTextA(hwnd, text, sizeof text);
-  return text;
-}
-
-BOOL CALLBACK CollectButton(HWND hwnd, LPARAM out) {
-  char cls[16] = {};
-  GetClassNameA(hwnd, cls, sizeof cls);
-  if (lstrcmpiA(cls, "Button") == 0 && IsWindowVisible(hwnd))
-    reinterpret_cast<std::vector<HWND>*>(out)->push_back(hwnd);
-  return TRUE;
-}
-
-std::vector<HWND> ButtonsOf(HWND box) {
-  std::vector<HWND> buttons;
-  EnumChildWindows(box, &CollectButton, reinterpret_cast<LPARAM>(&buttons));
-  return buttons;
-}
-
 bool ReadyInRecord(const void* product) {
   return static_cast<const TProduct*>(product)->Value("ready") == "1";
 }
@@ -123,40 +95,27 @@ bool WaitUntil(const std::function<bool()>& condition, DWORD ms) {
 
 // ---- BoxScript --------------------------------------------------------------------------------
 
-BoxScript::BoxScript(std::vector<Action> actions) : actions_(std::move(actions)) {
-  current_ = this;
-  timer_ = SetTimer(nullptr, 0, 50, &BoxScript::Tick);
-}
+BoxScript::BoxScript(std::vector<Action> actions)
+    : actions_(std::move(actions)),
+      robot_("OxMsgBox", [this](HWND box) { Answer(box); }, 0,
+             window_robot::WindowRobot::Acts::OnEachWindow) {}
 
-BoxScript::~BoxScript() {
-  KillTimer(nullptr, timer_);
-  current_ = nullptr;
-}
-
-void CALLBACK BoxScript::Tick(HWND, UINT, UINT_PTR, DWORD) {
-  BoxScript* self = current_;
-  HWND box = nullptr;
-  if (self) EnumThreadWindows(GetCurrentThreadId(), &FindBoxProc, reinterpret_cast<LPARAM>(&box));
-  if (!box ||
-      std::find(self->answered_.begin(), self->answered_.end(), box) != self->answered_.end())
-    return;
+void BoxScript::Answer(HWND box) {
   Seen seen;
-  HWND edit = FindWindowExA(box, nullptr, "RICHEDIT", nullptr);
-  seen.text = TextOf(edit ? edit : box);
-  seen.title = TextOf(box);
-  for (HWND b : ButtonsOf(box)) seen.buttons.push_back(TextOf(b));
+  seen.text = window_robot::ShownText(box);
+  seen.title = window_robot::WindowText(box);
+  for (HWND b : window_robot::Buttons(box)) seen.buttons.push_back(window_robot::WindowText(b));
   HMENU menu = GetSystemMenu(box, FALSE);
   seen.closeGreyed = menu && (GetMenuState(menu, SC_CLOSE, MF_BYCOMMAND) & MF_GRAYED);
-  const size_t index = std::min(self->answered_.size(), self->actions_.size() - 1);
-  self->answered_.push_back(box);
-  self->seen_.push_back(seen);
-  self->actions_[index](box);
+  const size_t index = std::min(seen_.size(), actions_.size() - 1);
+  seen_.push_back(seen);
+  actions_[index](box);
 }
 
 BoxScript::Action Press(const std::string& caption) {
   return [caption](HWND box) {
-    for (HWND b : ButtonsOf(box))
-      if (TextOf(b) == caption) PostMessageA(b, BM_CLICK, 0, 0);
+    for (HWND b : window_robot::Buttons(box))
+      if (window_robot::WindowText(b) == caption) PostMessageA(b, BM_CLICK, 0, 0);
   };
 }
 

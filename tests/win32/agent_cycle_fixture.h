@@ -14,6 +14,7 @@
 
 #include "agent_download_fixture.h"
 #include "process_fixture.h"
+#include "window_robot.h"
 
 namespace agent_cycle {
 
@@ -39,18 +40,15 @@ public:
     bool closeGreyed = false;  // the frame's close command
   };
   explicit BoxScript(std::vector<Action> actions);
-  ~BoxScript();
   BoxScript(const BoxScript&) = delete;
   BoxScript& operator=(const BoxScript&) = delete;
   const std::vector<Seen>& Boxes() const { return seen_; }
 
 private:
-  static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD);
-  static inline BoxScript* current_ = nullptr;
+  void Answer(HWND box);
   std::vector<Action> actions_;
-  std::vector<HWND> answered_;
   std::vector<Seen> seen_;
-  UINT_PTR timer_ = 0;
+  window_robot::WindowRobot robot_;  // last: it may act as soon as it is made
 };
 BoxScript::Action Press(const std::string& caption);  // clicks the button with that caption
 BoxScript::Action Escape();

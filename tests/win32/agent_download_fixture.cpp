@@ -1,7 +1,5 @@
 #include "agent_download_fixture.h"
 
-#include <algorithm>
-
 #include "agent/agent_settings_win32.h"
 #include "agent/agent_state.h"
 #include "agent/agent_window_win32.h"
@@ -72,42 +70,13 @@ void AgentTest::TearDown() {
   AgentFolderTest::TearDown();
 }
 
-namespace {
-
-BOOL CALLBACK FindBoxProc(HWND hwnd, LPARAM out) {
-  char cls[32] = {};
-  GetClassNameA(hwnd, cls, sizeof cls);
-  if (lstrcmpA(cls, "OxMsgBox") != 0 || !IsWindowVisible(hwnd)) return TRUE;
-  *reinterpret_cast<HWND*>(out) = hwnd;
-  return FALSE;
-}
-
-}  // namespace
-
-BoxAnswerer::BoxAnswerer() {
-  current_ = this;
-  timer_ = SetTimer(nullptr, 0, 50, &BoxAnswerer::Tick);
-}
-
-BoxAnswerer::~BoxAnswerer() {
-  KillTimer(nullptr, timer_);
-  current_ = nullptr;
-}
-
-void CALLBACK BoxAnswerer::Tick(HWND, UINT, UINT_PTR, DWORD) {
-  BoxAnswerer* self = current_;
-  if (!self) return;
-  HWND box = nullptr;
-  EnumThreadWindows(GetCurrentThreadId(), &FindBoxProc, reinterpret_cast<LPARAM>(&box));
-  if (!box) return;
-  if (std::find(self->answered_.begin(), self->answered_.end(), box) != self->answered_.end())
-    return;
-  self->answered_.push_back(box);
-  char text[4096] = {};
-  HWND edit = FindWindowExA(box, nullptr, "RICHEDIT", nullptr);
-  GetWindowTextA(edit ? edit : box, text, sizeof text);
-  self->texts_.push_back(text);
-  PostMessageA(box, WM_KEYDOWN, VK_ESCAPE, 0);
-}
+BoxAnswerer::BoxAnswerer()
+    : robot_(
+          "OxMsgBox",
+          [this](HWND box) {
+            texts_.push_back(window_robot::ShownText(box));
+            PostMessageA(box, WM_KEYDOWN, VK_ESCAPE, 0);
+          },
+          0, window_robot::WindowRobot::Acts::OnEachWindow) {}
 
 }  // namespace agent_download

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "agent_fixture.h"
+#include "window_robot.h"
 
 namespace agent_download {
 
@@ -41,17 +42,13 @@ protected:
 class BoxAnswerer {
 public:
   BoxAnswerer();
-  ~BoxAnswerer();
   BoxAnswerer(const BoxAnswerer&) = delete;
   BoxAnswerer& operator=(const BoxAnswerer&) = delete;
   const std::vector<std::string>& Texts() const { return texts_; }
 
 private:
-  static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD);
-  static inline BoxAnswerer* current_ = nullptr;
-  UINT_PTR timer_ = 0;
-  std::vector<HWND> answered_;
   std::vector<std::string> texts_;
+  window_robot::WindowRobot robot_;  // last: it may act as soon as it is made
 };
 
 }  // namespace agent_download

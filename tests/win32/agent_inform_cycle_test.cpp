@@ -21,6 +21,9 @@ using agent_cycle::BoxScript;
 using agent_cycle::CycleTest;
 using inform_test::InformRobot;
 using inform_test::LinkRecorder;
+using window_robot::FirstButton;
+using window_robot::TextControl;
+using window_robot::WindowText;
 using Strings = std::vector<std::string>;
 
 std::string InformText(const std::string& identity, const std::string& body) {
@@ -33,18 +36,12 @@ struct TSeen {
   RECT window{};
 };
 
-std::string TextOf(HWND hwnd) {
-  char text[4096] = {};
-  GetWindowTextA(hwnd, text, sizeof text);
-  return text;
-}
-
 TSeen Look(HWND window) {
   TSeen seen;
-  seen.title = TextOf(window);
-  seen.text = TextOf(FindWindowExA(window, nullptr, "RICHEDIT", nullptr));
-  HWND button = FindWindowExA(window, nullptr, "Button", nullptr);
-  if (button) seen.button = TextOf(button);
+  seen.title = WindowText(window);
+  seen.text = WindowText(TextControl(window));
+  HWND button = FirstButton(window);
+  if (button) seen.button = WindowText(button);
   GetWindowRect(window, &seen.window);
   return seen;
 }
@@ -71,7 +68,7 @@ TEST_F(InformCycleWin32, BodyWithLinkShowsTheWindowWhoseButtonOpensTheLink) {
   TSeen seen;
   InformRobot robot([&](HWND window) {
     seen = Look(window);
-    SendMessageA(FindWindowExA(window, nullptr, "Button", nullptr), BM_CLICK, 0, 0);
+    SendMessageA(FirstButton(window), BM_CLICK, 0, 0);
   });
   EXPECT_TRUE(PerformAutoInform());
   ASSERT_TRUE(robot.Acted());

@@ -4,7 +4,6 @@
 // https handlers point at while a test runs, so that an opened link never reaches a browser.
 #include <windows.h>
 
-#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,59 +11,17 @@
 #include "ui/inform_win32.h"
 #include "util/files_win32.h"
 #include "util/system_win32.h"
+#include "window_robot.h"
 
 namespace inform_test {
 
-inline BOOL CALLBACK FindInformProc(HWND hwnd, LPARAM out) {
-  char cls[32] = {};
-  GetClassNameA(hwnd, cls, sizeof cls);
-  if (lstrcmpA(cls, InformClassName) != 0 || !IsWindowVisible(hwnd)) return TRUE;
-  *reinterpret_cast<HWND*>(out) = hwnd;
-  return FALSE;
-}
+inline HWND FindInform() { return window_robot::ThreadWindowOfClass(InformClassName); }
 
-inline HWND FindInform() {
-  HWND found = nullptr;
-  EnumThreadWindows(GetCurrentThreadId(), &FindInformProc, reinterpret_cast<LPARAM>(&found));
-  return found;
-}
-
-// Runs the action once on the first inform window that appears while it lives; a window it
-// never acts on is closed after a safety time so that a failing test still ends.
-class InformRobot {
-public:
-  explicit InformRobot(std::function<void(HWND window)> action) : action_(std::move(action)) {
-    current_ = this;
-    start_ = GetTickCount();
-    timer_ = SetTimer(nullptr, 0, 50, &InformRobot::Tick);
-  }
-  ~InformRobot() {
-    KillTimer(nullptr, timer_);
-    current_ = nullptr;
-  }
-  InformRobot(const InformRobot&) = delete;
-  InformRobot& operator=(const InformRobot&) = delete;
-  bool Acted() const { return acted_; }
-
-private:
-  static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
-    InformRobot* self = current_;
-    HWND window = FindInform();
-    if (!self || !window) return;
-    if (self->acted_) {
-      if (GetTickCount() - self->start_ > 10000) DestroyWindow(window);
-      return;
-    }
-    self->acted_ = true;
-    self->action_(window);
-  }
-  static inline InformRobot* current_ = nullptr;
-  std::function<void(HWND)> action_;
-  UINT_PTR timer_ = 0;
-  DWORD start_ = 0;
-  bool acted_ = false;
+// Acts once on the first inform window that appears while it lives; once it has, an inform
+// window still open 10 s after the robot started is destroyed so that a failing test still ends.
+struct InformRobot : window_robot::WindowRobot {
+  explicit InformRobot(Action action) : WindowRobot(InformClassName, std::move(action), 10000) {}
 };
-
 
 inline std::string ReadDefaultValue(HKEY key, bool& present) {
   char buf[2048] = {};

@@ -24,32 +24,14 @@ using inform_test::FindInform;
 using inform_test::InformRobot;
 using inform_test::LinkHandlers;
 using inform_test::LinkRecorder;
+using window_robot::ClientSize;
+using window_robot::FirstButton;
+using window_robot::RectInParent;
+using window_robot::ScreenPixelsPerInch;
+using window_robot::TextControl;
+using window_robot::WindowText;
 
 constexpr DWORD ClosedWithinMs = 5000;
-
-
-std::string WindowText(HWND hwnd) {
-  std::string text(static_cast<size_t>(GetWindowTextLengthA(hwnd)) + 1, '\0');
-  const int n = GetWindowTextA(hwnd, text.data(), static_cast<int>(text.size()));
-  text.resize(static_cast<size_t>(n < 0 ? 0 : n));
-  return text;
-}
-
-HWND TextControl(HWND window) { return FindWindowExA(window, nullptr, "RICHEDIT", nullptr); }
-HWND Button(HWND window) { return FindWindowExA(window, nullptr, "Button", nullptr); }
-
-RECT RectInParent(HWND child, HWND parent) {
-  RECT r{};
-  GetWindowRect(child, &r);
-  MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
-  return r;
-}
-
-SIZE ClientSize(HWND hwnd) {
-  RECT r{};
-  GetClientRect(hwnd, &r);
-  return {r.right, r.bottom};
-}
 
 // What the robot saw of the window.
 struct Seen {
@@ -65,7 +47,7 @@ struct Seen {
 Seen Look(HWND window) {
   Seen s;
   HWND text = TextControl(window);
-  HWND button = Button(window);
+  HWND button = FirstButton(window);
   s.Title = WindowText(window);
   s.Text = WindowText(text);
   s.HasButton = button != nullptr;
@@ -113,7 +95,7 @@ TEST(InformWin32, ShowsTextCaptionAndALinkButtonThatOpensTheLink) {
   Seen seen;
   InformRobot robot([&](HWND window) {
     seen = Look(window);
-    SendMessageA(Button(window), BM_CLICK, 0, 0);
+    SendMessageA(FirstButton(window), BM_CLICK, 0, 0);
   });
   DWORD start = GetTickCount();
   EXPECT_TRUE(Show(page, "  https://example.com/new?v=2  "));
@@ -262,9 +244,7 @@ TEST(InformWin32, ResizingKeepsTheButtonCentredAndTheBand) {
 }
 
 TEST(InformWin32, TahomaGivesVerdanaTextAndTahomaButton) {
-  HDC screen = GetDC(nullptr);
-  const int ppi = GetDeviceCaps(screen, LOGPIXELSY);
-  ReleaseDC(nullptr, screen);
+  const int ppi = ScreenPixelsPerInch();
   struct Case {
     std::string Face;
     int Size;
@@ -281,7 +261,7 @@ TEST(InformWin32, TahomaGivesVerdanaTextAndTahomaButton) {
       SendMessageA(TextControl(window), EM_GETCHARFORMAT, SCF_DEFAULT,
                    reinterpret_cast<LPARAM>(&cf));
       lstrcpynA(text.lfFaceName, cf.szFaceName, LF_FACESIZE);
-      GetObjectA(font(Button(window)), sizeof button, &button);
+      GetObjectA(font(FirstButton(window)), sizeof button, &button);
       PostMessageA(window, WM_CLOSE, 0, 0);
     });
     ShowInform(nullptr, "Fonts", "Download", "Text", "https://example.com/", 360, 360, false,

@@ -12,84 +12,25 @@
 
 #include "ui/msg_box_win32.h"
 #include "util/system_win32.h"
+#include "window_robot.h"
 
 namespace {
+
+using window_robot::Buttons;
+using window_robot::ClientSize;
+using window_robot::RectInParent;
+using window_robot::ScreenPixelsPerInch;
+using window_robot::TextControl;
+using window_robot::WindowRobot;
+using window_robot::WindowText;
 
 constexpr int SafetyTimeoutMs = 10000;  // a box the robot fails to answer still ends
 constexpr DWORD AnsweredWithinMs = 5000;
 
-BOOL CALLBACK FindBoxProc(HWND hwnd, LPARAM out) {
-  char cls[32] = {};
-  GetClassNameA(hwnd, cls, sizeof cls);
-  if (lstrcmpA(cls, "OxMsgBox") != 0) return TRUE;
-  *reinterpret_cast<HWND*>(out) = hwnd;
-  return FALSE;
-}
-
-HWND FindBox() {
-  HWND found = nullptr;
-  EnumThreadWindows(GetCurrentThreadId(), &FindBoxProc, reinterpret_cast<LPARAM>(&found));
-  return found;
-}
-
-// Runs the action once on the first box that appears while it lives.
-class BoxRobot {
-public:
-  explicit BoxRobot(std::function<void(HWND box)> action) : action_(std::move(action)) {
-    current_ = this;
-    timer_ = SetTimer(nullptr, 0, 50, &BoxRobot::Tick);
-  }
-  ~BoxRobot() {
-    KillTimer(nullptr, timer_);
-    current_ = nullptr;
-  }
-  BoxRobot(const BoxRobot&) = delete;
-  BoxRobot& operator=(const BoxRobot&) = delete;
-  bool Acted() const { return acted_; }
-
-private:
-  static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
-    BoxRobot* self = current_;
-    if (!self || self->acted_) return;
-    HWND box = FindBox();
-    if (!box) return;
-    self->acted_ = true;
-    self->action_(box);
-  }
-  static inline BoxRobot* current_ = nullptr;
-  std::function<void(HWND)> action_;
-  UINT_PTR timer_ = 0;
-  bool acted_ = false;
+// Acts once on the first box that appears while it lives.
+struct BoxRobot : WindowRobot {
+  explicit BoxRobot(Action action) : WindowRobot("OxMsgBox", std::move(action)) {}
 };
-
-std::string WindowText(HWND hwnd) {
-  char buf[4096] = {};
-  GetWindowTextA(hwnd, buf, sizeof buf);
-  return buf;
-}
-
-HWND TextControl(HWND box) { return FindWindowExA(box, nullptr, "RICHEDIT", nullptr); }
-
-std::vector<HWND> Buttons(HWND box) {
-  std::vector<HWND> out;
-  for (HWND b = FindWindowExA(box, nullptr, "Button", nullptr); b;
-       b = FindWindowExA(box, b, "Button", nullptr))
-    out.push_back(b);
-  return out;
-}
-
-RECT RectInParent(HWND child, HWND parent) {
-  RECT r{};
-  GetWindowRect(child, &r);
-  MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
-  return r;
-}
-
-SIZE ClientSize(HWND hwnd) {
-  RECT r{};
-  GetClientRect(hwnd, &r);
-  return {r.right, r.bottom};
-}
 
 bool IsBold(HWND edit, LONG from, LONG to) {
   CHARRANGE range{from, to};
@@ -401,9 +342,7 @@ TEST(MsgBoxWin32, WrappersFillInCaptionButtonsAndIcon) {
 }
 
 TEST(MsgBoxWin32, FontSettingsApplyToTheTextAndSizeZeroKeepsTheSize) {
-  HDC screen = GetDC(nullptr);
-  const int ppi = GetDeviceCaps(screen, LOGPIXELSY);
-  ReleaseDC(nullptr, screen);
+  const int ppi = ScreenPixelsPerInch();
   struct Case {
     std::string Face;
     int Size;
