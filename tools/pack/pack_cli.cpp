@@ -1,6 +1,7 @@
 #include "pack_cli.h"
 
 #include "build_command.h"
+#include "charset_text.h"
 #include "inspect_commands.h"
 #include "options.h"
 
@@ -117,6 +118,7 @@ int Help(Console& console, const std::vector<std::string>& topics) {
 std::vector<OptionSpec> InspectSpecs(const std::string& command) {
   std::vector<OptionSpec> specs = {{"--help"}};
   if (command == "list") specs.push_back({"--texts"});
+  if (command == "list" || command == "extract") specs.push_back({"--codepage", true});
   if (command == "extract") specs.push_back({"--output", true});
   return specs;
 }
@@ -125,10 +127,13 @@ int RunInspect(const std::string& command, const ParsedArgs& args, Console& cons
   if (args.Positional.size() != 1)
     return Usage(console, command, "expected one PACKAGE");
   const std::string& package = args.Positional[0];
-  if (command == "list") return RunList(package, args.Has("--texts"), console);
+  int codePage = DefaultCodePage;
+  std::string error;
+  if (!CodePageFrom(args, codePage, error)) return Usage(console, command, error);
+  if (command == "list") return RunList(package, args.Has("--texts"), codePage, console);
   if (command == "verify") return RunVerify(package, console);
   if (!args.Has("--output")) return Usage(console, command, "-o FOLDER is required");
-  return RunExtract(package, args.Get("--output"), console);
+  return RunExtract(package, args.Get("--output"), codePage, console);
 }
 }  // namespace
 
