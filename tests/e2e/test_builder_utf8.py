@@ -67,5 +67,32 @@ class Utf8Setup(SetupCase):
         self.assertIn(GERMAN["s1"], [ansi(c.text) for c in boxes[0].children])
 
 
+class WindowsBuilder(e2e.E2ETestCase):
+    def test_arguments_and_folders_outside_the_ansi_code_page(self):
+        # Wine's ANSI code page here is 1252: neither the Cyrillic path of the language file
+        # nor the Japanese file name survives the narrow calls.
+        folder = self.path("in")
+        os.makedirs(folder)
+        e2e.copy_exe("fake_engine", folder)
+        with open(os.path.join(folder, "日本語.txt"), "w") as f:
+            f.write("nihongo\n")
+        language = self.path("язык", "русский.txt")
+        os.makedirs(os.path.dirname(language))
+        with open(language, "w", encoding="utf-8") as f:
+            f.write("Russian\nCharset=204\ns1=Распаковка файлов...\n")
+        setup = self.path("setup.exe")
+
+        built = e2e.run_wine(e2e.win32_exe("ondrix-pack"), [
+            "build", "--stub", e2e.win32_exe("stub"), "-o", e2e.wine_path(setup),
+            "--launch", "fake_engine.exe*", "--codepage", "932", "--language",
+            e2e.wine_path(language), e2e.wine_path(folder)], timeout=60)
+
+        self.assertEqual(built.returncode, 0, built.stdout + built.stderr)
+        listing = e2e.run_pack(["list", "--texts", "--codepage", "932", setup]).stdout
+        listing = listing.encode("latin-1").decode("utf-8")
+        self.assertIn("    s1=Распаковка файлов...\n", listing)
+        self.assertIn("): 日本語.txt, ", listing)
+
+
 if __name__ == "__main__":
     e2e.main()
