@@ -111,9 +111,9 @@ TEST_F(LanguageUtf8, RefusesWhatTheCodePageCannotHoldNamingFileLineAndCharacter)
                                "U+0395 \"Ε\""},
       {"English\nCharset=204\n", "Größe", "--product: code page 1251 cannot hold the "
                                            "character U+00F6"},
-      {"Symbol\nCharset=2\ns1=x\n", "", "lang.txt line 2: Charset 2 names no ANSI code page; "
+      {"Symbol\nCharset=2\ns1=ü\n", "", "lang.txt line 2: Charset 2 names no ANSI code page; "
                                         "give --codepage"},
-      {"German\nCharset=abc\n", "", "lang.txt line 2: Charset abc: expected a number"},
+      {"German\nCharset=abc\ns1=ü\n", "", "lang.txt line 2: Charset abc: expected a number"},
   };
   for (const Case& c : cases) {
     LanguageSection s;
@@ -124,6 +124,10 @@ TEST_F(LanguageUtf8, RefusesWhatTheCodePageCannotHoldNamingFileLineAndCharacter)
 
 TEST_F(LanguageUtf8, CodePageOptionServesCharsetsTheMapLacks) {
   LanguageSection s;
+  // Nothing to convert: any Charset will do, as it always did.
+  ASSERT_TRUE(Build("Symbol\nCharset=2\ns1=abc\n", s)) << error;
+  ASSERT_TRUE(Build("Symbol\nCharset=2\ns1=\xF0\xF1\n", s)) << error;  // not UTF-8
+  EXPECT_EQ(Text(s, "s1"), "\xF0\xF1");
   ASSERT_TRUE(Build("Russian\nCharset=1\ns1=Жук\n", s, 1251)) << error;
   EXPECT_EQ(Text(s, "s1"), "\xC6\xF3\xEA");
   // A mapped Charset keeps its own code page.

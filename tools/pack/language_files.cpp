@@ -74,10 +74,21 @@ bool Encode(const SourceText& text, const std::string& utf8, int codePage, std::
   return false;
 }
 
+// Only a section with something to convert needs a code page: one of ASCII texts (or of bytes
+// from a file that is not UTF-8) is written as it is, whatever its Charset says.
+bool NeedsCodePage(const SourceSection& s) {
+  auto needs = [](const SourceText& t, const std::string& text) {
+    return !t.Raw && !IsAscii(text);
+  };
+  bool any = needs(s.Name, s.Name.Value);
+  for (const SourceText& t : s.Texts) any = any || needs(t, t.Key) || needs(t, t.Value);
+  return any;
+}
+
 bool EncodeSection(const SourceSection& source, int option, LanguageSection& section,
                    std::string& error) {
-  int codePage = 0;
-  if (!SectionCodePage(source, option, codePage, error)) return false;
+  int codePage = DefaultCodePage;
+  if (NeedsCodePage(source) && !SectionCodePage(source, option, codePage, error)) return false;
   if (!Encode(source.Name, source.Name.Value, codePage, section.Name, error)) return false;
   for (const SourceText& t : source.Texts) {
     std::string key, value;
