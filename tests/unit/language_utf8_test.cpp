@@ -14,7 +14,8 @@ namespace {
 class LanguageUtf8 : public ::testing::Test {
 protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("ondrix_lang_utf8_" + std::to_string(std::random_device()()));
+    dir = fs::temp_directory_path() /
+          ("ondrix_lang_utf8_" + std::to_string(std::random_device()()));
     fs::create_directories(dir);
   }
   void TearDown() override { fs::remove_all(dir); }

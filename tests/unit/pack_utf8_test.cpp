@@ -36,7 +36,8 @@ struct RunResult {
 class PackUtf8 : public ::testing::Test {
 protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("ondrix_pack_utf8_" + std::to_string(std::random_device()()));
+    dir = fs::temp_directory_path() /
+          ("ondrix_pack_utf8_" + std::to_string(std::random_device()()));
     stub = (dir / "stub.exe").string();
     WriteAll(stub, FakeStub(2048));
     WriteAll(dir / "in" / "Engine.exe", "engine");

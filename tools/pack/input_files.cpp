@@ -92,12 +92,13 @@ bool SamePath(const std::string& a, const std::string& b) {
 }
 
 bool CheckEntries(const std::vector<InputEntry>& entries, const std::vector<std::string>& excluded,
-                  std::string& error) {
+                  int codePage, std::string& error) {
   std::map<std::string, std::string> byName;
   for (const InputEntry& e : entries) {
     auto [it, added] = byName.emplace(UpperCase(ReplaceAll(e.Name, "/", "\\")), e.Source);
     if (!added) {
-      error = "inputs " + it->second + " and " + e.Source + " give the same name \"" + e.Name + "\"";
+      error = "inputs " + it->second + " and " + e.Source + " give the same name \"" +
+              DecodeText(e.Name, codePage) + "\"";
       return false;
     }
     for (const std::string& path : excluded) {
@@ -136,5 +137,5 @@ bool CollectInputs(const std::vector<std::string>& inputs, const std::vector<std
     if (!ok) return false;
   }
   if (!c.Wide.empty()) warnings.push_back(NonAsciiNamesWarning(c.Wide, codePage));
-  return CheckEntries(entries, excluded, error);
+  return CheckEntries(entries, excluded, codePage, error);
 }

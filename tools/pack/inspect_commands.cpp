@@ -122,8 +122,8 @@ std::string ChunkLine(const ChunkView& ch, int codePage) {
   if (!ch.Error.empty()) return head + "INFLATE ERROR: " + ch.Error;
   RecordView r = ReadRecord(ch.Body);
   if (r.Header.empty()) return head + "no file header, skipped";
-  return head + DecodeText(r.Name, codePage) + ", " + DateText(r.Date) + ", " + std::to_string(r.Content.size()) +
-         " bytes";
+  return head + DecodeText(r.Name, codePage) + ", " + DateText(r.Date) + ", " +
+         std::to_string(r.Content.size()) + " bytes";
 }
 }  // namespace
 
@@ -273,8 +273,8 @@ bool ExtractChunk(ExtractState& s, const ChunkView& ch) {
   // the byte of "\\". The decoded name must pass the same rules.
   std::string name = r.File;
   if (!IsAscii(name) && !ConvertCodePageToUtf8(r.File, s.CodePage, name)) {
-    s.Fail("the file name " + Quoted(DecodeText(r.File, s.CodePage)) + " is not text of code page " +
-           std::to_string(s.CodePage) + " (see --codepage)");
+    s.Fail("the file name " + Quoted(DecodeText(r.File, s.CodePage)) +
+           " is not text of code page " + std::to_string(s.CodePage) + " (see --codepage)");
     return true;
   }
   if (!IsSafeEntryName(name)) {
