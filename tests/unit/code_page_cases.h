@@ -21,6 +21,13 @@ inline const CodePageCase CodePageCases[] = {
     {936, "中文", "\xD6\xD0\xCE\xC4"},
     {949, "한국어", "\xC7\xD1\xB1\xB9\xBE\xEE"},
     {950, "繁體", "\xC1\x63\xC5\xE9"},
+    {1254, "Türkçe", "T\xFCrk\xE7" "e"},
+    {1255, "עברית", "\xF2\xE1\xF8\xE9\xFA"},
+    {1256, "عربي", "\xDA\xD1\xC8\xED"},
+    {1257, "Lietuvių", "Lietuvi\xF8"},
+    {874, "ภาษาไทย", "\xC0\xD2\xC9\xD2\xE4\xB7\xC2"},
+    // 1258 holds "ế" only as "ê" and a combining acute accent.
+    {1258, "Tiếng Việt", "Ti\xEA\xECng Vi\xEA\xF2t"},
 };
 
 // Characters a code page cannot hold, with the name the error gives them.
