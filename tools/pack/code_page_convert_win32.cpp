@@ -35,7 +35,7 @@ bool FromWide(const std::wstring& wide, UINT codePage, std::string& out) {
 }
 std::wstring Normalized(NORM_FORM form, const std::wstring& text) {
   if (text.empty() || text.size() > 0x7FFFFFF) return text;
-  std::wstring out(text.size() * 4, L'\0');  // decomposition multiplies by 3 at most
+  std::wstring out(text.size() * 4, L'\0');  // no character decomposes into more than four
   int n = NormalizeString(form, text.data(), int(text.size()), out.data(), int(out.size()));
   out.resize(size_t(n > 0 ? n : 0));
   return out;
