@@ -20,9 +20,11 @@ def german_user(folder):
     cannot create "café.txt". A German name for glibc's own C.utf8 data (through LOCPATH)
     gives both: a German user and UTF-8 file names.
     """
-    for base in ("/usr/lib/locale/C.utf8", "/usr/lib/locale/C.UTF-8"):
-        if os.path.isdir(base):
-            break
+    bases = [b for b in ("/usr/lib/locale/C.utf8", "/usr/lib/locale/C.UTF-8")
+             if os.path.isdir(b)]
+    if not bases:
+        raise AssertionError("glibc's C.utf8 locale is missing (package libc-bin)")
+    base = bases[0]
     locales = os.path.join(folder, "locales")
     os.makedirs(locales, exist_ok=True)
     os.symlink(base, os.path.join(locales, "de_DE.UTF-8"))
