@@ -160,4 +160,14 @@ TEST_F(PackUtf8, DoubleByteNamesStayWholeAndForeignBytesAreRefused) {
       << x.err;
   EXPECT_TRUE(fs::exists(target / "Engine.exe"));
 }
+
+TEST_F(PackUtf8, NamesWhoseSecondByteTheStubRefusesAreRefused) {
+  WriteAll(dir / "in" / "ポ.txt", "p");  // 0x83 0x7C: "|" to the stub's name check
+  RunResult b = Build({"--codepage", "932"});
+  EXPECT_EQ(b.status, 1);
+  EXPECT_NE(b.err.find("ポ.txt\" has a second byte that the stub refuses"), std::string::npos)
+      << b.err;
+  EXPECT_EQ(Build({"--codepage", "1252"}).status, 1);  // 1252 cannot hold it at all
+  EXPECT_FALSE(fs::exists(setup()));
+}
 }  // namespace

@@ -34,8 +34,8 @@ std::string PackageName(const fs::path& relative) {
   return name;
 }
 
-// The name is checked as given (UTF-8), then put into the package code page: in a double-byte
-// code page a second byte may look like "\\", so the path rules must not see the result.
+// The name is checked as given (UTF-8), then as the stub will see it in the package code page:
+// there the second byte of a double-byte character can be "|", which the stub refuses.
 bool AddFile(Collect& c, const fs::path& path, const std::string& name) {
   std::string source = Utf8Of(path), packed, badChar;
   if (!IsSafeEntryName(name)) {
@@ -47,6 +47,12 @@ bool AddFile(Collect& c, const fs::path& path, const std::string& name) {
     c.Error = "input " + source + ": the package code page " + std::to_string(c.CodePage) +
               " cannot hold the character " + badChar + " of the name \"" + name +
               "\" (choose another one with --codepage)";
+    return false;
+  }
+  if (!IsSafeEntryName(packed)) {
+    c.Error = "input " + source + ": in code page " + std::to_string(c.CodePage) +
+              " a character of the name \"" + name + "\" has a second byte that the stub " +
+              "refuses in names (such as \"|\")";
     return false;
   }
   if (!IsAscii(name)) c.Wide.push_back(name);
