@@ -1,10 +1,10 @@
 #include "build_command.h"
-#include "charset_text.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <random>
 
+#include "charset_text.h"
 #include "file_volumes.h"
 #include "input_files.h"
 #include "language_files.h"
