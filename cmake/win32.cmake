@@ -6,6 +6,9 @@ add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601 WINVER=
 # Small code: the stub is downloaded by every user.
 add_compile_options(-ffunction-sections -fdata-sections)
 target_link_options(ondrix-pack PRIVATE ${ONDRIX_STATIC_LINK})
+# The builder reads its arguments from the wide command line (CommandLineToArgvW) and
+# decomposes characters for code page 1258 (NormalizeString: normaliz.dll on Windows 7).
+target_link_libraries(ondrix_pack_lib PUBLIC shell32 normaliz)
 
 set(ONDRIX_WIN32_SOURCES ${ONDRIX_ALL_SOURCES})
 list(FILTER ONDRIX_WIN32_SOURCES INCLUDE REGEX "_win32\\.cpp$")

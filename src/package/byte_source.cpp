@@ -36,6 +36,10 @@ FileSource::FileSource(const std::string& path) : file_(std::fopen(path.c_str(),
   if (file_) size_ = SizeOf(file_);
 }
 
+FileSource::FileSource(std::FILE* file) : file_(file) {
+  if (file_) size_ = SizeOf(file_);
+}
+
 FileSource::~FileSource() {
   if (file_) std::fclose(file_);
 }

@@ -31,6 +31,8 @@ private:
 class FileSource final : public ByteSource {
 public:
   explicit FileSource(const std::string& path);
+  // Takes over a file opened for reading (null: not open); lets a caller open names its own way.
+  explicit FileSource(std::FILE* file);
   ~FileSource() override;
   FileSource(const FileSource&) = delete;
   FileSource& operator=(const FileSource&) = delete;

@@ -400,8 +400,15 @@ def read_text(path):
         return f.read().decode("latin-1")
 
 
+def text_lines(text):
+    """Lines of an 8-bit text read as latin-1. Not str.splitlines(): that also splits at
+    "\x85", the byte of "…" in code page 1252, and at other bytes of ANSI texts."""
+    lines = [line[:-1] if line.endswith("\r") else line for line in text.split("\n")]
+    return lines[:-1] if lines and lines[-1] == "" else lines
+
+
 def _pairs(path):
-    for line in read_text(path).splitlines():
+    for line in text_lines(read_text(path)):
         key, sep, value = line.partition("=")
         if sep:
             yield key, value

@@ -352,7 +352,7 @@ TEST_F(PackCli, HelpAndUsageErrors) {
   const Case cases[] = {
       {{"--help"}, 0, "usage:"},
       {{"build", "--help"}, 0, "--volume-size SIZE"},
-      {{"help", "extract"}, 0, "ondrix-pack extract PACKAGE -o FOLDER"},
+      {{"help", "extract"}, 0, "ondrix-pack extract [--codepage N] PACKAGE -o FOLDER"},
       {{}, 2, "no command"},
       {{"pack"}, 2, "unknown command pack"},
       {{"list"}, 2, "expected one PACKAGE"},

@@ -66,8 +66,9 @@ TEST_F(LanguageFiles, SectionsFromFilesJoinTheBuiltInEnglish) {
                             "BtnText=|&OK|&Abbrechen|\r\n s6 = <P>Weiter?<P>\r\n");
   std::string english = File("en.txt", "english\nS1=Unpacking\nExtra=1\n");
   std::vector<LanguageSection> sections;
+  std::vector<std::string> warnings;
   std::string error;
-  ASSERT_TRUE(BuildLanguageSections({german, english}, "Demo", sections, error)) << error;
+  ASSERT_TRUE(BuildLanguageSections({{german, english}, "Demo", 0}, sections, warnings, error)) << error;
   ASSERT_EQ(sections.size(), 2u);
   EXPECT_EQ(sections[1].Name, "German");
   EXPECT_EQ(sections[1].Texts, (LanguageTexts{{"s1", "Entpacke..."},
@@ -96,17 +97,20 @@ TEST_F(LanguageFiles, RefusesMalformedFiles) {
   };
   for (const Case& c : cases) {
     std::vector<LanguageSection> sections;
+    std::vector<std::string> warnings;
     std::string error;
-    EXPECT_FALSE(BuildLanguageSections({File("bad.txt", c.text)}, "", sections, error)) << c.text;
+    EXPECT_FALSE(BuildLanguageSections({{File("bad.txt", c.text)}, "", 0}, sections, warnings, error)) << c.text;
     EXPECT_NE(error.find(c.error), std::string::npos) << error;
     EXPECT_NE(error.find("bad.txt"), std::string::npos) << error;
   }
   std::vector<LanguageSection> sections;
+  std::vector<std::string> warnings;
   std::string error;
   std::string a = File("a.txt", "German\ns1=x\n"), b = File("b.txt", " GERMAN \ns1=y\n");
-  EXPECT_FALSE(BuildLanguageSections({a, b}, "", sections, error));
+  EXPECT_FALSE(BuildLanguageSections({{a, b}, "", 0}, sections, warnings, error));
   EXPECT_NE(error.find("a second section"), std::string::npos) << error;
-  EXPECT_FALSE(BuildLanguageSections({(dir / "missing.txt").string()}, "", sections, error));
+  EXPECT_FALSE(BuildLanguageSections({{(dir / "missing.txt").string()}, "", 0}, sections,
+                                     warnings, error));
   EXPECT_NE(error.find("missing.txt"), std::string::npos) << error;
 }
 }  // namespace

@@ -32,8 +32,9 @@ TEST(TokenRoundTrip, DecodeTokenGivesBackTheIdentity) {
 TEST(PackageRoundTrip, EveryFieldAndBlockReadsBack) {
   PackageLayout layout;
   std::vector<LanguageSection> sections;
+  std::vector<std::string> warnings;
   std::string error;
-  ASSERT_TRUE(BuildLanguageSections({}, "Demo Product", sections, error)) << error;
+  ASSERT_TRUE(BuildLanguageSections({{}, "Demo Product", 0}, sections, warnings, error)) << error;
   sections.push_back({"German", {{"s1", "Dateien werden entpackt..."}}});
   layout.LangBlock = EncodeLanguageBlock(sections);
   layout.ConfigBlock = EncodeConfigBlock(

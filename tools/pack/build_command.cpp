@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <random>
 
+#include "charset_text.h"
 #include "file_volumes.h"
 #include "input_files.h"
 #include "language_files.h"
@@ -11,6 +12,7 @@
 #include "package/chunk.h"
 #include "package/package_reader.h"
 #include "package/package_writer.h"
+#include "utf8_path.h"
 #include "util/text.h"
 
 namespace {
@@ -24,7 +26,20 @@ struct Build {
   std::string Identity;
   std::string DownloadIdentity;
   std::vector<std::string> Made;  // notes on identities made up by this build
+  std::vector<std::string> Warnings;
 };
+
+// A text of the command line (UTF-8) in the package code page.
+bool Packed(Build& b, const std::string& what, std::string& text) {
+  std::string packed, badChar;
+  if (!EncodeText(text, b.Options.CodePage, packed, badChar)) {
+    b.Error = what + ": the package code page " + std::to_string(b.Options.CodePage) +
+              " cannot hold the character " + badChar + " (choose another one with --codepage)";
+    return false;
+  }
+  text = packed;
+  return true;
+}
 
 uint32_t RandomWord() {
   static std::random_device device;
@@ -41,8 +56,8 @@ std::string MakeIdentity() {
 
 bool ReadStub(const std::string& path, std::string& image, std::string& error) {
   std::error_code ec;
-  uint64_t size = std::filesystem::file_size(path, ec);
-  std::FILE* f = ec ? nullptr : std::fopen(path.c_str(), "rb");
+  uint64_t size = std::filesystem::file_size(PathOf(path), ec);
+  std::FILE* f = ec ? nullptr : OpenFile(path, "rb");
   if (!f) {
     error = "stub " + path + ": cannot read the file";
     return false;
@@ -77,6 +92,7 @@ bool LaunchNames(Build& b, const std::vector<InputEntry>& entries,
   std::string file = launch.substr(0, star);
   std::string marker = star == std::string::npos ? "*" : launch.substr(star);
   bool found = false;
+  if (!Packed(b, "--launch", file) || !Packed(b, "--launch", marker)) return false;
   for (const InputEntry& e : entries) {
     bool match = SameEntry(e.Name, file);
     names.push_back(match ? e.Name + marker : e.Name);
@@ -103,11 +119,12 @@ bool DownloadBlockFor(Build& b, DownloadInfo& info) {
   if (o.DownloadUrl.empty()) info.FileName = ExtractFileName(o.Output);  // the setup side
   if (!o.DownloadSetup.empty()) {
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(o.DownloadSetup, ec)) {
+    if (!std::filesystem::is_regular_file(PathOf(o.DownloadSetup), ec)) {
       b.Error = "setup file " + o.DownloadSetup + ": not found";
       return false;
     }
-    TGFileInfo setup(o.DownloadSetup);
+    FileSource file(OpenFile(o.DownloadSetup, "rb"));
+    TGFileInfo setup(file);
     info.Token = setup.DownloadToken(false);
     if (!setup.HasPackage() || info.Token.empty()) {
       b.Error = "setup file " + o.DownloadSetup +
@@ -120,19 +137,23 @@ bool DownloadBlockFor(Build& b, DownloadInfo& info) {
       return false;
     }
     if (info.FileName.empty()) info.FileName = ExtractFileName(o.DownloadSetup);
-    if (!o.DownloadSize) info.Size = std::filesystem::file_size(o.DownloadSetup, ec);
-    return true;
+    if (!o.DownloadSize) info.Size = std::filesystem::file_size(PathOf(o.DownloadSetup), ec);
+    return Packed(b, "download file name", info.FileName);
   }
   info.Token = TokenFor(b, o.DownloadIdentity, b.DownloadIdentity, "download identity");
-  return true;
+  return Packed(b, "download file name", info.FileName);
 }
 
 bool Layout(Build& b, PackageLayout& layout) {
   const BuildOptions& o = b.Options;
   std::vector<LanguageSection> sections;
-  if (!BuildLanguageSections(o.Languages, o.Product, sections, b.Error)) return false;
+  LanguageInput input{o.Languages, o.Product, o.CharsetCodePage};
+  if (!BuildLanguageSections(input, sections, b.Warnings, b.Error)) return false;
   layout.LangBlock = EncodeLanguageBlock(sections);
   PackageConfig config{o.UpdateUrl, o.InfoFile, o.AgentName, "", o.Hidden};
+  if (!Packed(b, "--info-file", config.InfoFileName) ||
+      !Packed(b, "--agent-name", config.AgentFileName))
+    return false;
   config.PackageToken = TokenFor(b, o.Identity, b.Identity, "package identity");
   layout.ConfigBlock = EncodeConfigBlock(config);
   bool download = !o.DownloadUrl.empty() || !o.DownloadIdentity.empty();
@@ -158,7 +179,7 @@ bool Layout(Build& b, PackageLayout& layout) {
 }
 
 bool PackFile(Build& b, PackageWriter& writer, const InputEntry& entry, const std::string& name) {
-  std::FILE* f = std::fopen(entry.Source.c_str(), "rb");
+  std::FILE* f = OpenFile(entry.Source, "rb");
   if (!f) {
     b.Error = "input " + entry.Source + ": cannot read the file";
     return false;
@@ -202,7 +223,8 @@ bool RunSteps(Build& b) {
   std::string stub;
   if (!ReadStub(o.Stub, stub, b.Error)) return false;
   std::vector<InputEntry> entries;
-  if (!CollectInputs(o.Inputs, {o.Stub, o.Output}, entries, b.Error)) return false;
+  if (!CollectInputs(o.Inputs, {o.Stub, o.Output}, o.CodePage, entries, b.Warnings, b.Error))
+    return false;
   std::vector<std::string> names;
   if (o.DownloadUrl.empty() && !LaunchNames(b, entries, names)) return false;
   PackageLayout layout;
@@ -212,8 +234,10 @@ bool RunSteps(Build& b) {
 }  // namespace
 
 int RunBuild(const BuildOptions& options, Console& console) {
-  Build b{options, console, "", "", "", {}};
-  if (!RunSteps(b)) {
+  Build b{options, console, "", "", "", {}, {}};
+  bool ok = RunSteps(b);
+  for (const std::string& warning : b.Warnings) console.Err("ondrix-pack: warning: " + warning);
+  if (!ok) {
     console.Err("ondrix-pack: " + b.Error);
     return ExitFailed;
   }

@@ -15,6 +15,8 @@ struct BuildOptions {
   std::vector<std::string> Inputs;
   std::vector<std::string> Languages;
   std::string Product;
+  int CodePage = 1252;      // of file names and the other texts of the command line
+  int CharsetCodePage = 0;  // not 0: for language sections whose Charset the map lacks
   int Level = 9;
   bool RawStore = false;
   uint64_t ChunkSize = uint64_t(4) << 20;
@@ -48,3 +50,5 @@ const std::vector<OptionSpec>& BuildOptionSpecs();
 // False with a one-line error for a value out of range or a missing required option.
 bool BuildOptionsFrom(const ParsedArgs& args, BuildOptions& options, std::string& error);
 int RunBuild(const BuildOptions& options, Console& console);
+// --codepage: one of the package code pages; 1252 when not given.
+bool CodePageFrom(const ParsedArgs& args, int& codePage, std::string& error);

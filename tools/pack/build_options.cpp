@@ -2,6 +2,7 @@
 #include <string>
 
 #include "build_command.h"
+#include "charset_text.h"
 #include "package/chunk.h"
 #include "package/package_writer.h"
 #include "util/text.h"
@@ -13,6 +14,7 @@ const std::vector<OptionSpec>& BuildOptionSpecs() {
       {"--output", true},
       {"--launch", true},
       {"--language", true, true},
+      {"--codepage", true},
       {"--product", true},
       {"--level", true},
       {"--raw-store"},
@@ -144,10 +146,26 @@ std::string Conflicts(const ParsedArgs& args, const BuildOptions& o) {
 }
 }  // namespace
 
+bool CodePageFrom(const ParsedArgs& args, int& codePage, std::string& error) {
+  codePage = DefaultCodePage;
+  if (!args.Has("--codepage")) return true;
+  auto value = ParseInt64(args.Get("--codepage"));
+  if (!value || !IsPackageCodePage(int(*value))) {
+    std::string list;
+    for (int page : PackageCodePages()) list += (list.empty() ? "" : ", ") + std::to_string(page);
+    error = "--codepage " + args.Get("--codepage") + ": expected an ANSI code page: " + list;
+    return false;
+  }
+  codePage = int(*value);
+  return true;
+}
+
 bool BuildOptionsFrom(const ParsedArgs& args, BuildOptions& options, std::string& error) {
   Strings(args, options);
   Flags(args, options);
   if (!Numbers(args, options, error)) return false;
+  if (!CodePageFrom(args, options.CodePage, error)) return false;
+  options.CharsetCodePage = args.Has("--codepage") ? options.CodePage : 0;
   error = Conflicts(args, options);
   return error.empty();
 }

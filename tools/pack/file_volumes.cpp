@@ -6,6 +6,7 @@
 
 #include "package/byte_source.h"
 #include "package/chunk.h"
+#include "utf8_path.h"
 
 namespace {
 bool SeekEnd(std::FILE* f) {
@@ -42,7 +43,7 @@ bool FileVolumes::CloseCurrent() {
 bool FileVolumes::Create(int volume) {
   if (!CloseCurrent() || volume != int(temps_.size()) + 1) return false;
   temps_.push_back(TempName(volume));
-  current_ = std::fopen(temps_.back().c_str(), "wb");
+  current_ = OpenFile(temps_.back(), "wb");
   return current_ != nullptr;
 }
 
@@ -56,7 +57,7 @@ bool FileVolumes::Append(std::string_view bytes) {
 bool FileVolumes::Overwrite(int volume, uint64_t offset, std::string_view bytes) {
   if (volume < 1 || volume > int(temps_.size())) return false;
   bool current = current_ && volume == int(temps_.size());
-  std::FILE* f = current ? current_ : std::fopen(temps_[size_t(volume - 1)].c_str(), "r+b");
+  std::FILE* f = current ? current_ : OpenFile(temps_[size_t(volume - 1)], "r+b");
   if (!f) return false;
   bool ok = SeekFile64(f, offset) && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
   if (current) return SeekEnd(f) && ok;
@@ -73,7 +74,7 @@ bool FileVolumes::Commit(std::string& error) {
   for (size_t i = 0; i < temps_.size(); ++i) {
     std::string target = FinalName(int(i + 1));
     std::error_code ec;
-    std::filesystem::rename(temps_[i], target, ec);
+    std::filesystem::rename(PathOf(temps_[i]), PathOf(target), ec);
     if (ec) {
       error = "cannot write " + target + " (" + ec.message() + ")";
       return false;
@@ -89,8 +90,9 @@ bool FileVolumes::Commit(std::string& error) {
 // a partial set would be worse than none.
 void FileVolumes::Discard() {
   CloseCurrent();
-  for (const std::string& path : temps_) std::remove(path.c_str());
-  for (const std::string& path : committed_) std::remove(path.c_str());
+  std::error_code ec;
+  for (const std::string& path : temps_) std::filesystem::remove(PathOf(path), ec);
+  for (const std::string& path : committed_) std::filesystem::remove(PathOf(path), ec);
   temps_.clear();
   committed_.clear();
 }

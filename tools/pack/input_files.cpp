@@ -6,79 +6,105 @@
 #include <map>
 #include <system_error>
 
+#include "charset_text.h"
 #include "local_time.h"
 #include "package/chunk.h"
+#include "utf8_path.h"
 #include "util/text.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+struct Collect {
+  int CodePage;
+  std::vector<InputEntry>& Entries;
+  std::vector<std::string> Wide;  // names outside ASCII, as given
+  std::string& Error;
+};
+
 bool Readable(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
+  std::FILE* f = OpenFile(path, "rb");
   if (f) std::fclose(f);
   return f != nullptr;
 }
 
 std::string PackageName(const fs::path& relative) {
   std::string name;
-  for (const fs::path& part : relative) name += (name.empty() ? "" : "\\") + part.string();
+  for (const fs::path& part : relative) name += (name.empty() ? "" : "\\") + Utf8Of(part);
   return name;
 }
 
-bool AddFile(const fs::path& path, const std::string& name, std::vector<InputEntry>& entries,
-             std::string& error) {
-  std::string source = path.string();
+// The name is checked as given (UTF-8), then as the stub will see it in the package code page:
+// there the second byte of a double-byte character can be "|", which the stub refuses.
+bool AddFile(Collect& c, const fs::path& path, const std::string& name) {
+  std::string source = Utf8Of(path), packed, badChar;
   if (!IsSafeEntryName(name)) {
-    error = "input " + source + ": the name \"" + name +
-            "\" cannot be held by Windows or leaves the target folder";
+    c.Error = "input " + source + ": the name \"" + name +
+              "\" cannot be held by Windows or leaves the target folder";
     return false;
   }
+  if (!EncodeText(name, c.CodePage, packed, badChar)) {
+    c.Error = "input " + source + ": the package code page " + std::to_string(c.CodePage) +
+              " cannot hold the character " + badChar + " of the name \"" + name +
+              "\" (choose another one with --codepage)";
+    return false;
+  }
+  if (!IsSafeEntryName(packed)) {
+    c.Error = "input " + source + ": in code page " + std::to_string(c.CodePage) +
+              " a character of the name \"" + name + "\" has a second byte that the stub " +
+              "refuses in names (such as \"|\")";
+    return false;
+  }
+  if (!IsAscii(name)) c.Wide.push_back(name);
   std::error_code ec;
-  InputEntry entry{source, name, fs::file_size(path, ec), 0};
+  InputEntry entry{source, packed, fs::file_size(path, ec), 0};
   std::time_t mtime = 0;
   if (ec || !FileModificationTime(source, mtime) || !Readable(source)) {
-    error = "input " + source + ": cannot read the file";
+    c.Error = "input " + source + ": cannot read the file";
     return false;
   }
   entry.DosTime = DosDateTimeOf(mtime);
-  entries.push_back(entry);
+  c.Entries.push_back(entry);
   return true;
 }
 
-bool AddFolder(const fs::path& root, std::vector<InputEntry>& entries, std::string& error) {
+bool AddFolder(Collect& c, const fs::path& root) {
+  std::string& error = c.Error;
   std::error_code ec;
   std::vector<fs::path> files;
   fs::recursive_directory_iterator it(root, ec), end;
   for (; !ec && it != end; it.increment(ec)) {
     if (it->is_directory(ec)) continue;
     if (!it->is_regular_file(ec)) {
-      error = "input " + it->path().string() + ": not a regular file";
+      error = "input " + Utf8Of(it->path()) + ": not a regular file";
       return false;
     }
     files.push_back(it->path());
   }
   if (ec) {
-    error = "input " + root.string() + ": cannot read the folder (" + ec.message() + ")";
+    error = "input " + Utf8Of(root) + ": cannot read the folder (" + ec.message() + ")";
     return false;
   }
   std::sort(files.begin(), files.end());
   for (const fs::path& file : files)
-    if (!AddFile(file, PackageName(file.lexically_relative(root)), entries, error)) return false;
+    if (!AddFile(c, file, PackageName(file.lexically_relative(root)))) return false;
   return true;
 }
 
 bool SamePath(const std::string& a, const std::string& b) {
   std::error_code ec1, ec2;
-  return fs::weakly_canonical(a, ec1) == fs::weakly_canonical(b, ec2) && !ec1 && !ec2;
+  return fs::weakly_canonical(PathOf(a), ec1) == fs::weakly_canonical(PathOf(b), ec2) && !ec1 &&
+         !ec2;
 }
 
 bool CheckEntries(const std::vector<InputEntry>& entries, const std::vector<std::string>& excluded,
-                  std::string& error) {
+                  int codePage, std::string& error) {
   std::map<std::string, std::string> byName;
   for (const InputEntry& e : entries) {
     auto [it, added] = byName.emplace(UpperCase(ReplaceAll(e.Name, "/", "\\")), e.Source);
     if (!added) {
-      error = "inputs " + it->second + " and " + e.Source + " give the same name \"" + e.Name + "\"";
+      error = "inputs " + it->second + " and " + e.Source + " give the same name \"" +
+              DecodeText(e.Name, codePage) + "\"";
       return false;
     }
     for (const std::string& path : excluded) {
@@ -90,23 +116,32 @@ bool CheckEntries(const std::vector<InputEntry>& entries, const std::vector<std:
   }
   return true;
 }
+std::string NonAsciiNamesWarning(const std::vector<std::string>& names, int codePage) {
+  return std::to_string(names.size()) + " file name(s) outside ASCII, such as \"" + names[0] +
+         "\": the stub creates files through the ANSI calls, so they come out right only on "
+         "systems whose ANSI code page is " + std::to_string(codePage);
+}
 }  // namespace
 
 bool CollectInputs(const std::vector<std::string>& inputs, const std::vector<std::string>& excluded,
-                   std::vector<InputEntry>& entries, std::string& error) {
+                   int codePage, std::vector<InputEntry>& entries,
+                   std::vector<std::string>& warnings, std::string& error) {
+  Collect c{codePage, entries, {}, error};
   for (const std::string& input : inputs) {
     std::error_code ec;
-    fs::file_status status = fs::status(input, ec);
+    fs::path path = PathOf(input);
+    fs::file_status status = fs::status(path, ec);
     bool ok = false;
     if (ec || !fs::exists(status))
       error = "input " + input + ": not found";
     else if (fs::is_directory(status))
-      ok = AddFolder(input, entries, error);
+      ok = AddFolder(c, path);
     else if (fs::is_regular_file(status))
-      ok = AddFile(input, fs::path(input).filename().string(), entries, error);
+      ok = AddFile(c, path, Utf8Of(path.filename()));
     else
       error = "input " + input + ": not a regular file or folder";
     if (!ok) return false;
   }
-  return CheckEntries(entries, excluded, error);
+  if (!c.Wide.empty()) warnings.push_back(NonAsciiNamesWarning(c.Wide, codePage));
+  return CheckEntries(entries, excluded, codePage, error);
 }

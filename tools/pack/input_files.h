@@ -6,14 +6,16 @@
 #include <vector>
 
 struct InputEntry {
-  std::string Source;  // path on this machine
-  std::string Name;    // name inside the package
+  std::string Source;  // path on this machine (UTF-8)
+  std::string Name;    // name inside the package, in the package code page
   uint64_t Size = 0;
   uint32_t DosTime = 0;
 };
 
 // False with a one-line error naming the input: missing, unreadable, not a file or folder, a
 // name Windows cannot hold or that leaves the target folder, two entries of one name, or one of
-// the `excluded` paths (the stub and the output) among the files.
+// the `excluded` paths (the stub and the output) among the files, a name the code page cannot
+// hold. Names outside ASCII add one warning line.
 bool CollectInputs(const std::vector<std::string>& inputs, const std::vector<std::string>& excluded,
-                   std::vector<InputEntry>& entries, std::string& error);
+                   int codePage, std::vector<InputEntry>& entries,
+                   std::vector<std::string>& warnings, std::string& error);

@@ -5,11 +5,14 @@
 #include <map>
 #include <set>
 
+#include "charset_text.h"
+#include "code_page_convert.h"
 #include "local_time.h"
 #include "package/chunk.h"
 #include "package/package_reader.h"
 #include "package/package_writer.h"
 #include "package_walk.h"
+#include "utf8_path.h"
 #include "util/sub.h"
 #include "util/text.h"
 
@@ -76,14 +79,24 @@ void PrintVolume(const VolumeView& v, Console& c) {
   c.Out("  SpaceNeeded:" + space);
 }
 
-void PrintBlocks(const TGFileInfo& info, bool texts, Console& c) {
+// The code page a section's texts are in: the one of its Charset as the stub reads it, the
+// package code page for a Charset the map lacks.
+int SectionCodePage(const std::string& section, int packageCodePage) {
+  int64_t charset = StrToInt64Def(SUB::Value(section, "Charset", "0", "", true, true), 0);
+  auto mapped = charset >= 0 && charset <= 255 ? CodePageOfCharset(int(charset)) : std::nullopt;
+  return mapped.value_or(packageCodePage);
+}
+
+void PrintBlocks(const TGFileInfo& info, bool texts, int codePage, Console& c) {
   int sections = SUB::Count(info.LangBlock);
   c.Out("language block: " + std::to_string(sections) + " section(s)");
   for (int i = 0; i < sections; ++i) {
     std::string section = SUB::Item(info.LangBlock, i);
-    c.Out("  " + SUB::Item(section, 0) + ": " + std::to_string(SUB::Count(section) - 1) +
-          " texts");
-    for (int k = 1; texts && k < SUB::Count(section); ++k) c.Out("    " + SUB::Item(section, k));
+    int page = SectionCodePage(section, codePage);
+    c.Out("  " + DecodeText(SUB::Item(section, 0), page) + ": " +
+          std::to_string(SUB::Count(section) - 1) + " texts, code page " + std::to_string(page));
+    for (int k = 1; texts && k < SUB::Count(section); ++k)
+      c.Out("    " + DecodeText(SUB::Item(section, k), page));
   }
   c.Out("configuration: UpdateUrl " + Quoted(info.UpdateUrl()) + ", InfoFileName " +
         Quoted(SUB::Item(info.ConfigBlock, 1)) + ", AgentFileName " + Quoted(info.AgentFileName()) +
@@ -111,7 +124,7 @@ std::string DamageText(const ChunkView& ch) {
   return ChunkPlace(ch) + " of " + file + " is damaged: " + ch.Error;
 }
 
-std::string ChunkLine(const ChunkView& ch) {
+std::string ChunkLine(const ChunkView& ch, int codePage) {
   // Header blocks are plain text whatever the sign of their length; file chunks are zlib
   // streams, compressed or stored, when the length is positive.
   std::string kind = ch.Header ? "text" : ch.Checked() ? "zlib, checked" : "raw, unchecked";
@@ -122,21 +135,22 @@ std::string ChunkLine(const ChunkView& ch) {
   if (!ch.Error.empty()) return head + "DAMAGED: " + DamageText(ch);
   RecordView r = ReadRecord(ch.Body);
   if (r.Header.empty()) return head + "no file header, skipped";
-  return head + r.Name + ", " + DateText(r.Date) + ", " + std::to_string(r.Content.size()) +
-         " bytes";
+  return head + DecodeText(r.Name, codePage) + ", " + DateText(r.Date) + ", " +
+         std::to_string(r.Content.size()) + " bytes";
 }
 }  // namespace
 
-int RunList(const std::string& package, bool texts, Console& console) {
+int RunList(const std::string& package, bool texts, int codePage, Console& console) {
   PackageVisitor visitor;
   bool blocksShown = false;
   visitor.Volume = [&](const VolumeView& v) {
     PrintVolume(v, console);
-    if (v.Number == 1 && !blocksShown) PrintBlocks(TGFileInfo(package), texts, console);
+    FileSource file(OpenFile(package, "rb"));
+    if (v.Number == 1 && !blocksShown) PrintBlocks(TGFileInfo(file), texts, codePage, console);
     blocksShown = true;
   };
   visitor.Chunk = [&](const ChunkView& ch) {
-    console.Out(ChunkLine(ch));
+    console.Out(ChunkLine(ch, codePage));
     return true;
   };
   std::string error;
@@ -236,9 +250,11 @@ namespace {
 namespace fs = std::filesystem;
 
 struct ExtractState {
-  ExtractState(Console& console, fs::path folder) : Out(console), Folder(std::move(folder)) {}
+  ExtractState(Console& console, fs::path folder, int codePage)
+      : Out(console), Folder(std::move(folder)), CodePage(codePage) {}
   Console& Out;
   fs::path Folder;
+  int CodePage;
   std::set<std::string> Written;
   int Failures = 0;
   int Files = 0;
@@ -250,7 +266,7 @@ struct ExtractState {
 };
 
 bool WriteContent(const fs::path& path, const std::string& content, bool append) {
-  std::FILE* f = std::fopen(path.string().c_str(), append ? "ab" : "wb");
+  std::FILE* f = OpenFile(Utf8Of(path), append ? "ab" : "wb");
   if (!f) return false;
   bool ok = std::fwrite(content.data(), 1, content.size(), f) == content.size();
   return std::fclose(f) == 0 && ok;
@@ -266,29 +282,43 @@ bool ExtractChunk(ExtractState& s, const ChunkView& ch) {
   RecordView r = ReadRecord(ch.Body);
   if (r.Header.empty()) return true;
   if (!IsSafeEntryName(r.File)) {
-    s.Fail("refused the file name " + Quoted(r.File) + ": it would not stay inside the folder");
+    s.Fail("refused the file name " + Quoted(DecodeText(r.File, s.CodePage)) +
+           ": it would not stay inside the folder");
     return true;
   }
-  fs::path path = s.Folder / ReplaceAll(r.File, "\\", "/");
+  // Decoded before the separators are read: a second byte of a double-byte character can be
+  // the byte of "\\". The decoded name must pass the same rules.
+  std::string name = r.File;
+  if (!IsAscii(name) && !ConvertCodePageToUtf8(r.File, s.CodePage, name)) {
+    s.Fail("the file name " + Quoted(DecodeText(r.File, s.CodePage)) +
+           " is not text of code page " + std::to_string(s.CodePage) + " (see --codepage)");
+    return true;
+  }
+  if (!IsSafeEntryName(name)) {
+    s.Fail("refused the file name " + Quoted(name) + ": it would not stay inside the folder");
+    return true;
+  }
+  fs::path path = s.Folder / PathOf(ReplaceAll(name, "\\", "/"));
   std::error_code ec;
   fs::create_directories(path.parent_path(), ec);
   bool first = s.Written.insert(UpperCase(ReplaceAll(r.File, "/", "\\"))).second;
   if (!WriteContent(path, r.Content, !first)) {
-    s.Fail("cannot write " + path.string());
+    s.Fail("cannot write " + Utf8Of(path));
     return true;
   }
   if (first) ++s.Files;
   int64_t date = StrToInt64Def(r.Date, 0);
   std::time_t t = date > 0 && date <= UINT32_MAX ? TimeOfDosDateTime(uint32_t(date)) : -1;
-  if (t != -1 && !SetFileModificationTime(path.string(), t))
-    s.Fail("cannot set the time of " + path.string());
-  if (first && r.Name != r.File) s.Out.Out("launch entry: " + r.Name);
+  if (t != -1 && !SetFileModificationTime(Utf8Of(path), t))
+    s.Fail("cannot set the time of " + Utf8Of(path));
+  if (first && r.Name != r.File) s.Out.Out("launch entry: " + DecodeText(r.Name, s.CodePage));
   return true;
 }
 }  // namespace
 
-int RunExtract(const std::string& package, const std::string& folder, Console& console) {
-  ExtractState s(console, fs::path(folder));
+int RunExtract(const std::string& package, const std::string& folder, int codePage,
+               Console& console) {
+  ExtractState s(console, PathOf(folder), codePage);
   std::error_code ec;
   fs::create_directories(s.Folder, ec);
   if (ec) {

@@ -1,112 +1,125 @@
 #include "language_files.h"
 
 #include <algorithm>
-#include <cstdio>
 
+#include "charset_text.h"
+#include "language_source.h"
 #include "package/language_texts.h"
 #include "util/text.h"
 
 LanguageTexts BuiltInEnglishTexts() { return DefaultLanguageTexts(); }
 
 namespace {
-constexpr long MaxLanguageFile = 1 << 20;
-
-bool ReadSmallFile(const std::string& path, std::string& text, std::string& error) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) {
-    error = "language file " + path + ": cannot read the file";
-    return false;
-  }
-  char buffer[4096];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0 && text.size() <= MaxLanguageFile)
-    text.append(buffer, n);
-  bool failed = std::ferror(f) != 0;
-  std::fclose(f);
-  if (failed) error = "language file " + path + ": cannot read the file";
-  if (text.size() > MaxLanguageFile) error = "language file " + path + ": larger than 1 MiB";
-  return error.empty();
-}
-
 // Replaces the value of a key that is present (keys ignore case, as the stub's lookup does) or
-// adds the pair.
-void SetText(LanguageTexts& texts, const std::string& key, const std::string& value) {
-  auto it = std::find_if(texts.begin(), texts.end(),
-                         [&](const auto& kv) { return SameText(kv.first, key); });
-  if (it != texts.end())
-    it->second = value;
+// adds the text.
+void SetText(SourceSection& section, const SourceText& text) {
+  auto it = std::find_if(section.Texts.begin(), section.Texts.end(),
+                         [&](const SourceText& t) { return SameText(t.Key, text.Key); });
+  if (it != section.Texts.end())
+    *it = {it->Key, text.Value, text.Origin, text.Raw};
   else
-    texts.emplace_back(key, value);
+    section.Texts.push_back(text);
 }
 
-bool ParseLine(const std::string& line, size_t number, const std::string& path,
-               LanguageSection& section, std::string& error) {
-  std::string where = "language file " + path + " line " + std::to_string(number) + ": ";
-  if (line.find_first_of(std::string("\0\1\2", 3)) != std::string::npos) {
-    error = where + "holds a control byte that the language block uses as a delimiter";
-    return false;
+SourceSection BuiltInEnglish(const std::string& product) {
+  SourceSection english{{"", "English", "built-in", false}, {}};
+  for (const auto& [key, value] : BuiltInEnglishTexts())
+    english.Texts.push_back({key, value, "built-in", false});
+  if (!product.empty()) {
+    SetText(english, {"s0", product, "--product", false});
+    SetText(english, {"Attention", product, "--product", false});
   }
-  if (section.Name.empty()) {
-    section.Name = Trim(line);
+  return english;
+}
+
+std::string CodePageList() {
+  std::string list;
+  for (int page : PackageCodePages()) list += (list.empty() ? "" : ", ") + std::to_string(page);
+  return list;
+}
+
+// The section's code page from its Charset (the stub's default 0 when it has none).
+bool SectionCodePage(const SourceSection& s, int option, int& codePage, std::string& error) {
+  auto it = std::find_if(s.Texts.begin(), s.Texts.end(),
+                         [](const SourceText& t) { return SameText(t.Key, "Charset"); });
+  if (it == s.Texts.end()) {
+    codePage = DefaultCodePage;
     return true;
   }
-  size_t eq = line.find('=');
-  std::string key = Trim(line.substr(0, eq));
-  if (eq == std::string::npos || key.empty()) {
-    error = where + "expected key=value";
+  auto charset = ParseInt64(it->Value);
+  if (!charset) {
+    error = it->Origin + ": Charset " + it->Value + ": expected a number";
     return false;
   }
-  auto dup = std::find_if(section.Texts.begin(), section.Texts.end(),
-                          [&](const auto& kv) { return SameText(kv.first, key); });
-  if (dup != section.Texts.end()) {
-    error = where + "the key " + key + " is given twice";
+  auto mapped = *charset >= 0 && *charset <= 255 ? CodePageOfCharset(int(*charset)) : std::nullopt;
+  if (!mapped && option == 0) {
+    error = it->Origin + ": Charset " + it->Value + " names no ANSI code page; give --codepage " +
+            "with one of " + CodePageList() + " to say which";
     return false;
   }
-  section.Texts.emplace_back(key, line.substr(eq + 1));
+  codePage = mapped ? *mapped : option;
+  return true;
+}
+
+bool Encode(const SourceText& text, const std::string& utf8, int codePage, std::string& out,
+            std::string& error) {
+  if (text.Raw) {
+    out = utf8;
+    return true;
+  }
+  std::string badChar;
+  if (EncodeText(utf8, codePage, out, badChar)) return true;
+  error = text.Origin + ": code page " + std::to_string(codePage) + " cannot hold the character " +
+          badChar + " (set the section's Charset to one whose code page holds it)";
+  return false;
+}
+
+// Only a section with something to convert needs a code page: one of ASCII texts (or of bytes
+// from a file that is not UTF-8) is written as it is, whatever its Charset says.
+bool NeedsCodePage(const SourceSection& s) {
+  auto needs = [](const SourceText& t, const std::string& text) {
+    return !t.Raw && !IsAscii(text);
+  };
+  bool any = needs(s.Name, s.Name.Value);
+  for (const SourceText& t : s.Texts) any = any || needs(t, t.Key) || needs(t, t.Value);
+  return any;
+}
+
+bool EncodeSection(const SourceSection& source, int option, LanguageSection& section,
+                   std::string& error) {
+  int codePage = DefaultCodePage;
+  if (NeedsCodePage(source) && !SectionCodePage(source, option, codePage, error)) return false;
+  if (!Encode(source.Name, source.Name.Value, codePage, section.Name, error)) return false;
+  for (const SourceText& t : source.Texts) {
+    std::string key, value;
+    if (!Encode(t, t.Key, codePage, key, error) || !Encode(t, t.Value, codePage, value, error))
+      return false;
+    section.Texts.emplace_back(key, value);
+  }
   return true;
 }
 }  // namespace
 
-bool ReadLanguageFile(const std::string& path, LanguageSection& section, std::string& error) {
-  std::string text;
-  if (!ReadSmallFile(path, text, error)) return false;
-  if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
-  section = {};
-  size_t number = 0;
-  for (size_t start = 0; start < text.size();) {
-    size_t end = std::min(text.find('\n', start), text.size());
-    std::string line = text.substr(start, end - start);
-    start = end + 1;
-    ++number;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (Trim(line).empty() || line[0] == '#') continue;
-    if (!ParseLine(line, number, path, section, error)) return false;
-  }
-  if (section.Name.empty()) error = "language file " + path + ": no section name";
-  return error.empty();
-}
-
-bool BuildLanguageSections(const std::vector<std::string>& files, const std::string& product,
-                           std::vector<LanguageSection>& sections, std::string& error) {
-  sections = {{"English", BuiltInEnglishTexts()}};
-  if (!product.empty()) {
-    SetText(sections[0].Texts, "s0", product);
-    SetText(sections[0].Texts, "Attention", product);
-  }
-  for (const std::string& path : files) {
-    LanguageSection section;
-    if (!ReadLanguageFile(path, section, error)) return false;
-    auto same = std::find_if(sections.begin(), sections.end(), [&](const LanguageSection& s) {
-      return SameText(Trim(s.Name), section.Name);
+bool BuildLanguageSections(const LanguageInput& input, std::vector<LanguageSection>& sections,
+                           std::vector<std::string>& warnings, std::string& error) {
+  std::vector<SourceSection> sources = {BuiltInEnglish(input.Product)};
+  for (const std::string& path : input.Files) {
+    SourceSection section;
+    if (!ReadLanguageFile(path, section, warnings, error)) return false;
+    auto same = std::find_if(sources.begin(), sources.end(), [&](const SourceSection& s) {
+      return SameText(Trim(s.Name.Value), section.Name.Value);
     });
-    if (same == sections.begin()) {
-      for (const auto& [key, value] : section.Texts) SetText(sections[0].Texts, key, value);
-    } else if (same != sections.end()) {
-      error = "language file " + path + ": a second section called " + section.Name;
+    if (same == sources.begin()) {
+      for (const SourceText& text : section.Texts) SetText(sources[0], text);
+    } else if (same != sources.end()) {
+      error = "language file " + path + ": a second section called " + section.Name.Value;
       return false;
     } else {
-      sections.push_back(section);
+      sources.push_back(section);
     }
   }
+  sections.assign(sources.size(), {});
+  for (size_t i = 0; i < sources.size(); ++i)
+    if (!EncodeSection(sources[i], input.CodePage, sections[i], error)) return false;
   return true;
 }

@@ -9,6 +9,7 @@
 #endif
 
 #include "package/package_writer.h"
+#include "utf8_path.h"
 
 uint32_t DosDateTimeOf(std::time_t t) {
   const std::tm* tm = std::localtime(&t);
@@ -36,7 +37,7 @@ std::time_t TimeOfDosDateTime(uint32_t dosDateTime) {
 bool FileModificationTime(const std::string& path, std::time_t& t) {
 #ifdef _WIN32
   struct _stat64 st;
-  if (_stat64(path.c_str(), &st) != 0) return false;
+  if (_wstat64(PathOf(path).c_str(), &st) != 0) return false;
 #else
   struct stat st;
   if (stat(path.c_str(), &st) != 0) return false;
@@ -48,7 +49,7 @@ bool FileModificationTime(const std::string& path, std::time_t& t) {
 bool SetFileModificationTime(const std::string& path, std::time_t t) {
 #ifdef _WIN32
   struct _utimbuf times{t, t};
-  return _utime(path.c_str(), &times) == 0;
+  return _wutime(PathOf(path).c_str(), &times) == 0;
 #else
   struct utimbuf times{t, t};
   return utime(path.c_str(), &times) == 0;

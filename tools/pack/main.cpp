@@ -4,13 +4,13 @@
 #include <vector>
 
 #include "pack_cli.h"
+#include "program_io.h"
 
 int main(int argc, char** argv) {
-  Console console{[](const std::string& line) { std::printf("%s\n", line.c_str()); },
+  Console console{[](const std::string& line) { WriteLine(stdout, line); },
                   [](const std::string& line) {
                     std::fflush(stdout);
-                    std::fprintf(stderr, "%s\n", line.c_str());
+                    WriteLine(stderr, line);
                   }};
-  std::vector<std::string> args(argv + 1, argv + argc);
-  return RunPackTool(args, console);
+  return RunPackTool(ProgramArguments(argc, argv), console);
 }

@@ -1,6 +1,7 @@
 #include "pack_cli.h"
 
 #include "build_command.h"
+#include "charset_text.h"
 #include "inspect_commands.h"
 #include "options.h"
 
@@ -10,15 +11,16 @@ const char* const MainHelp = R"(ondrix-pack: builds and inspects setup packages 
 usage:
   ondrix-pack build --stub STUB.exe -o SETUP.exe --launch "NAME* ARGS" [options] INPUT...
   ondrix-pack build --stub STUB.exe -o WEB.exe --download-url URL --download-file NAME [options]
-  ondrix-pack list [--texts] PACKAGE
+  ondrix-pack list [--texts] [--codepage N] PACKAGE
   ondrix-pack verify PACKAGE
-  ondrix-pack extract PACKAGE -o FOLDER
+  ondrix-pack extract [--codepage N] PACKAGE -o FOLDER
   ondrix-pack help [COMMAND]      (or: ondrix-pack COMMAND --help)
   ondrix-pack --version
 
 PACKAGE is a setup executable or the first file of a volume set; further volumes
 (PACKAGE.002, PACKAGE.003, ...) are found beside it. Exit status: 0 success,
-1 failure (with a one-line error), 2 wrong command line.)";
+1 failure (with a one-line error), 2 wrong command line. Texts, names and paths on the
+command line and in language files are UTF-8.)";
 
 const char* const BuildHelp = R"(usage:
   ondrix-pack build --stub STUB.exe -o SETUP.exe --launch "NAME* ARGS" [options] INPUT...
@@ -55,7 +57,13 @@ Texts:
   --language FILE           a language section file (repeatable): first line the section
                             name (e.g. German), then key=value lines; empty lines and lines
                             starting with "#" are skipped. A section called English changes
-                            the built-in English texts.
+                            the built-in English texts. UTF-8 (or UTF-16 with a byte order
+                            mark), written in the code page of the section's Charset
+                            (0 1252, 238 1250, 204 1251, 161 1253, 162 1254, 177 1255,
+                            178 1256, 186 1257, 163 1258, 222 874, 128 932, 134 936,
+                            129 949, 136 950); a file that is not UTF-8 is packed as it is
+  --codepage N              code page of file names and the other names above (default
+                            1252), and of sections whose Charset the list above lacks
 Configuration:
   --identity TEXT           product identity for the package token (default: made up and
                             printed); up to 12 characters give the usual 34-character token
@@ -83,12 +91,14 @@ download stubs of the same identity.
 
 SIZE is a byte count with an optional K, M or G suffix (binary multiples).)";
 
-const char* const ListHelp = R"(usage: ondrix-pack list [--texts] PACKAGE
+const char* const ListHelp = R"(usage: ondrix-pack list [--texts] [--codepage N] PACKAGE
 
 Prints every volume's trailer, the header blocks (with --texts every language text) and one
 line per chunk: its volume, offset, length, form, name, date and size. The form is "zlib,
 checked" for a zlib stream (compressed or stored), whose Adler-32 the stub checks, and "raw,
-unchecked" for a raw stored chunk (--raw-store), which carries no check.)";
+unchecked" for a raw stored chunk (--raw-store), which carries no check. Texts and names
+are printed in UTF-8: each language section from its Charset's code page, names from the
+package code page N (default 1252).)";
 
 const char* const VerifyHelp = R"(usage: ondrix-pack verify PACKAGE
 
@@ -97,11 +107,12 @@ passes its Adler-32 check and names a file that stays inside the target folder. 
 that fails is reported with its volume, offset and file name; raw stored chunks carry no
 check and are counted in a note. Exit status 1 when a check fails.)";
 
-const char* const ExtractHelp = R"(usage: ondrix-pack extract PACKAGE -o FOLDER
+const char* const ExtractHelp = R"(usage: ondrix-pack extract [--codepage N] PACKAGE -o FOLDER
 
 Writes the packed files into FOLDER (created when missing) as the stub would: chunks of one
 name are appended to one file, file times are set. A name that is absolute, has a drive or
-device part or would leave FOLDER is refused and reported (exit status 1).)";
+device part or would leave FOLDER is refused and reported (exit status 1). Names are read in
+the package code page N (default 1252) and written in UTF-8.)";
 
 const char* HelpFor(const std::string& command) {
   if (command == "build") return BuildHelp;
@@ -127,6 +138,7 @@ int Help(Console& console, const std::vector<std::string>& topics) {
 std::vector<OptionSpec> InspectSpecs(const std::string& command) {
   std::vector<OptionSpec> specs = {{"--help"}};
   if (command == "list") specs.push_back({"--texts"});
+  if (command == "list" || command == "extract") specs.push_back({"--codepage", true});
   if (command == "extract") specs.push_back({"--output", true});
   return specs;
 }
@@ -135,10 +147,13 @@ int RunInspect(const std::string& command, const ParsedArgs& args, Console& cons
   if (args.Positional.size() != 1)
     return Usage(console, command, "expected one PACKAGE");
   const std::string& package = args.Positional[0];
-  if (command == "list") return RunList(package, args.Has("--texts"), console);
+  int codePage = DefaultCodePage;
+  std::string error;
+  if (!CodePageFrom(args, codePage, error)) return Usage(console, command, error);
+  if (command == "list") return RunList(package, args.Has("--texts"), codePage, console);
   if (command == "verify") return RunVerify(package, console);
   if (!args.Has("--output")) return Usage(console, command, "-o FOLDER is required");
-  return RunExtract(package, args.Get("--output"), console);
+  return RunExtract(package, args.Get("--output"), codePage, console);
 }
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include "package/byte_source.h"
 #include "package/chunk.h"
 #include "package/package_reader.h"
+#include "utf8_path.h"
 
 namespace {
 struct WalkState {
@@ -115,7 +116,7 @@ bool ReadChunk(FileSource& file, const VolumeView& v, uint64_t& pos, WalkState& 
 }
 
 bool WalkVolume(VolumeView& v, const PackageVisitor& visitor, WalkState& s, std::string& error) {
-  FileSource file(v.Path);
+  FileSource file(OpenFile(v.Path, "rb"));
   if (!OpenVolume(file, v, error)) return false;
   if (v.Number == 1) s.blockCount = v.Trailer.BlockCount;
   if (visitor.Volume) visitor.Volume(v);
