@@ -6,14 +6,20 @@
 
 #include "agent/agent_window_win32.h"
 #include "inet/prog_bar_win32.h"
+#include "inet/progress_line_win32.h"
 
 namespace {
 constexpr int RangeEvent = 0;  // the other event, 1, is a step
 }  // namespace
 
 void AgentProgressCallback(int event, int, int maximum, int position, int step,
-                           const std::string&) {
-  HWND bar = AgentWindow().progressBar;
+                           const std::string& text) {
+  const TAgentWindow& parts = AgentWindow();
+  if (event == RangeEvent)
+    ClearProgressLine(parts.progressLine);
+  else if (parts.window && IsWindowVisible(parts.window))
+    ShowProgressLine(parts.progressLine, parts.statusLine, text);
+  HWND bar = parts.progressBar;
   if (!bar) return;
   if (event == RangeEvent) {
     SendMessageA(bar, PBM_SETRANGE32, 0, maximum);
@@ -23,5 +29,7 @@ void AgentProgressCallback(int event, int, int maximum, int position, int step,
     SendMessageA(bar, PBM_STEPIT, 0, 0);
   }
 }
+
+void ClearAgentProgressLine() { ClearProgressLine(AgentWindow().progressLine); }
 
 TProgBar& AgentProgBar() { return SharedProgBar(AgentProgressCallback); }

@@ -16,6 +16,7 @@ struct TAgentWindow {
   HWND window = nullptr;
   HWND statusLine = nullptr;
   HWND progressBar = nullptr;
+  HWND progressLine = nullptr;  // amounts, rate and time left of a download, under the bar
 };
 
 void SetAgentWindow(const TAgentWindow& parts);

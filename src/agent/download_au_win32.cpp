@@ -118,6 +118,7 @@ void FetchHttp(TDownload& d) {
     HWND window = AgentState().manualMode == 1 ? AgentWindow().window : nullptr;
     HTTP_DownloadFile_Incremental(window, d.source, d.localPath, d.content, &AgentProgBar(),
                                   d.error);
+    ClearAgentProgressLine();
   }
   WaitYield(0, 500);
 }

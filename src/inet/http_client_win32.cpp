@@ -169,7 +169,7 @@ ReadOutcome ReadBody(const Response& r, DownloadSink& sink) {
     }
     out.received += read;
     if (read > 0 && r.progressBar)
-      r.progressBar->Step(meter.ProgressText(r.length, out.received, read));
+      r.progressBar->Step(meter.StepText(r.length, out.received, read));
   } while (read > 0 && !downloadAborted);
   return out;
 }

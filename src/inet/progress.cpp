@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "inet/progress_line.h"
 #include "util/text.h"
 
 uint32_t SteadyTicks() {
@@ -19,21 +20,42 @@ TBytesRate TBytesRate::ForTotal(int64_t total, TTickSource ticks) {
   return TBytesRate(total > KBLimit, total > MBLimit, std::move(ticks));
 }
 
+namespace {
+
+std::string Amount(int64_t value, bool showKB, bool showMB) {
+  if (showMB) return FormatDecimal(value / 1048576.0, 1, true);
+  if (showKB) return FormatDecimal(value / 1024.0, 1, true);
+  return std::to_string(value);
+}
+
+const char* UnitName(bool showKB, bool showMB) {
+  return showMB ? " MB" : showKB ? " KB" : " BytesArr";
+}
+
+}  // namespace
+
+// An absent length reads as 4 GB; showing that as the total would be a plain lie, so an
+// unknown total shows the amount alone, in the unit the amount itself calls for.
 std::string TBytesRate::AmountsText(int64_t total, int64_t received) const {
-  auto pair = [&](double unit, const char* name) {
-    return FormatDecimal(received / unit, 1, true) + "/" + FormatDecimal(total / unit, 1, true) +
-           " " + name;
-  };
-  if (showMB_) return pair(1048576.0, "MB");
-  if (showKB_) return pair(1024.0, "KB");
-  return std::to_string(received) + "/" + std::to_string(total) + " BytesArr";
+  if (!IsKnownTotal(total)) {
+    bool kb = received > KBLimit, mb = received > MBLimit;
+    return Amount(received, kb, mb) + UnitName(kb, mb);
+  }
+  return Amount(received, showKB_, showMB_) + "/" + Amount(total, showKB_, showMB_) +
+         UnitName(showKB_, showMB_);
 }
 
 std::string TBytesRate::ProgressText(int64_t total, int64_t received, int32_t bytesRead) {
   UpdateRate(bytesRead);
   std::string text = AmountsText(total, received);
-  if (!rateText_.empty()) text += "   -   " + rateText_ + " KB/Sec";
+  if (!rateText_.empty()) text += ProgressPartSeparator + rateText_ + " KB/Sec";
   return text;
+}
+
+std::string TBytesRate::StepText(int64_t total, int64_t received, int32_t bytesRead) {
+  std::string text = ProgressText(total, received, bytesRead);
+  std::string left = rateText_.empty() ? "" : TimeLeftText(total, received, rate_);
+  return left.empty() ? text : text + ProgressPartSeparator + left;
 }
 
 // The rate covers the last five updates and changes at most twice a second, so that the
@@ -54,6 +76,7 @@ void TBytesRate::UpdateRate(int32_t bytesRead) {
   bool full = updates_ == static_cast<int>(tickHistory_.size());
   if (!full || span == 0 || static_cast<uint32_t>(now - lastRateTime_) <= 500) return;
   double rate = static_cast<double>(amount) / (span / 1000.0) / 1024.0;
+  rate_ = rate;
   rateText_ = FormatDecimal(rate, 2, false);
   lastRateTime_ = now;
 }

@@ -22,9 +22,14 @@ public:
   TBytesRate(bool showKB, bool showMB, TTickSource ticks = SteadyTicks);
   static TBytesRate ForTotal(int64_t total, TTickSource ticks = SteadyTicks);
 
-  // "received/total unit", followed by "   -   rate KB/Sec" once a rate is known.
+  // "received/total unit", followed by "   -   rate KB/Sec" once a rate is known. Without a
+  // known total (see IsKnownTotal) only the received amount, in the unit that suits it.
   std::string ProgressText(int64_t total, int64_t received, int32_t bytesRead);
   std::string AmountsText(int64_t total, int64_t received) const;
+  // ProgressText followed by "   -   " and the time left, once a rate and the total are known:
+  // what a download steps its progress with.
+  std::string StepText(int64_t total, int64_t received, int32_t bytesRead);
+  double Rate() const { return rate_; }  // KB per second behind the rate text; 0 until known
 
 private:
   void UpdateRate(int32_t bytesRead);
@@ -36,6 +41,7 @@ private:
   std::array<int32_t, 5> byteHistory_{};
   int updates_ = 0;  // how many slots hold real samples (a tick of 0 is a valid sample)
   std::string rateText_;
+  double rate_ = 0;
   uint32_t lastRateTime_ = 0;
 };
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "stub/status_window_win32.h"
+#include "inet/progress_line_win32.h"
 
 namespace {
 // Process-wide and kept across range events, so the activity bar keeps cycling.
@@ -74,9 +75,12 @@ void StepMain(HWND bar) {
 int ActivityCounter() { return activityCounter; }
 
 void StubProgressCallback(int event, int, int maximum, int position, int step,
-                          const std::string&) {
+                          const std::string& text) {
   HWND activity = ActivityBar();
   if (event == ProgressRangeEvent) {
+    // A range event begins a transfer or resets the bars after one: either way the last
+    // transfer's figures are gone.
+    ClearProgressLine(ProgressLine());
     SetMainRange(MainProgressBar(), maximum, position, step);
     SendMessageA(activity, PBM_SETRANGE32, 0, 5);
     SendMessageA(activity, PBM_SETPOS, 0, 0);
@@ -85,5 +89,6 @@ void StubProgressCallback(int event, int, int maximum, int position, int step,
     StepMain(MainProgressBar());
     if (++activityCounter > 5) activityCounter = 0;
     SendMessageA(activity, PBM_SETPOS, activityCounter, 0);
+    ShowProgressLine(ProgressLine(), StatusLine(), text);
   }
 }

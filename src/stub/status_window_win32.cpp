@@ -35,6 +35,7 @@ public:
   HWND statusLine = nullptr;
   HWND mainBar = nullptr;
   HWND activityBar = nullptr;
+  HWND progressLine = nullptr;
   UniqueHfont statusFont;
   bool loopEnded = false;
   AgentQueryFn agentQuery = AgentCodeQuery;
@@ -88,6 +89,7 @@ LRESULT CALLBACK TStatusWindow::Proc(HWND wnd, UINT msg, WPARAM wParam, LPARAM l
   if (msg == WM_NCDESTROY && self) {
     SetWindowLongPtrA(wnd, GWLP_USERDATA, 0);
     self->wnd = self->statusLine = self->mainBar = self->activityBar = nullptr;
+    self->progressLine = nullptr;
     SetAgentWindow({});
     self = nullptr;
   }
@@ -135,9 +137,12 @@ void TStatusWindow::OnCreate() {
   statusLine = Child("Static", WS_VISIBLE, rtl ? 122 : 70, 20, 340, 18);
   mainBar = Child(PROGRESS_CLASSA, WS_VISIBLE, 70, 38, 392, 13);
   activityBar = Child(PROGRESS_CLASSA, 0, rtl ? 70 : 416, 20, 46, 13);
+  // Under the main bar and as wide; empty (and so invisible) until a download reports.
+  progressLine = Child("Static", WS_VISIBLE | SS_NOPREFIX, 70, 55, 392, 16);
   statusFont.reset(CreateFontA(11, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "Tahoma"));
   SendMessageA(statusLine, WM_SETFONT, reinterpret_cast<WPARAM>(statusFont.get()), 0);
-  SetAgentWindow({wnd, statusLine, mainBar});
+  SendMessageA(progressLine, WM_SETFONT, reinterpret_cast<WPARAM>(statusFont.get()), 0);
+  SetAgentWindow({wnd, statusLine, mainBar, progressLine});
   SetTimer(wnd, StatusTimerId, 1000, nullptr);
 }
 
@@ -201,6 +206,7 @@ HWND MainWindow() { return Window().wnd; }
 HWND StatusLine() { return Window().statusLine; }
 HWND MainProgressBar() { return Window().mainBar; }
 HWND ActivityBar() { return Window().activityBar; }
+HWND ProgressLine() { return Window().progressLine; }
 bool LoopEnded() { return Window().loopEnded; }
 
 bool CloseMainWindow() {

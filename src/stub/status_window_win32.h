@@ -1,7 +1,8 @@
 #pragma once
-// The status window: a small top-level window with a status line, the main progress bar and
-// an activity bar. It owns timer 1, whose ticks start all work, and the message loop that the
-// rest of the program relies on. Created hidden; its class name is StubClassName().
+// The status window: a small top-level window with a status line, the main progress bar, the
+// progress line under it and an activity bar. It owns timer 1, whose ticks start all work, and
+// the message loop that the rest of the program relies on. Created hidden; its class name is
+// StubClassName().
 #include <windows.h>
 
 #include <cstdint>
@@ -26,6 +27,7 @@ HWND MainWindow();
 HWND StatusLine();
 HWND MainProgressBar();
 HWND ActivityBar();
+HWND ProgressLine();  // the download's amounts, rate and time left, under the main bar
 bool LoopEnded();
 
 // A close request: the first one only sets the transfer abort flag; the answer is whether the

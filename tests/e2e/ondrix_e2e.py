@@ -548,7 +548,8 @@ class Box:
     (client rect), style, ex_style, visible, children (Child, in z order), buttons (captions
     in creation order), focus (text of the focused child) and focus_class, actions (delivered
     script steps), replies (results of send steps), error, closed (the box went away after
-    the script), seen_ms (from the robot's start), closed_ms (from seeing the box to its end).
+    the script), seen_ms (from the robot's start), closed_ms (from seeing the box to its end),
+    reads (the children as each "read" step found them: a list of lists of Child).
     """
 
     def __init__(self):
@@ -557,6 +558,7 @@ class Box:
         self.style = self.ex_style = 0
         self.visible = self.closed = False
         self.children, self.buttons, self.actions, self.replies = [], [], [], []
+        self.reads = []
         self.error = None
         self.seen_ms = self.closed_ms = None
         self.script = ""
@@ -578,6 +580,13 @@ class RobotLog:
         self.boxes, self.result = boxes, result
 
 
+def _add_read(box, value):
+    number, child = value.split("|", 1)
+    while len(box.reads) < int(number):
+        box.reads.append([])
+    box.reads[int(number) - 1].append(Child(child))
+
+
 def read_robot_log(path):
     """What the dialog robot wrote to its --out file (empty when it wrote nothing)."""
     boxes, result = [], None
@@ -593,6 +602,7 @@ def read_robot_log(path):
         "exstyle": lambda b, v: setattr(b, "ex_style", int(v, 16)),
         "visible": lambda b, v: setattr(b, "visible", v == "1"),
         "child": lambda b, v: b.children.append(Child(v)),
+        "read": _add_read,
         "button": lambda b, v: b.buttons.append(unescape(v)),
         "focus": lambda b, v: setattr(b, "focus", unescape(v)),
         "focus_class": lambda b, v: setattr(b, "focus_class", v),

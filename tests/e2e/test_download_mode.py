@@ -250,7 +250,9 @@ class DownloadModeTest(e2e.E2ETestCase):
 
         run = self.start_stub(stub)
         self.wait_for_download()
-        window = self.robot_sees_stub_window(stub, "window.txt", "close,leave")
+        # Two looks at the progress line under the bar, a little over a second apart.
+        window = self.robot_sees_stub_window(stub, "window.txt",
+                                             "read,sleep:1200,read,close,leave")
 
         robot.wait(60)
         boxes = e2e.read_robot_log(out).boxes
@@ -260,6 +262,24 @@ class DownloadModeTest(e2e.E2ETestCase):
         self.assertTrue(window.visible, "the status window was not shown during the download")
         self.no_engine()
         self.assertFalse(os.path.exists(self.temp_setup))
+        first, second = (self.progress_line(read) for read in window.reads)
+        self.assertLess(self.received_kb(first), self.received_kb(second), (first, second))
+        # Some 2 MB arrive at 80 KB a second: the rate and the time left are known by then.
+        self.assertRegex(second, r"^[\d.,]+/[\d,]+\.\d KB   -   [\d.]+ KB/Sec   -   about \d+ "
+                                 r"(s|min) left$")
+        statuses = [c.text for c in window.children if c.rect[1] == 20 and c.cls == "Static"]
+        self.assertEqual(statuses, ["Downloading File..."])
+
+    @staticmethod
+    def progress_line(children):
+        """The text of the line under the main bar, as one robot read found it."""
+        texts = [c.text for c in children if c.cls == "Static" and c.rect[1] > 38]
+        assert len(texts) == 1, children
+        return texts[0]
+
+    @staticmethod
+    def received_kb(line):
+        return float(line.split("/", 1)[0].replace(",", ""))
 
 
 if __name__ == "__main__":

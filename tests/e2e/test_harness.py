@@ -265,6 +265,16 @@ class DialogRobotTest(e2e.E2ETestCase):
         edit = [c for c in box.children if c.cls == box.edit_class][0]
         self.assertEqual(edit.rect, (86, 30, 336, 90))
 
+    def test_read_records_the_children_each_time(self):
+        codes, _, log = self.ask("read,read,button:&No")
+        self.assertEqual(codes, [7])
+        reads = log.boxes[0].reads
+        self.assertEqual(len(reads), 2)
+        for children in reads:
+            self.assertEqual([c.text for c in children if c.cls.upper() == "BUTTON"],
+                             ["&Yes", "&No"])
+            self.assertEqual([c.rect for c in children], [c.rect for c in log.boxes[0].children])
+
     def test_several_boxes_in_a_row(self):
         codes, robot_code, log = self.ask("button:&Yes;char:n", runs=3, count=3)
         self.assertEqual(codes, [6, 7, 7])  # the last script serves the remaining boxes

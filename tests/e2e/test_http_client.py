@@ -122,11 +122,17 @@ class HttpClientTest(e2e.E2ETestCase):
     def test_no_content_length_never_replaces_destination(self):
         self.serve("setup.bin", os.urandom(5000))
         dest = self.dest("setup.bin", b"old contents")
-        r = self.download(self.url("setup.bin", "mode=nolength"), dest)
+        r = self.download(self.url("setup.bin", "mode=nolength"), dest, "--bar")
         # Messages name the file by the URL's last path element, query included.
         self.assertEqual(r["error"], "setup.bin?mode=nolength --- Error downloading file "
                          "(the server sent no content length)")
         self.assertEqual(self.read(dest), b"old contents")
+        # Progress shows the amount alone: an absent length is no total of 4 GB.
+        steps = r["cb"][1:]
+        self.assertTrue(steps)
+        for step in steps:
+            self.assertRegex(step, r"^1,0,0,0,0,\d+ BytesArr$")
+        self.assertEqual(steps[-1], "1,0,0,0,0,5000 BytesArr")
 
     def test_body_cut_short_leaves_destination_and_next_download_cleans_up(self):
         viewer = e2e.start_viewer(self.scratch)

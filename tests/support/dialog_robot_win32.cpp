@@ -104,17 +104,19 @@ Snapshot Take(HWND box) {
   return s;
 }
 
+std::string ChildText(const Child& c) {
+  return c.cls + "|" + std::to_string(c.id) + "|" + support::RectText(c.rect) + "|" +
+         support::Hex((DWORD)c.style) + "|" + support::Hex((DWORD)c.exStyle) + "|" +
+         support::Escape(c.text);
+}
+
 std::string Describe(const Snapshot& s) {
   using support::Escape;
   std::string t = "title=" + Escape(s.title) + "\nwindow=" + support::RectText(s.window) +
       "\nclient=" + support::RectText(s.client) + "\nstyle=" + support::Hex((DWORD)s.style) +
       "\nexstyle=" + support::Hex((DWORD)s.exStyle) + "\nvisible=" + (s.visible ? "1" : "0") +
       "\nedit_class=" + s.editClass + "\ntext=" + Escape(s.text) + "\n";
-  for (const auto& c : s.children) {
-    t += "child=" + c.cls + "|" + std::to_string(c.id) + "|" + support::RectText(c.rect) + "|" +
-         support::Hex((DWORD)c.style) + "|" + support::Hex((DWORD)c.exStyle) + "|" +
-         Escape(c.text) + "\n";
-  }
+  for (const auto& c : s.children) t += "child=" + ChildText(c) + "\n";
   for (const auto& c : s.children)
     if (lstrcmpiA(c.cls.c_str(), "BUTTON") == 0) t += "button=" + Escape(c.text) + "\n";
   return t + "focus=" + Escape(s.focus) + "\nfocus_class=" + s.focusClass + "\n";
@@ -255,6 +257,20 @@ bool PostParsed(HWND box, const std::string& arg) {
   return ParseMessage(arg, msg, wp, lp) && PostMessageA(box, msg, wp, lp);
 }
 
+// The children as they are now (a window that keeps changing, as a progress line does), each
+// as "read=N|child", N counting the reads of this box from 1.
+bool ReadChildren(HWND box, std::string& note) {
+  static std::string lastBox;
+  static int reads = 0;
+  std::string id = support::Hex((ULONG_PTR)box);
+  reads = id == lastBox ? reads + 1 : 1;
+  lastBox = id;
+  Snapshot s = Take(box);
+  for (const auto& c : s.children)
+    note += "read=" + std::to_string(reads) + "|" + ChildText(c) + "\n";
+  return true;
+}
+
 // One script step; false when it could not be delivered. A step may add a line to note.
 bool RunAction(HWND box, const std::string& action, std::string& note) {
   size_t colon = action.find(':');
@@ -267,6 +283,7 @@ bool RunAction(HWND box, const std::string& action, std::string& note) {
   if (verb == "click") return ClickButton(box, arg, true);
   if (verb == "post") return PostParsed(box, arg);
   if (verb == "send") return SendAndNote(box, arg, note);
+  if (verb == "read") return ReadChildren(box, note);
   if (verb == "char" && arg.size() == 1)
     return PostMessageA(KeyTarget(box), WM_CHAR, (unsigned char)arg[0], 1);
   if (verb == "key" || verb == "vk") {

@@ -109,6 +109,52 @@ TEST(BytesRate, RateFromTheFifthUpdateAtMostTwiceASecond) {
   }
 }
 
+TEST(BytesRate, UnknownTotalShowsTheAmountAlone) {
+  const AmountCase cases[] = {
+      {0xFFFFFFFFLL, 0, "0 BytesArr"},
+      {0xFFFFFFFFLL, 102400, "102400 BytesArr"},
+      {0xFFFFFFFFLL, 102401, "100.0 KB"},
+      {0xFFFFFFFFLL, 10485761, "10.0 MB"},
+      {0xFFFFFFFFLL, 30 * 1048576LL + 52429, "30.1 MB"},
+      {0, 5000, "5000 BytesArr"},
+  };
+  for (const auto& c : cases) {
+    TBytesRate meter = TBytesRate::ForTotal(c.total, [] { return 100000u; });
+    EXPECT_EQ(meter.ProgressText(c.total, c.received, 0), c.expected) << c.received;
+  }
+}
+
+struct StepCase {
+  const char* name;
+  int64_t total;
+  std::vector<const char*> texts;  // one per update of 1024 bytes, 100 ms apart
+};
+
+TEST(BytesRate, StepTextAddsTheTimeLeftOnceTheRateIsKnown) {
+  const StepCase cases[] = {
+      {"known total: time left joins the rate",
+       600 * 1024 + 5120,  // 600 KB still missing at 10 KB/Sec
+       {"1024/619520 BytesArr", "2048/619520 BytesArr", "3072/619520 BytesArr",
+        "4096/619520 BytesArr",
+        "5120/619520 BytesArr   -   10.00 KB/Sec   -   about 1 min left"}},
+      {"unknown total: amount and rate only",
+       0xFFFFFFFFLL,
+       {"1024 BytesArr", "2048 BytesArr", "3072 BytesArr", "4096 BytesArr",
+        "5120 BytesArr   -   10.00 KB/Sec"}},
+      {"nothing left: no time left",
+       5120,
+       {"1024/5120 BytesArr", "2048/5120 BytesArr", "3072/5120 BytesArr", "4096/5120 BytesArr",
+        "5120/5120 BytesArr   -   10.00 KB/Sec"}},
+  };
+  for (const auto& c : cases) {
+    TBytesRate meter(false, false, Ticks({10000, 10100, 10200, 10300, 10400}));
+    for (size_t i = 0; i < c.texts.size(); ++i)
+      EXPECT_EQ(meter.StepText(c.total, int64_t(i + 1) * 1024, 1024), c.texts[i])
+          << c.name << ", update " << i + 1;
+    EXPECT_DOUBLE_EQ(meter.Rate(), 10.0) << c.name;
+  }
+}
+
 TEST(ProgBar, ForwardsEventsBetweenPumpingPasses) {
   std::vector<std::string> log;
   TProgBar bar(

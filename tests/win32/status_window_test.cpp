@@ -11,6 +11,7 @@
 #include "stub/process_state_win32.h"
 #include "stub/progress_callback_win32.h"
 #include "inet/http_client_win32.h"
+#include "inet/progress_line.h"
 #include "util/system_win32.h"
 
 namespace {
@@ -99,6 +100,8 @@ TEST_F(StatusWindowTest, ChildrenFollowTheReadingDirection) {
     ExpectRect(StatusLine(), c.statusX, 20, 340, 18, "status line");
     ExpectRect(MainProgressBar(), 70, 38, 392, 13, "main bar");
     ExpectRect(ActivityBar(), c.activityX, 20, 46, 13, "activity bar");
+    ExpectRect(ProgressLine(), 70, 55, 392, 16, "progress line");
+    EXPECT_EQ(GetWindowTextLengthA(ProgressLine()), 0);
     EXPECT_TRUE(HasStyle(StatusLine(), WS_VISIBLE));
     EXPECT_TRUE(HasStyle(MainProgressBar(), WS_VISIBLE));
     EXPECT_FALSE(HasStyle(ActivityBar(), WS_VISIBLE));
@@ -255,6 +258,67 @@ TEST_F(StatusWindowTest, ProgressCallbackDrivesBothBars) {
   StubProgressCallback(ProgressStepEvent, 0, 0, 0, 0, "");
   EXPECT_EQ(BarPos(MainProgressBar()), 4);
   EXPECT_EQ(BarPos(ActivityBar()), counter + 1 > 5 ? 0 : counter + 1);
+}
+
+std::string TextOf(HWND wnd) {
+  char text[256] = {};
+  GetWindowTextA(wnd, text, sizeof text);
+  return text;
+}
+
+struct LineCase {
+  int charset;
+  bool right;  // right-aligned, parts in reverse order
+  const char* shown;
+};
+
+// The rate meter's text goes to the line under the main bar, in the status line's font and
+// direction, at most twice a second; the status line keeps its own text.
+TEST_F(StatusWindowTest, ProgressLineShowsTheStepTextInTheStatusLook) {
+  const std::string progress = "120.0/1,024.3 KB   -   80.00 KB/Sec   -   about 15 s left";
+  const LineCase cases[] = {
+      {0, false, "120.0/1,024.3 KB   -   80.00 KB/Sec   -   about 15 s left"},
+      {178, true, "about 15 s left   -   80.00 KB/Sec   -   120.0/1,024.3 KB"},
+      {177, true, "about 15 s left   -   80.00 KB/Sec   -   120.0/1,024.3 KB"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.charset);
+    ASSERT_NE(Create(c.charset), nullptr);
+    SetStatusText(StatusLine(), "Downloading File...", "Arial", c.charset, 10);
+    StubProgressCallback(ProgressRangeEvent, 0, 100, 1, 1, "");
+    StubProgressCallback(ProgressStepEvent, 0, 0, 0, 0, progress);
+    EXPECT_EQ(TextOf(ProgressLine()), c.shown);
+    EXPECT_EQ(TextOf(StatusLine()), "Downloading File...");
+    EXPECT_EQ(SendMessageA(ProgressLine(), WM_GETFONT, 0, 0),
+              SendMessageA(StatusLine(), WM_GETFONT, 0, 0));
+    EXPECT_EQ(HasStyle(ProgressLine(), SS_RIGHT), c.right);
+    EXPECT_TRUE(HasStyle(ProgressLine(), WS_CHILD | WS_VISIBLE));
+
+    StubProgressCallback(ProgressStepEvent, 0, 0, 0, 0, "130.0/1,024.3 KB");
+    EXPECT_EQ(TextOf(ProgressLine()), c.shown) << "changed again within half a second";
+    StubProgressCallback(ProgressStepEvent, 0, 0, 0, 0, "");
+    EXPECT_EQ(TextOf(ProgressLine()), c.shown) << "a step without text (extraction)";
+
+    StubProgressCallback(ProgressRangeEvent, 0, 10, 0, 1, "");
+    EXPECT_EQ(TextOf(ProgressLine()), "") << "the download ended";
+    DestroyWindow(wnd_);
+    DrainQueue();
+  }
+}
+
+TEST_F(StatusWindowTest, ProgressLineFollowsTheTextTwiceASecond) {
+  ASSERT_NE(Create(0), nullptr);
+  StubProgressCallback(ProgressRangeEvent, 0, 100, 1, 1, "");
+  StubProgressCallback(ProgressStepEvent, 0, 0, 0, 0, "1.0/2.0 MB");
+  DWORD shown = GetTickCount();
+  for (int i = 1; TextOf(ProgressLine()) == "1.0/2.0 MB" && GetTickCount() - shown < 2000; ++i) {
+    Sleep(20);
+    StubProgressCallback(ProgressStepEvent, 0, 0, 0, 0, "1." + std::to_string(i) + "/2.0 MB");
+  }
+  DWORD changed = GetTickCount() - shown;
+  EXPECT_NE(TextOf(ProgressLine()), "1.0/2.0 MB");
+  EXPECT_GE(changed, TLineRefresh::RefreshMs - 20);  // the tick count is coarse under Wine
+  EXPECT_LT(changed, 1500u);
 }
 
 // The callback keeps the main bar's position itself and moves the control only when that shows,
