@@ -41,16 +41,20 @@ def linux_pid(image):
 
 
 def sample(pid):
-    """(private KiB, CPU seconds) of a Linux process: private pages of its whole mapping
-    (Wine's own libraries included, alike for both programs) and user plus system time."""
-    private = 0
+    """(private KiB, of which dirty KiB, CPU seconds) of a Linux process: private pages of its
+    whole mapping (Wine's own libraries included, alike for both programs) and user plus system
+    time. Clean private pages are library pages only this process maps: the kernel may drop
+    them at any time, so the dirty part is the steadier figure."""
+    private = dirty = 0
     with open("/proc/%d/smaps_rollup" % pid) as f:
         for line in f:
             if line.startswith(("Private_Clean:", "Private_Dirty:")):
                 private += int(line.split()[1])
+            if line.startswith("Private_Dirty:"):
+                dirty += int(line.split()[1])
     with open("/proc/%d/stat" % pid) as f:
         fields = f.read().rsplit(")", 1)[1].split()
-    return private, (int(fields[11]) + int(fields[12])) / TICKS
+    return private, dirty, (int(fields[11]) + int(fields[12])) / TICKS
 
 
 def by_mapping(pid):
@@ -105,8 +109,8 @@ def time_curl(url, runs=5):
 
 
 def rest(pids, minutes):
-    """Samples both processes every few seconds; returns {name: (first, last, peak KiB,
-    CPU seconds used)}."""
+    """Samples the processes every few seconds; returns {name: (first, last, peak KiB, last
+    dirty KiB, CPU seconds used)}."""
     first = {name: sample(pid) for name, pid in pids.items()}
     peak = {name: first[name][0] for name in pids}
     end = time.monotonic() + minutes * 60
@@ -115,8 +119,8 @@ def rest(pids, minutes):
         for name, pid in pids.items():
             peak[name] = max(peak[name], sample(pid)[0])
     last = {name: sample(pid) for name, pid in pids.items()}
-    return {name: (first[name][0], last[name][0], peak[name], last[name][1] - first[name][1])
-            for name in pids}
+    return {name: (first[name][0], last[name][0], peak[name], last[name][1],
+                   last[name][2] - first[name][2]) for name in pids}
 
 
 def run(work, minutes, detail):
@@ -168,9 +172,10 @@ def main():
         shutil.rmtree(work, ignore_errors=True)
     print("at rest for %.1f min (hourly probe interval, one tick a second; probes in all: %d)"
           % (args.minutes, probes))
-    print("  %-14s %12s %12s %12s %14s" % ("", "private KiB", "after", "peak", "CPU s used"))
-    for name, (first, last, peak, cpu) in figures.items():
-        print("  %-14s %12d %12d %12d %14.2f" % (name, first, last, peak, cpu))
+    print("  %-14s %12s %9s %9s %14s %11s" % ("", "private KiB", "after", "peak",
+                                              "dirty after", "CPU s used"))
+    for name, (first, last, peak, dirty, cpu) in figures.items():
+        print("  %-14s %12d %9d %9d %14d %11.2f" % (name, first, last, peak, dirty, cpu))
     print("a probe that finds nothing new (information file from 127.0.0.1)")
     print("  download and chain    %.2f s  (\" Fire\" to \" GetOkToPerformAU=\")" % (chain - fire))
     print("  to the next tick      %.2f s  (\" Fire\" to the next tick's line)" % (tick - fire))
