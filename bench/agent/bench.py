@@ -18,6 +18,10 @@ import agent_files  # noqa: E402
 import ondrix_e2e as e2e  # noqa: E402
 
 PRODUCT = "IdleProduct.exe"
+# The same idle program mapping what the agent copy maps before its first probe: the libraries
+# it loads at its start (and those they pull in) and the common controls it imports.
+LIBS_PRODUCT = "LibsProduct.exe"
+AGENT_LIBRARIES = ["shell32.dll", "USP10.dll", "MSLS31.dll", "RICHED32.DLL", "COMCTL32.DLL"]
 TICKS = os.sysconf("SC_CLK_TCK")
 
 
@@ -37,16 +41,45 @@ def linux_pid(image):
 
 
 def sample(pid):
-    """(private KiB, CPU seconds) of a Linux process: private pages of its whole mapping
-    (Wine's own libraries included, alike for both programs) and user plus system time."""
-    private = 0
+    """(private KiB, of which dirty KiB, CPU seconds) of a Linux process: private pages of its
+    whole mapping (Wine's own libraries included, alike for both programs) and user plus system
+    time. Clean private pages are library pages only this process maps: the kernel may drop
+    them at any time, so the dirty part is the steadier figure."""
+    private = dirty = 0
     with open("/proc/%d/smaps_rollup" % pid) as f:
         for line in f:
             if line.startswith(("Private_Clean:", "Private_Dirty:")):
                 private += int(line.split()[1])
+            if line.startswith("Private_Dirty:"):
+                dirty += int(line.split()[1])
     with open("/proc/%d/stat" % pid) as f:
         fields = f.read().rsplit(")", 1)[1].split()
-    return private, (int(fields[11]) + int(fields[12])) / TICKS
+    return private, dirty, (int(fields[11]) + int(fields[12])) / TICKS
+
+
+def by_mapping(pid):
+    """Private KiB of a Linux process per mapped file name (anonymous memory as "[anon]")."""
+    found, name = {}, None
+    with open("/proc/%d/smaps" % pid) as f:
+        for line in f:
+            head = line.split(None, 5)
+            if "-" in head[0] and not head[0].endswith(":"):
+                name = os.path.basename(head[5].strip()) if len(head) > 5 else "[anon]"
+            elif line.startswith(("Private_Clean:", "Private_Dirty:")):
+                found[name] = found.get(name, 0) + int(head[1])
+    return found
+
+
+def print_detail(pids, names, least=32):
+    """The mappings in which the programs differ by at least `least` KiB."""
+    print("private KiB per mapping at the end of the rest, where the programs differ")
+    maps = [by_mapping(pids[name]) for name in names]
+    keys = sorted(set().union(*maps), key=lambda k: -maps[0].get(k, 0))
+    print("  %-22s" % "mapping" + "".join(" %14s" % name for name in names))
+    for key in keys:
+        values = [m.get(key, 0) for m in maps]
+        if max(values) - min(values) >= least:
+            print("  %-22s" % key[:22] + "".join(" %14d" % v for v in values))
 
 
 def viewer_times(viewer, texts, timeout):
@@ -76,8 +109,8 @@ def time_curl(url, runs=5):
 
 
 def rest(pids, minutes):
-    """Samples both processes every few seconds; returns {name: (first, last, peak KiB,
-    CPU seconds used)}."""
+    """Samples the processes every few seconds; returns {name: (first, last, peak KiB, last
+    dirty KiB, CPU seconds used)}."""
     first = {name: sample(pid) for name, pid in pids.items()}
     peak = {name: first[name][0] for name in pids}
     end = time.monotonic() + minutes * 60
@@ -86,11 +119,11 @@ def rest(pids, minutes):
         for name, pid in pids.items():
             peak[name] = max(peak[name], sample(pid)[0])
     last = {name: sample(pid) for name, pid in pids.items()}
-    return {name: (first[name][0], last[name][0], peak[name], last[name][1] - first[name][1])
-            for name in pids}
+    return {name: (first[name][0], last[name][0], peak[name], last[name][1],
+                   last[name][2] - first[name][2]) for name in pids}
 
 
-def run(work, minutes):
+def run(work, minutes, detail):
     server = ag.LocalServer(work)
     viewer = e2e.start_viewer(work)
     try:
@@ -99,19 +132,26 @@ def run(work, minutes):
         ag.write_settings(folder, {"ProbeSecondsInterval": 3600})
         copy = ag.make_agent(os.path.join(folder, ag.COPY), server.url)
         product = e2e.copy_exe("product", folder, PRODUCT)
-        e2e.start_background(ag.c_path(product), ["--life-ms=%d" % ((minutes + 2) * 60000)])
+        libs = e2e.copy_exe("product", folder, LIBS_PRODUCT)
+        life = "--life-ms=%d" % ((minutes + 2) * 60000)
+        e2e.start_background(ag.c_path(product), [life])
+        e2e.start_background(ag.c_path(libs), [life, "--title=Libs", "--class=OndrixLibs"]
+                             + ["--load=" + name for name in AGENT_LIBRARIES])
         e2e.start_background(ag.c_path(copy))
         # The first counted tick probes (never probed before) and finds version 100 again.
         fire, chain, tick = viewer_times(viewer, [" Fire  ", " GetOkToPerformAU=",
                                                   " AutoUpdateTimerCount=2"], 60)
-        pids = {"agent copy": linux_pid(ag.COPY), "idle product": linux_pid(PRODUCT)}
+        pids = {"agent copy": linux_pid(ag.COPY), "idle product": linux_pid(PRODUCT),
+                "same libraries": linux_pid(LIBS_PRODUCT)}
         if None in pids.values():
             sys.exit("process not found: %r" % pids)
         figures = rest(pids, minutes)
+        if detail:
+            print_detail(pids, list(pids))
         probes = len([line for line in viewer.lines() if " Fire  " in line])
         curl = time_curl("%s/%s" % (server.url, ag.INFO))
     finally:
-        e2e.stop_all([ag.COPY, PRODUCT])
+        e2e.stop_all([ag.COPY, PRODUCT, LIBS_PRODUCT])
         viewer.stop()
         server.stop()
     return figures, probes, (fire, chain, tick), curl
@@ -120,19 +160,22 @@ def run(work, minutes):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--minutes", type=float, default=3.0)
+    parser.add_argument("--detail", action="store_true",
+                        help="private KiB per mapping at the end of the rest")
     args = parser.parse_args()
     work = os.path.join(e2e.NATIVE_BUILD, "bench-agent")
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
     try:
-        figures, probes, (fire, chain, tick), curl = run(work, args.minutes)
+        figures, probes, (fire, chain, tick), curl = run(work, args.minutes, args.detail)
     finally:
         shutil.rmtree(work, ignore_errors=True)
     print("at rest for %.1f min (hourly probe interval, one tick a second; probes in all: %d)"
           % (args.minutes, probes))
-    print("  %-14s %12s %12s %12s %14s" % ("", "private KiB", "after", "peak", "CPU s used"))
-    for name, (first, last, peak, cpu) in figures.items():
-        print("  %-14s %12d %12d %12d %14.2f" % (name, first, last, peak, cpu))
+    print("  %-14s %12s %9s %9s %14s %11s" % ("", "private KiB", "after", "peak",
+                                              "dirty after", "CPU s used"))
+    for name, (first, last, peak, dirty, cpu) in figures.items():
+        print("  %-14s %12d %9d %9d %14d %11.2f" % (name, first, last, peak, dirty, cpu))
     print("a probe that finds nothing new (information file from 127.0.0.1)")
     print("  download and chain    %.2f s  (\" Fire\" to \" GetOkToPerformAU=\")" % (chain - fire))
     print("  to the next tick      %.2f s  (\" Fire\" to the next tick's line)" % (tick - fire))

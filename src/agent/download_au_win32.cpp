@@ -110,9 +110,21 @@ void FetchLocal(TDownload& d) {
     CopyLocalFile(d);
 }
 
+// A transfer blocks the message loop while it connects, so before it the status window gets
+// half a second to paint the status text, and after it to show where the bar ended. That
+// only matters on screen: the window is visible, or a manual check's transfer shows it.
+// A hidden probe only dispatches what is waiting, so that it is not held up a second for
+// nothing to see.
+void SettleStatusWindow() {
+  constexpr int64_t SettleMs = 500;
+  HWND window = AgentWindow().window;
+  bool onScreen = window && (IsWindowVisible(window) || AgentState().manualMode == 1);
+  WaitYield(0, onScreen ? SettleMs : 0);
+}
+
 void FetchHttp(TDownload& d) {
   d.attempted = true;
-  WaitYield(0, 500);
+  SettleStatusWindow();
   d.source = d.location + "/" + d.fileName;
   if (d.kind == dkInfo || ClearDestination(d)) {
     HWND window = AgentState().manualMode == 1 ? AgentWindow().window : nullptr;
@@ -120,7 +132,7 @@ void FetchHttp(TDownload& d) {
                                   d.error);
     ClearAgentProgressLine();
   }
-  WaitYield(0, 500);
+  SettleStatusWindow();
 }
 
 void Fetch(TDownload& d) {

@@ -1,5 +1,7 @@
 // The installed product, as the update agent sees it: a main window of a given title and
 // class, optionally owned windows, recording the close and quit requests it receives.
+// --load=NAME (repeatable) loads a system library first and keeps it: the agent benchmark
+// compares the agent copy with an idle program that maps the same libraries.
 #include <windows.h>
 
 #include <string>
@@ -93,6 +95,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   }
   Record("pid=" + std::to_string(GetCurrentProcessId()));
   Record("exe=" + support::Escape(support::ModulePath()));
+  for (const std::string& name : args.Values("--load"))
+    if (!LoadLibraryA(name.c_str())) Record("error=load " + name);
   if (!args.Has("--no-window") && !MakeWindows(args)) {
     Record("error=windows");
     return 2;

@@ -248,4 +248,28 @@ TEST_F(DownloadAUWin32, ConfirmedUpdateIsFetchedInView) {
   EXPECT_NE(boxes.Texts()[0].find("File not Found!"), std::string::npos) << boxes.Texts()[0];
 }
 
+// Around a web transfer the status window gets half a second on each side to paint, but only
+// when it is on screen (shown, or about to be shown by a manual check's transfer); a hidden
+// probe is not held up. Nothing listens on the port, so the transfer fails at once and the
+// time taken is the pauses'.
+TEST_F(DownloadAUWin32, WebTransferPausesOnlyForAWindowOnScreen) {
+  AgentWindowParts parts;
+  AgentState().testMode = false;
+  struct Case {
+    bool shown;
+    int manualMode;
+    DWORD least, most;
+  } cases[] = {{false, 0, 0, 900}, {true, 0, 1000, 10000}, {false, 1, 1000, 10000}};
+  for (const Case& c : cases) {
+    ShowWindow(parts.window_, c.shown ? SW_SHOWNA : SW_HIDE);
+    AgentState().manualMode = c.manualMode;
+    DWORD start = GetTickCount();
+    EXPECT_FALSE(DownloadFileAU("http://127.0.0.1:9", agent_download::InfoName, dkInfo, error_));
+    DWORD took = GetTickCount() - start;
+    EXPECT_GE(took, c.least) << "shown " << c.shown << ", manual mode " << c.manualMode;
+    EXPECT_LT(took, c.most) << "shown " << c.shown << ", manual mode " << c.manualMode;
+    EXPECT_NE(error_.find("127.0.0.1:9"), std::string::npos) << error_;
+  }
+}
+
 }  // namespace

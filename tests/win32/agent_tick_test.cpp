@@ -1,10 +1,13 @@
 // The agent copy's timer tick on the process-wide state: the quit request when the stop
-// countdown runs out, and a tick taken by an INFO-only request that counts nothing.
+// countdown runs out, a tick taken by an INFO-only request that counts nothing, and WinINet
+// released when a tick is over.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include "agent/agent_hooks_win32.h"
 #include "agent/agent_state.h"
+#include "inet/http_client_win32.h"
+#include "inet/wininet_binding_win32.h"
 
 namespace {
 
@@ -58,6 +61,22 @@ TEST_F(AgentTickRun, BusyTickDoesNothing) {
   EXPECT_EQ(AgentState().timerCount, -3);
   EXPECT_FALSE(DropQuit());
   EXPECT_TRUE(AgentState().busy);
+}
+
+// The copy rests for hours between probes: a tick lets go of WinINet once its transfers are
+// over, but a tick that comes while another is busy (a box or a transfer pumping messages)
+// must leave it to the running one.
+TEST_F(AgentTickRun, WinInetIsReleasedWhenTheTickIsOver) {
+  IsInternetConnected();  // loads the library, as a probe's transfer would
+  ASSERT_NE(InetModule(), nullptr);
+  AgentState().busy = true;
+  AgentTick();
+  EXPECT_NE(InetModule(), nullptr);
+  AgentState().busy = false;
+  AgentTick();
+  EXPECT_EQ(InetModule(), nullptr);
+  EXPECT_TRUE(IsInternetConnected());  // loaded again when the next probe needs it
+  FreeWinINet();
 }
 
 }  // namespace
