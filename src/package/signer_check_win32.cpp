@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "package/certificate_table.h"
 #include "package/crypt_api_win32.h"
 #include "package/signer_rules.h"
 #include "util/debug_log_win32.h"

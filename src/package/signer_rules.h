@@ -1,15 +1,6 @@
 #pragma once
-// The portable side of the signer check: whether an executable's header names a certificate
-// table, and the text a person reads when a download is refused.
-#include <cstddef>
+// The portable side of the signer check: the text a person reads when a download is refused.
 #include <string>
-
-// Bytes from the start of a file that hold any header HasCertificateTable reads.
-constexpr size_t PeHeaderBytes = 4096;
-
-// True when the bytes start a PE image (PE32 or PE32+) whose security directory is not empty:
-// the file carries an Authenticode certificate table. Short or malformed headers give false.
-bool HasCertificateTable(const std::string& head);
 
 enum class TSignerVerdict {
   Accepted,       // same signer, digest good (or this program is unsigned)

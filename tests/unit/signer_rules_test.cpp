@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "package/certificate_table.h"
 #include "package/signer_rules.h"
 
 namespace {
