@@ -205,6 +205,55 @@ class SignedDownloadModeTest(e2e.E2ETestCase):
                     self.assertIn(SIGNER_A, boxes[0].text)
 
 
+class SignedAgentCopyTest(e2e.E2ETestCase):
+    """The agent a signed stub leaves for the engine still names the stub's signer, so the
+    agent's own update checks pin the same key."""
+
+    def agent_of(self, stub, name):
+        """Runs stub until its engine has started; returns a copy of the agent it left."""
+        record, go = self.path(name + ".engine.txt"), self.path(name + ".go")
+        run = e2e.start_background(stub, env={e2e.ENGINE_RECORD_VAR: e2e.wine_path(record)})
+        self.assertTrue(e2e.wait_for_file(record, 60, contains="end=1"), "no engine")
+        folder = os.path.dirname(e2e.linux_path(e2e.engine_record(record).exe))
+        agent = shutil.copy(os.path.join(folder, "Agent.exe"), self.path(name + ".agent.exe"))
+        open(go, "w").close()
+        self.assertEqual(run.wait(60), 5)
+        return agent
+
+    def engine_args(self, name):
+        return "--exit=5 --wait-file=" + e2e.wine_path(self.path(name + ".go"))
+
+    def test_agent_copies_pin_the_stubs_signer(self):
+        engine = e2e.copy_exe("fake_engine", self.scratch, "engine.exe")
+        agent_options = ["--create-agent", "--agent-name", "Agent.exe"]
+        # A setup that makes the agent while extracting.
+        setup = self.path("setup.exe")
+        e2e.build_setup(setup, [engine], "engine.exe* " + self.engine_args("setup"),
+                        extra=agent_options)
+        # A download stub that writes the agent itself, using a setup file beside it.
+        stub_dir = self.path("web")
+        os.makedirs(stub_dir)
+        beside = os.path.join(stub_dir, "setup.exe")
+        e2e.run_pack(["build", "--stub", e2e.win32_exe("stub"), "-o", beside, "--level", "0",
+                      "--launch", "engine.exe* " + self.engine_args("web"),
+                      "--download-identity", dm.PAIR, engine])
+        web = os.path.join(stub_dir, "web.exe")
+        e2e.run_pack(["build", "--stub", e2e.win32_exe("stub"), "-o", web, "--identity", "WEB-1",
+                      "--download-url", "http://127.0.0.1:9/", "--download-file", "setup.exe",
+                      "--download-identity", dm.PAIR] + agent_options)
+        sign(beside, "a")
+        update_a = sign(e2e.copy_exe("fake_engine", self.scratch, "update_a.exe"), "a")
+        update_b = sign(e2e.copy_exe("fake_engine", self.scratch, "update_b.exe"), "b")
+        for name, stub in (("setup", sign(setup, "a")), ("web", sign(web, "a"))):
+            with self.subTest(name):
+                agent = self.agent_of(stub, name)
+                got = probe(self.path(name + ".a.txt"), agent, update_a)
+                self.assertEqual(got["accepted"], "1", got)
+                got = probe(self.path(name + ".b.txt"), agent, update_b)
+                self.assertEqual(got["accepted"], "0", got)
+                self.assertIn('Only a file signed by "%s" is run.' % SIGNER_A, got["error"])
+
+
 def setUpModule():
     folder = tempfile.mkdtemp(prefix="ondrix-keys-")
     unittest_cleanup.append(lambda: shutil.rmtree(folder, ignore_errors=True))
