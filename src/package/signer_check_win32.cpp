@@ -19,7 +19,8 @@ using UniqueStore = unique_any<HCERTSTORE, CryptApi::CloseStore>;
 using UniqueMsg = unique_any<HCRYPTMSG, CryptApi::MsgClose>;
 
 // WINTRUST_ACTION_GENERIC_VERIFY_V2 (softpub.h): the Authenticode policy.
-constexpr GUID GenericVerifyV2 = {0xaac56b, 0xcd44, 0x11d0, {0x8c, 0xc2, 0x00, 0xc0, 0x4f, 0xc2, 0x95, 0xee}};
+constexpr GUID GenericVerifyV2 = {
+    0xaac56b, 0xcd44, 0x11d0, {0x8c, 0xc2, 0x00, 0xc0, 0x4f, 0xc2, 0x95, 0xee}};
 
 // A signer's certificate information is small; a larger size is not believed.
 constexpr DWORD SignerInfoLimit = 1 << 20;
@@ -41,14 +42,15 @@ UniqueCert ReadSigner(const std::string& file) {
   const std::wstring path = Wide(file);
   const bool found = CryptApi::QueryEmbeddedSignature(path.c_str(), store.put(), message.put());
   DWORD size = 0;
-  if (!found || !CryptApi::MsgGetParam(message.get(), CMSG_SIGNER_CERT_INFO_PARAM, 0, nullptr,
-                                       &size) ||
+  if (!found ||
+      !CryptApi::MsgGetParam(message.get(), CMSG_SIGNER_CERT_INFO_PARAM, 0, nullptr, &size) ||
       size == 0 || size > SignerInfoLimit)
     return {};
   std::vector<uint64_t> info((size + 7) / 8);  // aligned for the pointers inside CERT_INFO
   if (!CryptApi::MsgGetParam(message.get(), CMSG_SIGNER_CERT_INFO_PARAM, 0, info.data(), &size))
     return {};
-  UniqueCert cert(CryptApi::FindSubjectCert(store.get(), reinterpret_cast<CERT_INFO*>(info.data())));
+  UniqueCert cert(
+      CryptApi::FindSubjectCert(store.get(), reinterpret_cast<CERT_INFO*>(info.data())));
   if (!cert || !CryptApi::MsgVerifySigner(message.get(), cert.get()->pCertInfo)) return {};
   return cert;
 }
@@ -93,11 +95,15 @@ TSignerVerdict DigestVerdict(LONG trust) {
   switch (static_cast<DWORD>(trust)) {
     case 0:
     case DWORD(CERT_E_UNTRUSTEDROOT):
-    case DWORD(CERT_E_CHAINING): return TSignerVerdict::Accepted;
+    case DWORD(CERT_E_CHAINING):
+      return TSignerVerdict::Accepted;
     case DWORD(TRUST_E_NOSIGNATURE):
-    case DWORD(TRUST_E_SUBJECT_FORM_UNKNOWN): return TSignerVerdict::Unsigned;
-    case DWORD(TRUST_E_BAD_DIGEST): return TSignerVerdict::Changed;
-    default: return TSignerVerdict::Uncheckable;
+    case DWORD(TRUST_E_SUBJECT_FORM_UNKNOWN):
+      return TSignerVerdict::Unsigned;
+    case DWORD(TRUST_E_BAD_DIGEST):
+      return TSignerVerdict::Changed;
+    default:
+      return TSignerVerdict::Uncheckable;
   }
 }
 
@@ -131,8 +137,8 @@ bool CheckSetupSigner(const std::string& ownFile, const std::string& file, Uniqu
   const LONG trust = VerifyDigest(file, lock.get());
   const TSignerVerdict verdict = DigestVerdict(trust);
   if (verdict != TSignerVerdict::Accepted)
-    return Refuse(verdict, expected, "", verdict == TSignerVerdict::Uncheckable ? CodeText(trust) : "",
-                  lock, error);
+    return Refuse(verdict, expected, "",
+                  verdict == TSignerVerdict::Uncheckable ? CodeText(trust) : "", lock, error);
   UniqueCert signer = ReadSigner(file);
   if (!signer) return Refuse(TSignerVerdict::Uncheckable, expected, "", "", lock, error);
   if (!CryptApi::SamePublicKey(own.get(), signer.get()))

@@ -13,8 +13,9 @@ namespace {
 
 // "allowed" when FILE can be opened with the given access while others keep theirs.
 const char* Opens(const std::string& file, DWORD access) {
-  HANDLE h = CreateFileA(file.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE h =
+      CreateFileA(file.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return "denied";
   CloseHandle(h);
   return "allowed";
@@ -38,8 +39,8 @@ int main(int argc, char** argv) {
   UniqueFileHandle lock;
   std::string error;
   const bool accepted = CheckSetupSigner(argv[2], file, lock, error);
-  std::string out = "accepted=" + std::to_string(accepted) + "\nlocked=" +
-                    std::to_string(bool(lock)) + "\nerror=" + error + "\n";
+  std::string out = "accepted=" + std::to_string(accepted) +
+                    "\nlocked=" + std::to_string(bool(lock)) + "\nerror=" + error + "\n";
   out += std::string("write_while_locked=") + Opens(file, GENERIC_WRITE) + "\n";
   out += std::string("delete_while_locked=") + Opens(file, DELETE) + "\n";
   out += std::string("read_while_locked=") + Reads(file) + "\n";

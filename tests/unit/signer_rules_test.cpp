@@ -54,8 +54,8 @@ TEST(HasCertificateTable, ReadsTheSecurityDirectory) {
       {"no PE signature", noPe, false},
       {"PE header past the bytes", PeHead(0x10B, 0x9000, 0x500).substr(0, 200), false},
       {"security entry cut off", PeHead(0x10B, 0x9000, 0x500).substr(0, 256 + 24 + 96 + 36), false},
-      {"e_lfanew far away", PeHead(0x10B, 0x9000, 0x500, 16, 256).replace(0x3C, 4, "\xFF\xFF\xFF\xFF"),
-       false},
+      {"e_lfanew far away",
+       PeHead(0x10B, 0x9000, 0x500, 16, 256).replace(0x3C, 4, "\xFF\xFF\xFF\xFF"), false},
       {"empty", std::string(), false},
   };
   for (const Case& c : cases) EXPECT_EQ(HasCertificateTable(c.head), c.expected) << c.name;
@@ -78,9 +78,9 @@ TEST(SignerRefusalText, NamesTheExpectedSigner) {
 TEST(SignerRefusalText, TellsOtherSignersApartEvenUnderTheSameName) {
   EXPECT_NE(SignerRefusalText(TSignerVerdict::OtherSigner, "A", "B", "").find("signed by \"B\""),
             std::string::npos);
-  EXPECT_NE(SignerRefusalText(TSignerVerdict::OtherSigner, "A", "A", "")
-                .find("another key named \"A\""),
-            std::string::npos);
+  EXPECT_NE(
+      SignerRefusalText(TSignerVerdict::OtherSigner, "A", "A", "").find("another key named \"A\""),
+      std::string::npos);
 }
 
 TEST(SignerRefusalText, DetailEndsTheText) {
