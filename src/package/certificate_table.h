@@ -9,8 +9,9 @@
 
 // Bytes from the start of a file that hold any header read here.
 constexpr size_t PeHeaderBytes = 4096;
-// A certificate table larger than this is not carried on.
-constexpr uint32_t MaxCertificateTable = 64 * 1024;
+// A certificate table larger than this is not carried on (a signature with its chain and time
+// stamp takes some ten kilobytes).
+constexpr uint32_t MaxCertificateTable = 1024 * 1024;
 
 struct TCertificateTable {
   uint32_t offset = 0;  // file offset (the security directory holds a file offset, not an RVA)
