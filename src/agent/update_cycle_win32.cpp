@@ -12,6 +12,7 @@
 #include "agent/update_cycle.h"
 #include "package/package_reader.h"
 #include "package/program_package_win32.h"
+#include "package/signer_check_win32.h"
 #include "paths/macros_win32.h"
 #include "process/process_win32.h"
 #include "ui/msg_box_win32.h"
@@ -155,7 +156,18 @@ void RestartProduct(const std::string& running) {
     LogLine("  Restart failed: " + LastErrorText());
 }
 
-bool InstallDownloaded(const std::string& updatePath) {
+// A signed agent installs only updates signed with its own key; lock then keeps the file
+// unchanged until it has been installed.
+bool SignedByUs(const std::string& updatePath, UniqueFileHandle& lock) {
+  std::string error;
+  if (CheckSetupSigner(updatePath, lock, error)) return true;
+  DeleteFileA(updatePath.c_str());
+  LogLine("ERROR: " + error);
+  ErrorBox(0, error, Original::Error(), Original::BtnText(), Charset());
+  return false;
+}
+
+bool InstallDownloaded(const std::string& updatePath, UniqueFileHandle& lock) {
   if (!AskToInstall()) return false;
   const std::string running = ProductPath();
   TRunningState state = rsNotRunning;
@@ -163,6 +175,7 @@ bool InstallDownloaded(const std::string& updatePath) {
   const bool restart = RestartWanted(Info::RestartProcess(), state);
   const bool installed = Install(updatePath);
   if (installed) Original::SetVersionOriginal(Info::VersionNew());
+  lock.reset();
   DeleteFileA(updatePath.c_str());
   bool answer = installed ? TellFinished(restart) : true;
   // A product this cycle stopped comes back even when the installation failed.
@@ -179,7 +192,10 @@ bool RunUpdateCycle() {
   }
   if (!AskToDownload()) return false;
   const std::string updatePath = AgentFolder() + fileName;
-  bool installed = DownloadUpdate(fileName) && InstallDownloaded(updatePath);
+  UniqueFileHandle lock;
+  bool installed = DownloadUpdate(fileName) && SignedByUs(updatePath, lock) &&
+                   InstallDownloaded(updatePath, lock);
+  lock.reset();
   // Whatever ended the cycle, the update file is not kept.
   DeleteFileA(updatePath.c_str());
   return installed;

@@ -3,8 +3,10 @@
 #include <windows.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <new>
 
+#include "package/certificate_table.h"
 #include "package/chunk.h"
 #include "package/package_reader.h"
 #include "ui/msg_box_win32.h"
@@ -250,6 +252,17 @@ void Extraction::SaveFailure(const std::string& path, const std::string& details
   if (++saveFailures == 1) ShowError(path + "<P><P>Unable to save Extracted File!<P><P>" + details);
 }
 
+// The setup's signature goes on with its agent: the agent reads from it the signer whose key it
+// pins its updates to.
+void AttachSignature(FileSource& file, std::string& copy) {
+  TCertificateTable t = CertificateTableOf(copy.substr(0, std::min(copy.size(), PeHeaderBytes)));
+  if (t.size == 0 || t.size > MaxCertificateTable || uint64_t(t.offset) + t.size > file.Size())
+    return;
+  std::string table(t.size, '\0');
+  if (file.ReadAt(t.offset, table.data(), table.size()) == table.size())
+    AttachCertificateTable(copy, table);
+}
+
 // A copy of the stub with its language and configuration blocks but no files, marked as the
 // agent; written beside the extracted files.
 void Extraction::MakeAgentCopy(FileSource& file) {
@@ -267,6 +280,7 @@ void Extraction::MakeAgentCopy(FileSource& file) {
   trailer.TrailerSize = TrailerBytes;
   auto bytes = EncodeTrailer(trailer);
   copy.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  AttachSignature(file, copy);
   std::string path = target_ + "\\" + agentFile;
   WriteFileData(path, copy, FileDosDateTime(source_), false);
   Trace(" New AU-Agent: " + path);

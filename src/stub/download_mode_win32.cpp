@@ -3,6 +3,7 @@
 #include "inet/http_client_win32.h"
 #include "inet/prog_bar_win32.h"
 #include "package/package_reader.h"
+#include "package/signer_check_win32.h"
 #include "stub/agent_copy.h"
 #include "util/command_line_win32.h"
 #include "stub/format_mb.h"
@@ -122,7 +123,11 @@ void ObtainAndLaunch(HWND window, const std::string& workspace, const std::strin
   bool hidden = RunsHidden();
   if (!FileExists(run.setupFile)) FetchSetupFile(window, url, fileName, run);
   if (run.error.empty()) CheckPairing(url, run);
+  // Held from the signer check until the engine has ended, so the file cannot be swapped.
+  UniqueFileHandle lock;
+  if (run.error.empty()) CheckSetupSigner(run.setupFile, lock, run.error);
   if (run.error.empty()) ExtractAndLaunch(workspace, run.setupFile, "", CommandTail(), !hidden);
+  lock.reset();
   if (run.downloaded) DeleteFileA(run.setupFile.c_str());
 }
 

@@ -6,12 +6,15 @@ talks to any address but 127.0.0.1."""
 
 import os
 import re
+import shutil
 import sys
+import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import agent_e2e as ag  # noqa: E402
 import agent_files  # noqa: E402
 import ondrix_e2e as e2e  # noqa: E402
+import test_signed_downloads as signing  # noqa: E402
 
 UPDATE = "Update.exe"
 PRODUCT_CLASS = "OndrixProduct"
@@ -30,12 +33,14 @@ class AgentUpdateTest(e2e.E2ETestCase):
         self.viewer = e2e.start_viewer(self.scratch)
         self.addCleanup(self.viewer.stop)
 
-    def offer(self, identity):
+    def offer(self, identity, signer=None):
         """The update setup (its engine records and takes over) and the information file."""
         engine = e2e.copy_exe("fake_engine", self.scratch, "engine.exe")
         update = os.path.join(self.server.root, UPDATE)
         e2e.build_setup(update, [engine], "engine.exe* --remove-atom --exit=0",
                         ["--identity", identity])
+        if signer:
+            signing.sign(update, signer)
         agent_files.write_info(self.server.root, ag.INFO, {
             "NewSetup": {"DownloadURL_UPDATE": self.server.url, "NameOfUpdateFile": UPDATE,
                          "SizeOfUpdateFile": os.path.getsize(update), "VersionNew": 101,
@@ -43,7 +48,7 @@ class AgentUpdateTest(e2e.E2ETestCase):
                          "RunningProcess": ag.c_path(self.product_exe),
                          "ProgramName": "Product"}})
 
-    def install(self):
+    def install(self, signer=None):
         """The installed product (running) and its agent with the settings file; returns the
         product's record file and the agent copy."""
         e2e.copy_exe("product", self.folder)
@@ -52,6 +57,8 @@ class AgentUpdateTest(e2e.E2ETestCase):
         self.assertTrue(e2e.wait_for_file(record, 15, contains="ready=1"), "no product")
         ag.write_settings(self.folder, {"ProbeSecondsInterval": 0})
         agent = ag.make_agent(os.path.join(self.folder, ag.AGENT), self.server.url)
+        if signer:
+            signing.sign(agent, signer)
         copy = os.path.join(self.folder, ag.COPY)
         with open(agent, "rb") as src, open(copy, "wb") as dst:
             dst.write(src.read())
@@ -116,6 +123,27 @@ class AgentUpdateTest(e2e.E2ETestCase):
         self.assertNotIn("close", e2e.read_record(product), "the product was closed for nothing")
         self.assertEqual(ag.settings_key(self.folder, "VersionOriginal"), "100")
         self.assertEqual(self.started_lines(ag.AGENT), [])
+
+    def test_update_signed_with_another_key_is_deleted_and_reported(self):
+        keys = tempfile.mkdtemp(prefix="ondrix-keys-")
+        self.addCleanup(shutil.rmtree, keys, True)
+        signing.make_keys(keys)
+        self.offer(ag.IDENTITY, signer="b")
+        product, copy = self.install(signer="a")
+        robot = e2e.start_robot(self.path("robot.txt"), "button:&OK", timeout_ms=40000)
+        self.start_copy(copy)
+
+        self.assertEqual(robot.wait(60), 0, e2e.read_text(self.path("robot.txt")))
+        box = e2e.read_robot_log(self.path("robot.txt")).boxes[0]
+        self.assertIn('signed by "%s"' % signing.SIGNER_B, box.text)
+        self.assertIn('Only a file signed by "%s" is run.' % signing.SIGNER_A, box.text)
+        self.assertEqual(box.title, "Error")
+        self.assertTrue(e2e.wait_until(
+            lambda: not os.path.exists(os.path.join(self.folder, UPDATE)), 10), "update kept")
+        self.assertTrue(ag.stop_copy(self.path("stop.txt")))
+        self.assertFalse(os.path.exists(self.record), "the update of another key ran")
+        self.assertNotIn("close", e2e.read_record(product), "the product was closed for nothing")
+        self.assertEqual(ag.settings_key(self.folder, "VersionOriginal"), "100")
 
 
 if __name__ == "__main__":

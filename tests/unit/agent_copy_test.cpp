@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "package/certificate_table.h"
 #include "package/package_reader.h"
 #include "package_fixture.h"
 #include "stub/agent_copy.h"
@@ -96,6 +97,69 @@ TEST(MakeAgentCopy, PackageEndPastTheDataIsIgnored) {
 
   original[original.size() - 5] = 1;
   EXPECT_EQ(data, original);
+}
+
+// The fixture's stub given a PE32 optional header whose security directory is (offset, size).
+void SetSecurityDirectory(std::string& bytes, uint32_t offset, uint32_t size) {
+  PutLe32(reinterpret_cast<uint8_t*>(&bytes[0x3C]), PeSignatureOffset);
+  const size_t optional = PeSignatureOffset + 24;
+  bytes[optional] = 0x0B;
+  bytes[optional + 1] = 0x01;
+  PutLe32(reinterpret_cast<uint8_t*>(&bytes[optional + 92]), 16);
+  PutLe32(reinterpret_cast<uint8_t*>(&bytes[optional + 96 + 32]), offset);
+  PutLe32(reinterpret_cast<uint8_t*>(&bytes[optional + 96 + 36]), size);
+}
+
+// A signed stub's copy keeps the signature after its package, so that the agent still knows the
+// signer; the package is found through PackageEnd and reads as the agent's.
+TEST(MakeAgentCopy, CarriesTheStubsCertificateTable) {
+  PackageParts parts = StubParts();
+  parts.writePackageEnd = true;
+  const std::string table = Tail(1200);
+  const std::string unsignedStub = BuildPackage(parts);
+  const size_t packageEnd = unsignedStub.size();
+  const size_t tableAt = (packageEnd + 7) / 8 * 8;
+  parts.appended = std::string(tableAt - packageEnd, '\0') + table;
+  std::string data = BuildPackage(parts);
+  SetSecurityDirectory(data, uint32_t(tableAt), uint32_t(table.size()));
+
+  MakeAgentCopy(data);
+
+  TCertificateTable t = CertificateTableOf(data);
+  ASSERT_EQ(t.size, table.size());
+  EXPECT_EQ(t.offset % 8, 0u);
+  EXPECT_EQ(data.substr(t.offset), table);
+  MemorySource source(data);
+  EXPECT_EQ(ReadPackageEnd(source), packageEnd);
+  TPackTrailer trailer = TrailerOf(data);
+  EXPECT_EQ(trailer.Magic, PackageMagic);
+  EXPECT_EQ(trailer.IsAgent, 1);
+}
+
+// A table the header places inside the package, or past the data, is not carried on.
+TEST(MakeAgentCopy, TableOutsideTheTailIsNotCarried) {
+  for (uint32_t offset : {uint32_t(100), uint32_t(1) << 30}) {
+    PackageParts parts = StubParts();
+    parts.writePackageEnd = true;
+    parts.appended = Tail(800);
+    std::string data = BuildPackage(parts);
+    const size_t packageEnd = data.size() - 800;
+    SetSecurityDirectory(data, offset, 800);
+    MakeAgentCopy(data);
+    EXPECT_EQ(data.size(), packageEnd) << offset;
+  }
+}
+
+TEST(AttachCertificateTable, RefusesWhatItCannotPlace) {
+  std::string noHeader(600, '\0');
+  EXPECT_FALSE(AttachCertificateTable(noHeader, "table"));
+  EXPECT_EQ(noHeader.size(), 600u);
+  std::string image = BuildPackage(StubParts());
+  SetSecurityDirectory(image, 0, 0);
+  const std::string before = image;
+  EXPECT_FALSE(AttachCertificateTable(image, ""));
+  EXPECT_FALSE(AttachCertificateTable(image, std::string(MaxCertificateTable + 1, 'x')));
+  EXPECT_EQ(image, before);
 }
 
 TEST(MakeAgentCopy, ShortDataStayAsTheyAre) {

@@ -1,0 +1,101 @@
+#include "package/crypt_api_win32.h"
+
+#include "util/system_win32.h"
+
+namespace {
+
+constexpr DWORD Encoding = X509_ASN_ENCODING | PKCS_7_ASN_ENCODING;
+
+HMODULE Crypt32() {
+  static HMODULE module = LoadSystemLibrary("crypt32.dll");
+  return module;
+}
+
+HMODULE WinTrust() {
+  static HMODULE module = LoadSystemLibrary("wintrust.dll");
+  return module;
+}
+
+template <typename Fn>
+Fn Bind(HMODULE module, const char* name) {
+  return module ? reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name)))
+                : nullptr;
+}
+
+using VerifyTrustFn = LONG(WINAPI*)(HWND, GUID*, LPVOID);
+using QueryObjectFn = BOOL(WINAPI*)(DWORD, const void*, DWORD, DWORD, DWORD, DWORD*, DWORD*,
+                                    DWORD*, HCERTSTORE*, HCRYPTMSG*, const void**);
+using MsgGetParamFn = BOOL(WINAPI*)(HCRYPTMSG, DWORD, DWORD, void*, DWORD*);
+using MsgControlFn = BOOL(WINAPI*)(HCRYPTMSG, DWORD, DWORD, const void*);
+using MsgCloseFn = BOOL(WINAPI*)(HCRYPTMSG);
+using FindCertFn = PCCERT_CONTEXT(WINAPI*)(HCERTSTORE, DWORD, DWORD, DWORD, const void*,
+                                           PCCERT_CONTEXT);
+using CompareKeyFn = BOOL(WINAPI*)(DWORD, PCERT_PUBLIC_KEY_INFO, PCERT_PUBLIC_KEY_INFO);
+using NameStringFn = DWORD(WINAPI*)(PCCERT_CONTEXT, DWORD, DWORD, void*, LPSTR, DWORD);
+using FreeCertFn = BOOL(WINAPI*)(PCCERT_CONTEXT);
+using CloseStoreFn = BOOL(WINAPI*)(HCERTSTORE, DWORD);
+
+}  // namespace
+
+namespace CryptApi {
+
+LONG VerifyTrust(GUID* action, WINTRUST_DATA* data) {
+  static const auto fn = Bind<VerifyTrustFn>(WinTrust(), "WinVerifyTrust");
+  // No window: the check never shows the system's own trust dialog.
+  return fn ? fn(static_cast<HWND>(INVALID_HANDLE_VALUE), action, data)
+            : LONG(TRUST_E_PROVIDER_UNKNOWN);
+}
+
+bool QueryEmbeddedSignature(const wchar_t* path, HCERTSTORE* store, HCRYPTMSG* message) {
+  static const auto fn = Bind<QueryObjectFn>(Crypt32(), "CryptQueryObject");
+  *store = nullptr;
+  *message = nullptr;
+  DWORD encoding = 0, content = 0, format = 0;
+  return fn && fn(CERT_QUERY_OBJECT_FILE, path, CERT_QUERY_CONTENT_FLAG_PKCS7_SIGNED_EMBED,
+                  CERT_QUERY_FORMAT_FLAG_BINARY, 0, &encoding, &content, &format, store, message,
+                  nullptr);
+}
+
+bool MsgGetParam(HCRYPTMSG message, DWORD type, DWORD index, void* data, DWORD* size) {
+  static const auto fn = Bind<MsgGetParamFn>(Crypt32(), "CryptMsgGetParam");
+  return fn && fn(message, type, index, data, size);
+}
+
+bool MsgVerifySigner(HCRYPTMSG message, CERT_INFO* signer) {
+  static const auto fn = Bind<MsgControlFn>(Crypt32(), "CryptMsgControl");
+  return fn && fn(message, 0, CMSG_CTRL_VERIFY_SIGNATURE, signer);
+}
+
+void MsgClose(HCRYPTMSG message) {
+  static const auto fn = Bind<MsgCloseFn>(Crypt32(), "CryptMsgClose");
+  if (fn && message) fn(message);
+}
+
+PCCERT_CONTEXT FindSubjectCert(HCERTSTORE store, CERT_INFO* subject) {
+  static const auto fn = Bind<FindCertFn>(Crypt32(), "CertFindCertificateInStore");
+  return fn ? fn(store, Encoding, 0, CERT_FIND_SUBJECT_CERT, subject, nullptr) : nullptr;
+}
+
+bool SamePublicKey(PCCERT_CONTEXT a, PCCERT_CONTEXT b) {
+  static const auto fn = Bind<CompareKeyFn>(Crypt32(), "CertComparePublicKeyInfo");
+  return fn && a && b &&
+         fn(X509_ASN_ENCODING, &a->pCertInfo->SubjectPublicKeyInfo,
+            &b->pCertInfo->SubjectPublicKeyInfo);
+}
+
+DWORD NameString(PCCERT_CONTEXT cert, char* buffer, DWORD size) {
+  static const auto fn = Bind<NameStringFn>(Crypt32(), "CertGetNameStringA");
+  return fn ? fn(cert, CERT_NAME_SIMPLE_DISPLAY_TYPE, 0, nullptr, buffer, size) : 0;
+}
+
+void FreeCert(PCCERT_CONTEXT cert) {
+  static const auto fn = Bind<FreeCertFn>(Crypt32(), "CertFreeCertificateContext");
+  if (fn && cert) fn(cert);
+}
+
+void CloseStore(HCERTSTORE store) {
+  static const auto fn = Bind<CloseStoreFn>(Crypt32(), "CertCloseStore");
+  if (fn && store) fn(store, 0);
+}
+
+}  // namespace CryptApi

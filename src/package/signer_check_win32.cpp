@@ -1,0 +1,152 @@
+#include "package/signer_check_win32.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "package/certificate_table.h"
+#include "package/crypt_api_win32.h"
+#include "package/signer_rules.h"
+#include "util/debug_log_win32.h"
+#include "util/files_win32.h"
+#include "util/system_win32.h"
+
+namespace {
+
+using UniqueCert = unique_any<PCCERT_CONTEXT, CryptApi::FreeCert>;
+using UniqueStore = unique_any<HCERTSTORE, CryptApi::CloseStore>;
+using UniqueMsg = unique_any<HCRYPTMSG, CryptApi::MsgClose>;
+
+// WINTRUST_ACTION_GENERIC_VERIFY_V2 (softpub.h): the Authenticode policy.
+constexpr GUID GenericVerifyV2 = {
+    0xaac56b, 0xcd44, 0x11d0, {0x8c, 0xc2, 0x00, 0xc0, 0x4f, 0xc2, 0x95, 0xee}};
+
+// A signer's certificate information is small; a larger size is not believed.
+constexpr DWORD SignerInfoLimit = 1 << 20;
+
+std::wstring Wide(const std::string& text) {
+  int count = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0);
+  if (count <= 0) return L"";
+  std::wstring wide(size_t(count), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, wide.data(), count);
+  wide.resize(size_t(count - 1));
+  return wide;
+}
+
+// The certificate that signed file's embedded signature, once the signature over the signed
+// content has been verified with that certificate's key; empty otherwise.
+UniqueCert ReadSigner(const std::string& file) {
+  UniqueStore store;
+  UniqueMsg message;
+  const std::wstring path = Wide(file);
+  const bool found = CryptApi::QueryEmbeddedSignature(path.c_str(), store.put(), message.put());
+  DWORD size = 0;
+  if (!found ||
+      !CryptApi::MsgGetParam(message.get(), CMSG_SIGNER_CERT_INFO_PARAM, 0, nullptr, &size) ||
+      size == 0 || size > SignerInfoLimit)
+    return {};
+  std::vector<uint64_t> info((size + 7) / 8);  // aligned for the pointers inside CERT_INFO
+  if (!CryptApi::MsgGetParam(message.get(), CMSG_SIGNER_CERT_INFO_PARAM, 0, info.data(), &size))
+    return {};
+  UniqueCert cert(
+      CryptApi::FindSubjectCert(store.get(), reinterpret_cast<CERT_INFO*>(info.data())));
+  if (!cert || !CryptApi::MsgVerifySigner(message.get(), cert.get()->pCertInfo)) return {};
+  return cert;
+}
+
+std::string NameOf(PCCERT_CONTEXT cert) {
+  char name[512] = "";
+  DWORD length = CryptApi::NameString(cert, name, sizeof(name));
+  return length > 1 ? std::string(name, length - 1) : "(no name)";
+}
+
+// The system's verdict on file's signature and digest, read through the lock's handle.
+LONG VerifyDigest(const std::string& file, HANDLE lock) {
+  const std::wstring path = Wide(file);
+  WINTRUST_FILE_INFO info{};
+  info.cbStruct = sizeof(info);
+  info.pcwszFilePath = path.c_str();
+  info.hFile = lock;
+  WINTRUST_DATA data{};
+  data.cbStruct = sizeof(data);
+  data.dwUIChoice = WTD_UI_NONE;
+  data.fdwRevocationChecks = WTD_REVOKE_NONE;
+  data.dwUnionChoice = WTD_CHOICE_FILE;
+  data.pFile = &info;
+  data.dwStateAction = WTD_STATEACTION_VERIFY;
+  data.dwProvFlags = WTD_REVOCATION_CHECK_NONE | WTD_CACHE_ONLY_URL_RETRIEVAL;
+  GUID action = GenericVerifyV2;
+  LONG result = CryptApi::VerifyTrust(&action, &data);
+  data.dwStateAction = WTD_STATEACTION_CLOSE;
+  CryptApi::VerifyTrust(&action, &data);
+  return result;
+}
+
+std::string CodeText(LONG code) {
+  char text[32];
+  snprintf(text, sizeof(text), "Code 0x%08lX", static_cast<unsigned long>(code));
+  return text;
+}
+
+// Digest good is required; a chain that ends at a root this system does not trust is not, since
+// the signer's key is compared with our own below.
+TSignerVerdict DigestVerdict(LONG trust) {
+  switch (static_cast<DWORD>(trust)) {
+    case 0:
+    case DWORD(CERT_E_UNTRUSTEDROOT):
+    case DWORD(CERT_E_CHAINING):
+      return TSignerVerdict::Accepted;
+    case DWORD(TRUST_E_NOSIGNATURE):
+    case DWORD(TRUST_E_SUBJECT_FORM_UNKNOWN):
+      return TSignerVerdict::Unsigned;
+    case DWORD(TRUST_E_BAD_DIGEST):
+      return TSignerVerdict::Changed;
+    default:
+      return TSignerVerdict::Uncheckable;
+  }
+}
+
+bool Refuse(TSignerVerdict verdict, const std::string& expected, const std::string& actual,
+            const std::string& detail, UniqueFileHandle& lock, std::string& error) {
+  lock.reset();
+  error = SignerRefusalText(verdict, expected, actual, detail);
+  ConsoleLine("CheckSetupSigner() - Refused: " + error);
+  return false;
+}
+
+UniqueFileHandle LockForReading(const std::string& file) {
+  return UniqueFileHandle(CreateFileA(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+}  // namespace
+
+bool CheckSetupSigner(const std::string& ownFile, const std::string& file, UniqueFileHandle& lock,
+                      std::string& error) {
+  error.clear();
+  lock = LockForReading(file);
+  if (!HasCertificateTable(ReadFilePart(ownFile, PeHeaderBytes, false, 0))) {
+    ConsoleLine("CheckSetupSigner() - This program is unsigned: " + file + " is not checked");
+    return true;
+  }
+  UniqueCert own = ReadSigner(ownFile);
+  if (!own) return Refuse(TSignerVerdict::OwnUnreadable, "", "", ownFile, lock, error);
+  const std::string expected = NameOf(own.get());
+  if (!lock) return Refuse(TSignerVerdict::Uncheckable, expected, "", LastErrorText(), lock, error);
+  const LONG trust = VerifyDigest(file, lock.get());
+  const TSignerVerdict verdict = DigestVerdict(trust);
+  if (verdict != TSignerVerdict::Accepted)
+    return Refuse(verdict, expected, "",
+                  verdict == TSignerVerdict::Uncheckable ? CodeText(trust) : "", lock, error);
+  UniqueCert signer = ReadSigner(file);
+  if (!signer) return Refuse(TSignerVerdict::Uncheckable, expected, "", "", lock, error);
+  if (!CryptApi::SamePublicKey(own.get(), signer.get()))
+    return Refuse(TSignerVerdict::OtherSigner, expected, NameOf(signer.get()), "", lock, error);
+  ConsoleLine("CheckSetupSigner() - " + file + " is signed by " + expected);
+  return true;
+}
+
+bool CheckSetupSigner(const std::string& file, UniqueFileHandle& lock, std::string& error) {
+  return CheckSetupSigner(ExeFile(), file, lock, error);
+}
