@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include <cstdio>
 #include <vector>
 
 #include "package/certificate_table.h"
@@ -11,6 +10,7 @@
 #include "util/debug_log_win32.h"
 #include "util/files_win32.h"
 #include "util/system_win32.h"
+#include "util/text.h"
 
 namespace {
 
@@ -83,11 +83,8 @@ LONG VerifyDigest(const std::string& file, HANDLE lock) {
   return result;
 }
 
-std::string CodeText(LONG code) {
-  char text[32];
-  snprintf(text, sizeof(text), "Code 0x%08lX", static_cast<unsigned long>(code));
-  return text;
-}
+// Built with the text helpers rather than printf, which the stub does not link.
+std::string CodeText(LONG code) { return "Code 0x" + UpperCase(HexText(static_cast<DWORD>(code), 8)); }
 
 // Digest good is required; a chain that ends at a root this system does not trust is not, since
 // the signer's key is compared with our own below.
