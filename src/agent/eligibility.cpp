@@ -26,7 +26,9 @@ int OfferStage(const TOfferFacts& facts, const std::function<bool()>& sizeOk) {
 
 bool IsValidForVersionText(const std::string& validVersions, int32_t versionOriginal) {
   if (validVersions.empty()) return true;
-  std::string wanted = "," + std::to_string(versionOriginal) + ",";
+  std::string wanted = ",";
+  wanted += std::to_string(versionOriginal);
+  wanted += ',';
   return ("," + validVersions + ",").find(wanted) != std::string::npos;
 }
 

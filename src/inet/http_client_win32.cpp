@@ -5,6 +5,7 @@
 #include "inet/download_rules.h"
 #include "inet/download_sink.h"
 #include "inet/error_page.h"
+#include "inet/http_status.h"
 #include "inet/prog_bar_win32.h"
 #include "util/debug_log_win32.h"
 #include "util/files_win32.h"
@@ -91,6 +92,21 @@ uint32_t QueryContentLength(HINTERNET request) {
   if (!InetQueryInfo(request, HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER, &value, &size))
     return UnknownContentLength;
   return value;
+}
+
+// Empty when the final status (after any redirection) is one a download accepts; otherwise the
+// text that names the status and url. Nothing of such an answer is saved.
+std::string StatusError(HINTERNET request, const std::string& url) {
+  DWORD code = 0;
+  DWORD size = sizeof(code);
+  if (!InetQueryInfo(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &code, &size))
+    code = 0;
+  if (IsDownloadStatus(code, false)) return "";
+  char reason[256] = {};
+  DWORD length = sizeof(reason) - 1;
+  if (!InetQueryInfo(request, HTTP_QUERY_STATUS_TEXT, reason, &length) || length >= sizeof(reason))
+    length = 0;
+  return HttpStatusError(code, std::string_view(reason, length), url);
 }
 
 // Last-Modified as a packed local file date-time; 0 when absent or invalid.
@@ -217,6 +233,8 @@ std::string Download(HWND window, const std::string& url, const std::string& nam
   UniqueHinternet request(
       InetOpenUrl(internet.get(), fullUrl, INTERNET_FLAG_RELOAD | NoCacheWrite));
   if (!request) return "Unable to open Internet Connection: " + fullUrl;
+  std::string statusError = StatusError(request.get(), fullUrl);
+  if (!statusError.empty()) return statusError;
   Response r{request.get(), name, QueryContentLength(request.get()), progressBar};
   uint32_t fileDate = QueryLastModified(request.get());
   if (r.length == 0) return fullUrl + " --- File Not Found !";
@@ -248,7 +266,10 @@ int64_t HTTP_GetFileSize(const std::string& url) {
   if (!internet) return -1;
   int64_t result = -1;
   UniqueHinternet request(InetOpenUrl(internet.get(), url, NoCacheWrite));
-  if (request) {
+  std::string statusError = request ? StatusError(request.get(), url) : "";
+  if (!statusError.empty()) {
+    ConsolePidLine(" HTTP_GetFileSize: " + statusError);
+  } else if (request) {
     uint32_t length = QueryContentLength(request.get());
     if (length != UnknownContentLength) result = length;
   }

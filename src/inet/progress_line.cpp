@@ -24,7 +24,11 @@ std::string SpokenDuration(int64_t seconds) {
   int64_t hours = minutes / 60;
   int64_t rest = minutes % 60;
   std::string text = std::to_string(hours) + " h";
-  if (rest != 0) text += " " + std::to_string(rest) + " min";
+  if (rest != 0) {
+    text += ' ';
+    text += std::to_string(rest);
+    text += " min";
+  }
   return About(text);
 }
 

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <new>
 
+#include "util/file_name_rule.h"
 #include "util/text.h"
 
 std::string ZLibErrorText(int code) {
@@ -106,30 +107,6 @@ void SplitRecord(const std::string& record, std::string& header, std::string& co
 
 namespace {
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
-bool IsReservedDeviceName(std::string element) {
-  // "CON.txt" and "con .log" name the device as well: compare the part before the first dot,
-  // without trailing blanks.
-  element = element.substr(0, element.find('.'));
-  while (!element.empty() && element.back() == ' ') element.pop_back();
-  for (char& c : element) c = char(std::toupper(static_cast<unsigned char>(c)));
-  static const char* const fixed[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
-  for (const char* name : fixed)
-    if (element == name) return true;
-  return element.size() == 4 && (element.starts_with("COM") || element.starts_with("LPT")) &&
-         element[3] >= '1' && element[3] <= '9';
-}
-
-bool IsSafeElement(const std::string& element) {
-  if (element.empty() || element.size() > 255) return false;
-  if (element == "." || element == "..") return false;
-  if (element.back() == '.' || element.back() == ' ') return false;
-  for (char c : element) {
-    auto u = static_cast<unsigned char>(c);
-    if (u < 0x20 || std::string_view("<>:\"|?*").find(c) != std::string_view::npos) return false;
-  }
-  return !IsReservedDeviceName(element);
-}
 }  // namespace
 
 bool IsSafeEntryName(const std::string& name) {
@@ -140,7 +117,7 @@ bool IsSafeEntryName(const std::string& name) {
   for (;;) {
     size_t end = start;
     while (end < name.size() && !IsSeparator(name[end])) ++end;
-    if (!IsSafeElement(name.substr(start, end - start))) return false;
+    if (!IsSafeFileName(std::string_view(name).substr(start, end - start))) return false;
     if (end == name.size()) return true;
     start = end + 1;
   }

@@ -168,8 +168,10 @@ bool Extraction::ExtractVolume(const std::string& fileName) {
   Trace("FileLen=" + IntToStr(int64_t(volumeEnd_)));
   if (trailer_.Magic != PackageMagic) return true;
   if (first) Progress(0, trailer_.FilesCount);
-  if (!ForceDirectories(target_))
-    ShowError(target_ + "<P><P>Unable to create Directory!<P><P>" + LastErrorText());
+  if (!ForceDirectories(target_)) {
+    std::string reason = LastErrorText();  // before any other call can change the error
+    ShowError(target_ + "<P><P>Unable to create Directory!<P><P>" + reason);
+  }
   if (!ChunkLoop(file)) {
     result_.PackageOk = false;
     return false;

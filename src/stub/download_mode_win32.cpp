@@ -15,6 +15,7 @@
 #include "stub/workspace_win32.h"
 #include "ui/msg_box_win32.h"
 #include "util/debug_log_win32.h"
+#include "util/file_name_rule.h"
 #include "util/files_win32.h"
 #include "util/pump_win32.h"
 #include "util/system_win32.h"
@@ -37,13 +38,6 @@ struct DownloadRun {
 std::string Text(const std::string& key) { return PackageText(ProgramPackage(), key); }
 uint8_t Charset() { return uint8_t(ProgramPackage().Charset()); }
 bool RunsHidden() { return HasSwitch("/hide") || ProgramPackage().Hidden(); }
-
-// Names from the package become paths in our folders, and the download first deletes every
-// "name.*" beside its destination: only a plain file name is taken.
-bool IsPlainFileName(const std::string& name) {
-  return !name.empty() && name != "." && name != ".." &&
-         name.find_first_of("\\/:") == std::string::npos;
-}
 
 bool CopyLastWriteTime(const std::string& from, const std::string& to) {
   UniqueFileHandle source(CreateFileA(from.c_str(), GENERIC_READ,
@@ -143,7 +137,7 @@ void DownloadAndLaunchWith(HWND window, const std::string& workspace,
                            const std::string& location, const std::string& fileName) {
   ConsoleLine("DownloadAndLaunch() - Start");
   DownloadRun run;
-  if (IsPlainFileName(fileName))
+  if (IsSafeFileName(fileName))
     ObtainAndLaunch(window, workspace, location, fileName, run);
   else
     run.error = "\"" + fileName + "\" --- Invalid setup file name";
@@ -157,7 +151,7 @@ void WriteAgentCopy(const std::string& workspace, const std::string& agentName) 
   ConsoleLine("WriteAgentCopy() - Start");
   std::string self = ExeFile();
   std::string data;
-  if (IsPlainFileName(agentName) && FileSize64(self) <= AgentCopyLimit)
+  if (IsSafeFileName(agentName) && FileSize64(self) <= AgentCopyLimit)
     data = ReadFilePart(self, AgentCopyLimit, false, 0);
   std::string target = workspace + "\\" + agentName;
   if (data.empty()) {
@@ -182,7 +176,7 @@ void RunDownloadMode(HWND window) {
   std::string agentName = package.AgentFileName();
   if (package.CreateAgent() && !agentName.empty()) WriteAgentCopy(workspace, agentName);
   std::string fileName = package.DownloadFileName();
-  if (!package.DownloadOnly() && IsPlainFileName(fileName) && FileExists(ExeDir(true) + fileName))
+  if (!package.DownloadOnly() && IsSafeFileName(fileName) && FileExists(ExeDir(true) + fileName))
     location = ExeDir(false);
   DownloadAndLaunchWith(window, workspace, location, fileName);
 }

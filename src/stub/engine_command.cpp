@@ -3,7 +3,11 @@
 #include "util/switches.h"
 #include "util/text.h"
 
-std::string HandOverToken(unsigned long threadId) { return "_" + std::to_string(threadId); }
+std::string HandOverToken(unsigned long threadId) {
+  std::string token = "_";
+  token += std::to_string(threadId);
+  return token;
+}
 
 std::string HandOverAtomName(const std::string& token) {
   return "JtwpMkjvfwGglgVwcnqDeEsbsny" + token;
@@ -21,7 +25,10 @@ std::string EngineParameterText(const std::string& extraParameters,
                                 const std::string& launchEntry) {
   std::string text = extraParameters;
   size_t star = launchEntry.find('*');
-  if (star != std::string::npos) text += " " + Trim(launchEntry.substr(star + 1));
+  if (star != std::string::npos) {
+    text += ' ';
+    text += Trim(launchEntry.substr(star + 1));
+  }
   return Trim(text);
 }
 

@@ -1,6 +1,8 @@
 // The setup stub's one piece of work, run from the first tick of its status window.
 #include "stub/setup_tick_win32.h"
 
+#include <exception>
+
 #include "package/package_reader.h"
 #include "util/command_line_win32.h"
 #include "stub/download_mode_win32.h"
@@ -8,10 +10,12 @@
 #include "stub/process_state_win32.h"
 #include "stub/status_window_win32.h"
 #include "stub/workspace_win32.h"
+#include "util/debug_log_win32.h"
 #include "util/system_win32.h"
 
-void SetupTimerTick(HWND window) {
-  KillTimer(window, StatusTimerId);  // the flow pumps messages: a second tick must not rerun it
+namespace {
+
+void RunSetupFlow(HWND window) {
   const TGFileInfo& package = ProgramPackage();
   std::string agentName = package.CreateAgent() ? package.AgentFileName() : "";
   if (package.DownloadMode()) {
@@ -22,6 +26,25 @@ void SetupTimerTick(HWND window) {
     bool hidden = HasSwitch("/hide") || package.Hidden();
     ExtractAndLaunch(WorkspaceDir(), packageFile, agentName, CommandTail(), !hidden);
   }
+}
+
+}  // namespace
+
+void FinishSetupFlow(HWND window, SetupFlow flow) {
+  try {
+    flow(window);
+  } catch (const std::exception& e) {
+    SetProcessExitCode(ExitSetupFailed);
+    ConsolePidLine(std::string(" Setup ended by an error: ") + e.what());
+  } catch (...) {
+    SetProcessExitCode(ExitSetupFailed);
+    ConsolePidLine(" Setup ended by an error");
+  }
   DeleteWorkspace();
   PostQuitMessage(0);
+}
+
+void SetupTimerTick(HWND window) {
+  KillTimer(window, StatusTimerId);  // the flow pumps messages: a second tick must not rerun it
+  FinishSetupFlow(window, RunSetupFlow);
 }

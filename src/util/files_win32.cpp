@@ -79,7 +79,13 @@ bool ForceDirectories(const std::string& path) {
   if (DirectoryExists(dir)) return true;
   std::string parent = ExtractFileDir(dir);
   if (!parent.empty() && parent.size() < dir.size() && !ForceDirectories(parent)) return false;
-  return CreateDirectoryA(dir.c_str(), nullptr) || DirectoryExists(dir);
+  if (CreateDirectoryA(dir.c_str(), nullptr)) return true;
+  // The caller reports why the folder is missing: the reason is the creation's, not that of
+  // the look that follows (which would read "file not found" for a folder denied to us).
+  DWORD error = GetLastError();
+  if (DirectoryExists(dir)) return true;  // made by someone else in the meantime
+  SetLastError(error);
+  return false;
 }
 
 std::string ReadFilePart(const std::string& file, uint64_t maxBytes, bool trim, int64_t offset) {

@@ -8,7 +8,9 @@
 
 bool FileExists(const std::string& path);
 bool DirectoryExists(const std::string& path);
-bool ForceDirectories(const std::string& path);  // creates missing parents; true when it exists
+// Creates missing parents; true when the folder exists. On failure GetLastError is the reason
+// of the creation that failed.
+bool ForceDirectories(const std::string& path);
 double DiskFreeBytes(const std::string& path);
 std::string ReadFilePart(const std::string& file, uint64_t maxBytes, bool trim, int64_t offset);
 // Progress(total, written, cancel): called before the first chunk and after each chunk.

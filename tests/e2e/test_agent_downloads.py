@@ -108,8 +108,7 @@ class AgentDownloadsTest(e2e.E2ETestCase):
         self.write(self.agent_file("Product.info"), b"[NewSetup]\r\nVersionNew=7\r\n")
         r = self.probe("--chain", "--location=%s/missing" % self.base)
         self.assertEqual(r["ok"], "0")
-        self.assertTrue(r["error"].startswith("<B>404 File Not Found...</B><P><P>URL:  %s/missing/"
-                                              "Product.info." % self.base), r["error"])
+        self.assertEqual(r["error"], "404 File Not Found: %s/missing/Product.info" % self.base)
         self.assertEqual((r["stage"], r["reason"]), ("0", "Error downloading .INFO file"))
         # What came is what the next reader finds: no trace of the earlier offer.
         self.assertNotIn(b"VersionNew", self.read(self.agent_file("Product.info")))
@@ -124,27 +123,40 @@ class AgentDownloadsTest(e2e.E2ETestCase):
         self.assertEqual(self.read(self.agent_file("Update.exe")), update)
         self.assertFalse(os.path.exists(self.path("Update.exe")))
 
-    def test_error_page_in_place_of_the_update_is_refused(self):
-        # The server answers with its error page, which is no package of ours: the agent says
-        # so in an error box, keeps neither the page nor the stale copy it had before, and,
-        # since the download was announced, tells that it could not download from the web.
+    def test_missing_update_is_refused_by_its_status(self):
+        # The server answers 404 with a page of its own: nothing of it is kept, nor the stale
+        # copy the agent had before, and, since the download was announced, the agent tells
+        # that it could not download from the web.
         self.write(self.agent_file("Update.exe"), self.read(self.setup_file("Old.exe", IDENTITY)))
         self.write(self.agent_file("Product.info"),
                    b"[NewSetup]\r\nRequestConfirmationBeforeDownload=1\r\n")
         robot_log = self.path("robot.txt")
-        robot = e2e.start_robot(robot_log, "key:ESCAPE", count=2)
+        robot = e2e.start_robot(robot_log, "key:ESCAPE", count=1)
         r = self.probe("--kind=2", "--name=Update.exe", "--location=" + self.base)
+        robot.wait(timeout=30)
+        self.assertEqual(r["ok"], "0")
+        self.assertEqual(r["error"], "404 File Not Found: %s/Update.exe" % self.base)
+        self.assertFalse(os.path.exists(self.agent_file("Update.exe")))
+        boxes = e2e.read_robot_log(robot_log).boxes
+        self.assertEqual(len(boxes), 1)
+        # A mode 0 box heads its text with the caption.
+        self.assertRegex(boxes[0].text, r"^ATTENTION\s+%s/Update\.exe\s+Unable to Download "
+                         r"File!\s*$" % re.escape(self.base))
+
+    def test_error_page_in_place_of_the_update_is_refused(self):
+        # The server answers "200 OK" with its error page, which is no package of ours: the
+        # agent says so in an error box and keeps nothing of it.
+        location = self.base + "/page?mode=errorpage&x="
+        robot_log = self.path("robot.txt")
+        robot = e2e.start_robot(robot_log, "key:ESCAPE", count=1)
+        r = self.probe("--kind=2", "--name=Update.exe", "--location=" + location)
         robot.wait(timeout=30)
         self.assertEqual(r["ok"], "0")
         self.assertTrue(r["error"].startswith("<B>404 File Not Found...</B>"), r["error"])
         self.assertFalse(os.path.exists(self.agent_file("Update.exe")))
         boxes = e2e.read_robot_log(robot_log).boxes
-        self.assertEqual(len(boxes), 2)
+        self.assertEqual(len(boxes), 1)
         self.assertIn("404 File Not Found...", boxes[0].text)
-        self.assertIn("%s/Update.exe" % self.base, boxes[0].text)
-        # A mode 0 box heads its text with the caption.
-        self.assertRegex(boxes[1].text, r"^ATTENTION\s+%s/Update\.exe\s+Unable to Download "
-                         r"File!\s*$" % re.escape(self.base))
 
     def test_test_mode_without_info_file_asks_no_server(self):
         empty = self.path("testlocation")

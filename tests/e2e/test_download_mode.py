@@ -224,13 +224,35 @@ class DownloadModeTest(e2e.E2ETestCase):
         self.assertFalse(os.path.exists(self.temp_setup), "the download was not deleted")
         return boxes[0].text
 
-    def test_html_error_page_is_named_with_the_full_address(self):
+    def test_missing_setup_file_is_named_by_its_status_and_full_address(self):
+        # A plain server's own 404 page, which looks like no error page: the status tells.
         stub = self.download_stub("--download-file", "missing.exe", "--download-identity", PAIR)
 
         text = self.failure_box(stub)
 
-        self.assertIn("404 File Not Found", text)
-        self.assertIn("http://127.0.0.1:%d/missing.exe." % self.server.port, text)
+        self.assertIn("404 File Not Found: http://127.0.0.1:%d/missing.exe" % self.server.port,
+                      text)
+        self.assertNotIn("Bad Secret Token", text)
+
+    def test_other_failure_status_is_named_with_code_and_reason(self):
+        self.served_setup("--exit=6")
+        stub = self.download_stub("--download-file", "setup.exe", "--download-identity", PAIR,
+                                  location=self.server.location("mode=status&code=503"))
+
+        text = self.failure_box(stub)
+
+        self.assertIn("HTTP 503 Service Unavailable: http://127.0.0.1:%d/setup.exe?mode=status"
+                      % self.server.port, text)
+        self.assertNotIn("Bad Secret Token", text)
+
+    def test_html_error_page_sent_as_success_is_named_with_the_full_address(self):
+        stub = self.download_stub("--download-file", "setup.exe", "--download-identity", PAIR,
+                                  location=self.server.location("mode=errorpage"))
+
+        text = self.failure_box(stub)
+
+        self.assertIn("404 File Not Found...", text)
+        self.assertIn("http://127.0.0.1:%d/setup.exe?mode=errorpage" % self.server.port, text)
         self.assertNotIn("Bad Secret Token", text)
 
     def test_setup_of_another_pairing_is_refused(self):

@@ -184,15 +184,41 @@ class HttpClientTest(e2e.E2ETestCase):
     def test_size_query(self):
         viewer = e2e.start_viewer(self.scratch)
         self.serve("setup.bin", os.urandom(12345))
+        missing = self.url("missing.bin")
+        failing = self.url("setup.bin", "mode=status&code=500")
         cases = [(self.url("setup.bin"), "12345"),
                  (self.url("setup.bin", "mode=nolength"), "-1"),
-                 ("http://127.0.0.1:1/setup.bin", "-1")]
+                 ("http://127.0.0.1:1/setup.bin", "-1"),
+                 # A failure status is no size, whatever length its page has.
+                 (missing, "-1"),
+                 (failing, "-1")]
         for url, size in cases:
             with self.subTest(url=url):
                 self.assertEqual(self.probe("size", url)["size"], size)
         viewer.stop()
-        self.assertEqual([l for l in viewer.lines() if "HTTP_GetFileSize" in l],
+        self.assertEqual([l for l in viewer.lines() if "HTTP_GetFileSize=" in l],
                          ["HTTP_GetFileSize=%s  %s" % (size, url) for url, size in cases])
+        reasons = [l.split(" ", 1)[1] for l in viewer.lines() if " HTTP_GetFileSize: " in l]
+        self.assertEqual(reasons, ["HTTP_GetFileSize: 404 File Not Found: " + missing,
+                                   "HTTP_GetFileSize: HTTP 500 Internal Server Error: " + failing])
+
+    def test_status_outside_success_saves_nothing_and_names_status_and_address(self):
+        self.serve("setup.bin", os.urandom(3000))
+        cases = [(self.url("missing.exe"), "404 File Not Found: "),
+                 (self.url("setup.bin", "mode=notfound"), "404 File Not Found: "),
+                 (self.url("setup.bin", "mode=status&code=403"), "HTTP 403 Forbidden: "),
+                 (self.url("setup.bin", "mode=status&code=500"), "HTTP 500 Internal Server Error: "),
+                 # Partial content is only good for a range we asked for; the download asks none.
+                 (self.url("setup.bin", "mode=status&code=206"), "HTTP 206 Partial Content: ")]
+        for url, text in cases:
+            with self.subTest(url=url):
+                dest = self.dest("setup.bin", b"old contents")
+                r = self.download(url, dest)
+                self.assertEqual(r["error"], text + url)
+                self.assertEqual(self.read(dest), b"old contents")
+                self.assertEqual(self.leftovers(dest), [])
+                r = self.download(url, None)
+                self.assertEqual((r["error"], r["data_size"]), (text + url, "0"))
 
     def test_url_scheme_handling(self):
         body = self.serve("setup.bin", os.urandom(2000))
@@ -209,7 +235,8 @@ class HttpClientTest(e2e.E2ETestCase):
         self.assertEqual(r["error"], "Unable to open Internet Connection: " + https)
 
     def test_html_error_page_is_explained(self):
-        url = self.url("missing.exe")
+        # A server that answers "200 OK" with its error page: the page is what came.
+        url = self.url("missing.exe", "mode=errorpage")
         r = self.download(url, None)
         self.assertEqual(r["error"], "")
         self.assertEqual(r["explain"], not_found_text(url) + IIS_HINT)

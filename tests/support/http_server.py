@@ -10,7 +10,10 @@ until it is terminated.
 Each request chooses how it is answered by its query string:
   (none) or mode=normal      the file with Content-Length and Last-Modified
   mode=nolength              the file without Content-Length; the connection closes after it
-  mode=errorpage             a 404 HTML error page (also the answer for a missing file)
+  mode=errorpage             an HTML error page sent as status 200, as some servers do
+  mode=notfound              status 404 with a short page of the server's own, which does not
+                             look like the error page above (also the answer for a missing file)
+  mode=status&code=N         status N (with its usual reason) and a short page
   mode=short&send=N          announces the whole file but sends only its first N bytes (default:
                              half), then closes the connection
   mode=slow&piece=N&delay=MS sends the file in pieces of N bytes (default 100) with MS
@@ -29,6 +32,9 @@ import urllib.parse
 ERROR_PAGE = (b"<HTML><HEAD><TITLE>404 Not Found</TITLE></HEAD><BODY><H1>Not Found</H1>"
               b"The requested URL was not found on this server.<HR>Microsoft-IIS/6.0</BODY></HTML>")
 
+# A plain server's own answer to a missing file: no title, nothing an error-page check knows.
+NOT_FOUND_PAGE = b"<!DOCTYPE html><html><body><p>Nothing is here.</p></body></html>\n"
+
 
 class Handler(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
@@ -46,8 +52,15 @@ class Handler(http.server.BaseHTTPRequestHandler):
         query = dict(urllib.parse.parse_qsl(url.query))
         mode = query.get("mode", "normal")
         path = os.path.join(self.root, urllib.parse.unquote(url.path).lstrip("/"))
-        if mode == "errorpage" or not os.path.isfile(path):
-            self.answer(404, ERROR_PAGE, {"Content-Type": "text/html"})
+        html = {"Content-Type": "text/html"}
+        if mode == "errorpage":
+            self.answer(200, ERROR_PAGE, html)
+            return
+        if mode == "status":
+            self.answer(int(query.get("code", 500)), NOT_FOUND_PAGE, html)
+            return
+        if mode == "notfound" or not os.path.isfile(path):
+            self.answer(404, NOT_FOUND_PAGE, html)
             return
         with open(path, "rb") as f:
             body = f.read()

@@ -80,7 +80,7 @@ TEST_F(LanguageTest, SectionChoice) {
 // The choice walks the block once: a block of many sections is no slower than its length.
 TEST_F(LanguageTest, LongBlockFindsItsLastSection) {
   std::string block = "\x02";
-  for (int i = 0; i < 50000; ++i) block += Section("L" + std::to_string(i), {"s1=x"}) + "\x02";
+  for (int i = 0; i < 50000; ++i) block += Section(std::string("L").append(std::to_string(i)), {"s1=x"}) + "\x02";
   block += Section("German", {"s1=Entpacken"}) + "\x02";
   EXPECT_EQ(ChooseLanguageSection(block, German), Section("German", {"s1=Entpacken"}));
   EXPECT_EQ(ChooseLanguageSection(block + "\x01", German), "*");  // not a closed list

@@ -439,7 +439,7 @@ TEST(RunTimeDirs, EmptyDefinitionsNeverResolve) {
 TEST(RunTimeDirs, SelfReferenceEndsEmpty) {
   RunTimeDirs dirs({"<RunTimeDir_1>"});
   std::function<std::string(const std::string&)> resolve = [&](const std::string&) {
-    return "x" + dirs.Get(1, resolve);
+    return std::string("x").append(dirs.Get(1, resolve));
   };
   EXPECT_EQ(dirs.Get(1, resolve), "x");
 }

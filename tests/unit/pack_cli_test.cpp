@@ -296,7 +296,7 @@ TEST_F(PackCli, EveryChunkCarriesACheckUnlessRawStoreIsAsked) {
     std::string note = "note: " + std::to_string(raw) + " raw stored chunk(s) carry no check";
     EXPECT_EQ(v.out.find(note) != std::string::npos, raw > 0) << v.out;
 
-    fs::path target = dir / ("x" + std::to_string(&c - cases));
+    fs::path target = dir / std::string("x").append(std::to_string(&c - cases));
     ASSERT_EQ(Run({"extract", setup, "-o", target.string()}).status, 0);
     for (const char* name : {"Engine.exe", "readme.txt", "sub/data.bin", "sub/empty.dat"})
       EXPECT_EQ(ReadAll(target / name), ReadAll(in / name)) << name;

@@ -111,7 +111,7 @@ TEST(SpaceNeededRoundTrip, ReaderPicksTheEntryForEachClusterSize) {
   ASSERT_TRUE(w.Begin(FakeStub()));
   const uint64_t sizes[] = {1, 700, 5000, 70000, 0};
   for (size_t i = 0; i < std::size(sizes); ++i)
-    ASSERT_TRUE(w.AddChunk("f" + std::to_string(i), 0, std::string(sizes[i], 'a')));
+    ASSERT_TRUE(w.AddChunk(std::string("f").append(std::to_string(i)), 0, std::string(sizes[i], 'a')));
   ASSERT_TRUE(w.Finish());
   MemorySource source(out.Volumes[0]);
   TPackTrailer t = ReadTrailer(source);

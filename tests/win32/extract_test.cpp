@@ -257,6 +257,20 @@ TEST_F(ExtractTest, AFailedWriteIsShownOnceAndTheRunGoesOn) {
   EXPECT_EQ(SaveFailureCount(), 2);
 }
 
+TEST_F(ExtractTest, AFolderThatCannotBeMadeIsShownWithItsReason) {
+  // Linux's /sys refuses new folders even to root; Wine says access denied.
+  if (!DirectoryExists("Z:\\sys")) GTEST_SKIP() << "no /sys to be refused by";
+  target_ = "Z:\\sys\\ondrix_denied\\deep";
+  Volume v;
+  v.filesCount = 1;
+  v.chunks = {Compressed(Record("a.txt", 0, "A"))};
+  Extract(Put("setup.exe", v));
+  SetLastError(ERROR_ACCESS_DENIED);
+  std::string denied = LastErrorText();
+  ASSERT_FALSE(errors_.empty());
+  EXPECT_EQ(errors_[0], target_ + "<P><P>Unable to create Directory!<P><P>" + denied);
+}
+
 TEST_F(ExtractTest, AVolumeCutShortEndsTheRunAsBad) {
   struct Case {
     const char* what;

@@ -142,6 +142,19 @@ TEST_F(FilesTest, ExistenceAndForceDirectories) {
   EXPECT_FALSE(ForceDirectories(""));
 }
 
+// Linux's /sys refuses new folders even to root: Wine reports the creation as access denied,
+// while a look at the missing folder afterwards would say "file not found".
+constexpr const char* DeniedFolder = "Z:\\sys\\ondrix_denied";
+
+TEST_F(FilesTest, ForceDirectoriesKeepsTheReasonOfTheFailedCreation) {
+  if (!DirectoryExists("Z:\\sys")) GTEST_SKIP() << "no /sys to be refused by";
+  for (std::string path : {std::string(DeniedFolder), std::string(DeniedFolder) + "\\a\\b"}) {
+    SetLastError(0);
+    EXPECT_FALSE(ForceDirectories(path)) << path;
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_ACCESS_DENIED)) << path;
+  }
+}
+
 TEST_F(FilesTest, FileSize64TakesTheFirstFileOfAMask) {
   ForceDirectories(root_ + "dir.dat");
   Put("one.dat", "12345");

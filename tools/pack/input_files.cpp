@@ -30,7 +30,7 @@ bool Readable(const std::string& path) {
 
 std::string PackageName(const fs::path& relative) {
   std::string name;
-  for (const fs::path& part : relative) name += (name.empty() ? "" : "\\") + Utf8Of(part);
+  for (const fs::path& part : relative) name.append(name.empty() ? "" : "\\").append(Utf8Of(part));
   return name;
 }
 

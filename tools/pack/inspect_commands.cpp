@@ -75,7 +75,7 @@ void PrintVolume(const VolumeView& v, Console& c) {
         ", TrailerSize " + std::to_string(t.TrailerSize) + ", Checksum " + ChecksumText(v));
   c.Out("  flags: " + FlagsText(t));
   std::string space;
-  for (uint32_t n : t.SpaceNeeded) space += " " + std::to_string(n);
+  for (uint32_t n : t.SpaceNeeded) space.append(" ").append(std::to_string(n));
   c.Out("  SpaceNeeded:" + space);
 }
 
