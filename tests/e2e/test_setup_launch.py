@@ -91,7 +91,7 @@ class HandOver(SetupCase):
         # (engine option, atom removed by the engine itself, start-up link left). A successor
         # that takes the atom a moment after the engine ended still counts as taking over.
         cases = ((" --remove-atom", True, False), ("", None, True),
-                 (" --hand-over-ms=300", None, False))
+                 (" --hand-over-ms=150", None, False))
         for option, removed, startup_left in cases:
             with self.subTest(option=option):
                 self.prepare()
