@@ -273,9 +273,15 @@ def peer_row(label, ours, peer):
 def beside_nsis(work, mixed, setup):
     print("whole runs beside an NSIS installer of the same files (under Wine, best of two):")
     peer = nsis_setup(work, "mixed-nsis.exe", mixed)
-    nsis = best_of(2, lambda: wall_seconds(peer, [])) if peer else None
-    peer_row("hidden (/hide)", best_of(2, lambda: wall_seconds(setup, ["/hide"])), nsis)
-    peer_row("with the status window", best_of(2, lambda: wall_seconds(setup, [])), nsis)
+    best = {}
+    for _ in range(2):  # alternating, so that a passing load favours no side
+        for key, exe, args in (("nsis", peer, []), ("hidden", setup, ["/hide"]),
+                               ("window", setup, [])):
+            if exe:
+                seconds = wall_seconds(exe, args)
+                best[key] = min(best.get(key, seconds), seconds)
+    peer_row("hidden (/hide)", best["hidden"], best.get("nsis"))
+    peer_row("with the status window", best["window"], best.get("nsis"))
     three = os.path.join(work, "three")
     for i in range(2):
         make_file(three, "file%d.bin" % i, 64 * 1024, zeros=False)
