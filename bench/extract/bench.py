@@ -8,6 +8,10 @@
 2. Files of zeros of 256 and 512 MiB: the stub's time should grow in proportion to the size.
 3. Peak memory (VmHWM of the Wine process that runs the stub) while extracting a 1 GiB file,
    beside the peak for a 1 MiB file.
+4. Whole runs of the mixed set beside an installer of the same files made with makensis (zlib,
+   silent: it extracts to the temporary folder, runs the same do-nothing engine, waits for it and
+   removes the folder), hidden and with the status window; and for a three-file setup the time
+   from the start of the process to the start of the engine, beside the same for makensis.
 """
 
 import argparse
@@ -98,7 +102,7 @@ def timed(cmd, cwd=None):
     return time.monotonic() - start
 
 
-def build_setup(work, name, data_folder, extra=()):
+def build_setup(work, name, data_folder, extra=(), launch="fake_engine.exe* --no-record --exit=0"):
     engine = os.path.join(work, "engine")
     if not os.path.isdir(engine):
         os.makedirs(engine)
@@ -106,7 +110,7 @@ def build_setup(work, name, data_folder, extra=()):
     setup = os.path.join(work, name)
     inputs = [os.path.join(data_folder, n) for n in sorted(os.listdir(data_folder))]
     e2e.run_pack(["build", "--stub", e2e.win32_exe("stub"), "-o", setup, "--level", LEVEL,
-                  "--launch", "fake_engine.exe* --no-record --exit=0"] + list(extra)
+                  "--launch", launch] + list(extra)
                  + [os.path.join(engine, "fake_engine.exe")] + inputs, timeout=3600)
     return setup
 
@@ -206,6 +210,90 @@ def checked_against_raw(work, mixed, setup):
     os.remove(raw)
 
 
+# ---- whole runs beside makensis ---------------------------------------------------------------
+
+NSIS_SCRIPT = r"""Unicode false
+SetCompressor zlib
+SilentInstall silent
+RequestExecutionLevel user
+OutFile "%(out)s"
+Section
+  SetOutPath "$TEMP\nsis_peer"
+  File "%(engine)s"
+  File /r "%(data)s/*"
+  ExecWait '"$TEMP\nsis_peer\fake_engine.exe" %(engine_args)s'
+  SetOutPath "$TEMP"
+  RMDir /r "$TEMP\nsis_peer"
+SectionEnd
+"""
+
+
+def nsis_setup(work, name, data_folder, engine_args="--no-record --exit=0"):
+    """The peer installer of the same files, or None when makensis is missing."""
+    if not shutil.which("makensis"):
+        return None
+    out = os.path.join(work, name)
+    script = out + ".nsi"
+    with open(script, "w") as f:
+        f.write(NSIS_SCRIPT % {"out": out, "data": data_folder, "engine_args": engine_args,
+                               "engine": os.path.join(work, "engine", "fake_engine.exe")})
+    subprocess.run(["makensis", "-V1", script], check=True, stdout=subprocess.DEVNULL)
+    return out
+
+
+def wall_seconds(setup, args, env=None):
+    result = e2e.run_wine(setup, args, env=env, timeout=3600, cwd=os.path.dirname(setup))
+    if result.returncode != 0:
+        raise SystemExit("%s exited with %d" % (setup, result.returncode))
+    return result.seconds
+
+
+def best_of(runs, measure):
+    return min(measure() for _ in range(runs))
+
+
+def engine_start_seconds(setup, args, record):
+    """From the start of the process to the engine's record file (best of three)."""
+    def once():
+        if os.path.exists(record):
+            os.remove(record)
+        start = time.time()
+        wall_seconds(setup, args, {e2e.ENGINE_RECORD_VAR: e2e.wine_path(record)})
+        return os.stat(record).st_mtime - start
+    return best_of(3, once)
+
+
+def peer_row(label, ours, peer):
+    if peer is None:
+        print("  %-44s %8.2f s   (makensis is not installed)" % (label, ours))
+    else:
+        print("  %-44s %8.2f s   NSIS %8.2f s   ratio %5.2f" % (label, ours, peer, ours / peer))
+
+
+def beside_nsis(work, mixed, setup):
+    print("whole runs beside an NSIS installer of the same files (under Wine, best of two):")
+    peer = nsis_setup(work, "mixed-nsis.exe", mixed)
+    best = {}
+    for _ in range(2):  # alternating, so that a passing load favours no side
+        for key, exe, args in (("nsis", peer, []), ("hidden", setup, ["/hide"]),
+                               ("window", setup, [])):
+            if exe:
+                seconds = wall_seconds(exe, args)
+                best[key] = min(best.get(key, seconds), seconds)
+    peer_row("hidden (/hide)", best["hidden"], best.get("nsis"))
+    peer_row("with the status window", best["window"], best.get("nsis"))
+    three = os.path.join(work, "three")
+    for i in range(2):
+        make_file(three, "file%d.bin" % i, 64 * 1024, zeros=False)
+    small = build_setup(work, "three.exe", three, launch="fake_engine.exe* --exit=0")
+    record = os.path.join(work, "engine-record.txt")
+    peer = nsis_setup(work, "three-nsis.exe", three, "--exit=0")
+    print("three-file setup, process start to engine start (best of three):")
+    nsis = engine_start_seconds(peer, [], record) if peer else None
+    peer_row("hidden (/hide)", engine_start_seconds(small, ["/hide"], record), nsis)
+    peer_row("with the status window", engine_start_seconds(small, [], record), nsis)
+
+
 # ---- the report ------------------------------------------------------------------------------
 
 def row(label, ours, peer):
@@ -218,6 +306,8 @@ def main():
     parser.add_argument("--quick", action="store_true", help="a 32 MiB set, 64/128 MiB zeros")
     parser.add_argument("--checks-only", action="store_true",
                         help="only the mixed set, checked chunks against raw stored ones")
+    parser.add_argument("--runs-only", action="store_true",
+                        help="only the mixed set's whole runs beside makensis")
     args = parser.parse_args()
     work = os.path.abspath(args.work)
     shutil.rmtree(work, ignore_errors=True)
@@ -232,10 +322,15 @@ def main():
     print("mixed set: %d files, %d MiB; setup %.1f MiB, zip %.1f MiB"
           % (count, 256 // scale, os.path.getsize(setup) / MiB,
              os.path.getsize(os.path.join(work, "mixed.zip")) / MiB))
+    if args.runs_only:
+        beside_nsis(work, mixed, setup)
+        shutil.rmtree(work, ignore_errors=True)
+        return
     row("ondrix-pack extract (native)", pack_extract_seconds(work, setup), peer)
     stub_seconds, wall, _ = stub_run(work, setup)
     row("stub under Wine (UnCompressTime)", stub_seconds, peer)
     print("  (stub run from start to exit under Wine: %.2f s)" % wall)
+    beside_nsis(work, mixed, setup)
     checked_against_raw(work, mixed, setup)
     shutil.rmtree(mixed, ignore_errors=True)
     if args.checks_only:

@@ -6,7 +6,6 @@
 // return the same object and ignore their argument.
 TProgBar& SharedProgBar(const TProgressCallback& callback);
 TProgBar* ExistingProgBar();  // null until SharedProgBar has run
-// One pumping pass: dispatch pending messages, no sleep; skipped when the last pass was less
-// than ProgressPumpIntervalMs ago, which still lets a close request end a transfer at once.
-constexpr unsigned ProgressPumpIntervalMs = 16;
+// One pumping pass through the shared throttle (PumpPending): no sleep, and a close request
+// still ends a transfer at once.
 void ProgressPumpPass();

@@ -24,19 +24,7 @@ int saveFailures = 0;
 constexpr size_t ReadPiece = 65536;
 // The agent copy is the stub image and its header blocks: anything larger is not ours.
 constexpr uint64_t MaxAgentBytes = uint64_t(64) << 20;
-constexpr DWORD PumpIntervalMs = 10;
 constexpr size_t WritePiece = size_t(1) << 20;
-
-// Messages are dispatched between reads, inflate steps and files, but at most every few
-// milliseconds: each look at the queue costs a round trip to the window system, which would
-// otherwise dominate a package of many small files.
-void Pump() {
-  static DWORD last = 0;
-  DWORD now = GetTickCount();
-  if (now - last < PumpIntervalMs) return;
-  last = now;
-  YieldX(0);
-}
 
 // The extraction's diagnostic lines go to the agent log and to the console channel.
 void Trace(const std::string& text) {
@@ -146,7 +134,9 @@ ExtractResult Extraction::Run() {
   }
   Trace("UnCompressTime: " + IntToStr(int64_t(GetTickCount() - start)) + " MS");
   Trace("");
-  WaitYield(0, 500);
+  // The last steps' repaints are queued: let them through. How long the finished bar stays in
+  // view is the caller's affair (the launch flow waits until its window has painted).
+  YieldX(0);
   return result_;
 }
 
@@ -183,7 +173,7 @@ bool Extraction::ExtractVolume(const std::string& fileName) {
 // False when a chunk length points past the end of the volume or a read comes back short.
 bool Extraction::ChunkLoop(FileSource& file) {
   while (readPos_ < volumeEnd_ && volumeEnd_ - readPos_ > uint64_t(TrailerBytes)) {
-    Pump();
+    PumpPending();  // between reads, inflate steps and files: throttled, as they come fast
     uint8_t word[4];
     if (file.ReadAt(readPos_, word, 4) != 4) return false;
     int64_t length = int32_t(GetLe32(word));
@@ -209,7 +199,7 @@ bool Extraction::FileChunk(FileSource& file, uint64_t offset, uint64_t size, boo
     RaiseTooLarge();
   }
   if (!ReadChunk(file, offset, record, size_t(size))) return false;
-  if (compressed) record = DecompressChunk(record, Pump, MaxChunkBytes);
+  if (compressed) record = DecompressChunk(record, PumpPending, MaxChunkBytes);
   WriteRecord(record);
   return true;
 }
@@ -316,7 +306,7 @@ bool ReadChunk(ByteSource& file, uint64_t offset, std::string& buffer, size_t co
     size_t piece = count - done < ReadPiece ? count - done : ReadPiece;
     size_t got = file.ReadAt(offset + done, &buffer[done], piece);
     done += got;
-    Pump();
+    PumpPending();
     if (got != piece) return false;
   }
   return true;

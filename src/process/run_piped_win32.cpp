@@ -79,7 +79,7 @@ void Poll(HANDLE process, HANDLE outPipe, HANDLE errPipe, uint32_t limitMs, TRun
   while (active || moreWaiting) {
     if (!run.result.stdOut.empty() && slice > 10) slice -= 10;
     WaitForSingleObject(process, slice);
-    YieldAtMostEvery(50);  // a slow child must not freeze the caller's windows
+    PumpPending();  // a slow child must not freeze the caller's windows
     moreWaiting = ReadPipe(outPipe, run.result.stdOut, run);
     moreWaiting = ReadPipe(errPipe, run.result.stdErr, run) || moreWaiting;
     if (run.abort || (limitMs > 0 && MsClock() >= deadline)) {

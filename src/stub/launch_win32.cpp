@@ -43,6 +43,12 @@ void RemoveShortcuts(const TGFileInfo& package, const ShortcutLinks& links) {
   RemoveShortcut(info, "RemoveCheckForNewUpdateShortcut", links.CheckForNewUpdate);
 }
 
+// The longest the flow waits for its window to paint: the window system may be too busy to.
+constexpr int64_t PaintLimitMs = 1000;
+// After the engine (and its dialog) ended, the engine's successor may still be about to take the
+// hand-over atom; it gets this long, and no longer than it takes.
+constexpr int64_t HandOverGraceMs = 1000;
+
 ExtractOptions ExtractOptionsFor(const TGFileInfo& package, const std::string& agentName) {
   ExtractOptions options;
   options.AgentName = agentName;
@@ -77,14 +83,15 @@ bool LaunchEngine(const EngineLaunch& launch, const TGFileInfo& package, bool fo
   std::string atomName = HandOverAtomName(launch.Token);
   GlobalAddAtomA(atomName.c_str());
   UniqueHandle process = RunProgram(EnginePath(launch), commandLine, foreground ? SW_SHOW : SW_HIDE);
+  // Hiding needs no pause of its own: the wait below dispatches messages from its first moment.
   ShowWindow(MainWindow(), SW_HIDE);
-  WaitYield(0, 1000);
   WaitProcess(process.get());
   DWORD code = 0;
   bool ran = process && GetExitCodeProcess(process.get(), &code);
   SetProcessExitCode(ran ? int(code) : ExitSetupFailed);
   WaitWhileWindow(EngineDialogClass(launch.Token), "");
-  WaitYield(0, 1000);
+  // Nothing can take the atom when no engine started.
+  if (process) WaitUntilYield([&] { return !GlobalFindAtomA(atomName.c_str()); }, HandOverGraceMs);
   ATOM atom = GlobalFindAtomA(atomName.c_str());
   if (atom) GlobalDeleteAtom(atom);
   if (atom == 0) RemoveShortcuts(package, links);
@@ -95,10 +102,12 @@ bool ExtractAndRun(const std::string& folder, const std::string& packageFile,
                    const TGFileInfo& package, const std::string& agentName,
                    const std::string& extraParameters, bool foreground) {
   ExtractOptions options = ExtractOptionsFor(package, agentName);
+  // The person sees the window before the work starts, and the finished bar before the engine
+  // comes up; a hidden window has nothing to show, so neither wait costs it anything.
   if (foreground) ShowWindow(MainWindow(), SW_SHOW);
-  WaitYield(1, 1000);
+  WaitPainted(MainWindow(), PaintLimitMs);
   ExtractResult result = Extract(packageFile, folder, options);
-  WaitYield(0, 1000);
+  WaitPainted(MainWindow(), PaintLimitMs);
   bool tookOver = false;
   if (!result.LaunchEntry.empty() && result.PackageOk) {
     EngineLaunch launch{folder, result.LaunchEntry, extraParameters,
@@ -134,15 +143,9 @@ bool ExtractAndLaunch(const std::string& workspace, const std::string& packageFi
   return tookOver;
 }
 
-void WaitProcess(HANDLE process) {
-  for (;;) {
-    WaitYield(0, 500);
-    DWORD code = 0;
-    if (!GetExitCodeProcess(process, &code) || code != STILL_ACTIVE) return;
-    // An engine that ends with the code 259 would otherwise look alive for ever.
-    if (WaitForSingleObject(process, 0) == WAIT_OBJECT_0) return;
-  }
-}
+// Asked of the handle, not the exit code: an engine that ends with the code 259 would otherwise
+// look alive for ever. A handle that cannot be waited on ends the wait at once.
+void WaitProcess(HANDLE process) { WaitObjectYield(process, -1); }
 
 bool ForcePromptSet() {
   return RegReadString("HKEY_CURRENT_USER\\Software\\Melkorin\\Ondrix\\SpanDisk", "ForcePrompt",

@@ -143,7 +143,7 @@ void TStatusWindow::OnCreate() {
   SendMessageA(statusLine, WM_SETFONT, reinterpret_cast<WPARAM>(statusFont.get()), 0);
   SendMessageA(progressLine, WM_SETFONT, reinterpret_cast<WPARAM>(statusFont.get()), 0);
   SetAgentWindow({wnd, statusLine, mainBar, progressLine});
-  SetTimer(wnd, StatusTimerId, 1000, nullptr);
+  SetTimer(wnd, StatusTimerId, StatusTimerMs, nullptr);
 }
 
 void TStatusWindow::OnPaint() {
@@ -194,6 +194,7 @@ void StatusWinMain() {
   SetMsgBoxFont(package.FontName(), package.FontSize(), static_cast<uint8_t>(package.Charset()));
   if (wnd) {
     ShowWindow(wnd, SW_HIDE);
+    if (!IsAgentProgram()) SetTimer(wnd, StatusTimerId, SetupFirstTickMs, nullptr);
     RunStatusLoop();
   }
   KillTimer(wnd, StatusTimerId);

@@ -12,6 +12,10 @@
 #include "ui/status_text_win32.h"
 
 constexpr UINT_PTR StatusTimerId = 1;
+constexpr UINT StatusTimerMs = 1000;  // the agent's tick
+// A setup run's one tick: it only has to come after the loop has started (a timer message
+// waits until nothing else is queued), and a second more would be a second of idling.
+constexpr UINT SetupFirstTickMs = USER_TIMER_MINIMUM;
 
 // The status window's main routine: prepares, creates and runs the window until its loop ends,
 // then tidies up.

@@ -88,17 +88,20 @@ class HandOver(SetupCase):
                     "RemoveCheckForNewUpdateShortcut=0\r\n")
 
     def test_atom_removed_or_left(self):
-        for remove, startup_left in ((True, False), (False, True)):
-            with self.subTest(remove_atom=remove):
+        # (engine option, atom removed by the engine itself, start-up link left). A successor
+        # that takes the atom a moment after the engine ended still counts as taking over.
+        cases = ((" --remove-atom", True, False), ("", None, True),
+                 (" --hand-over-ms=150", None, False))
+        for option, removed, startup_left in cases:
+            with self.subTest(option=option):
                 self.prepare()
                 if os.path.exists(self.record):
                     os.remove(self.record)
-                launch = "fake_engine.exe*" + (" --remove-atom" if remove else "")
-                setup = self.build(launch, ["--info-file", "app.info"])
+                setup = self.build("fake_engine.exe*" + option, ["--info-file", "app.info"])
                 self.assertEqual(self.run_setup(setup).returncode, 0)
                 rec = self.engine()
                 self.assertTrue(rec.atom_present)
-                self.assertEqual(rec.atom_removed, True if remove else None)
+                self.assertEqual(rec.atom_removed, removed)
                 self.assertEqual(os.path.exists(self.path("startup.lnk")), startup_left)
                 self.assertTrue(os.path.exists(self.path("check.lnk")))
 

@@ -143,6 +143,29 @@ bool StartDetachedDialog(const std::string& className, long long ms) {
   return true;
 }
 
+// Hands over the way an engine that passes the work to a successor does: a detached copy of
+// this program removes the atom `ms` after it started, when this process has long ended.
+bool StartLateAtomRemoval(const std::string& token, long long ms) {
+  std::string cmd = "\"" + support::ModulePath() + "\" --no-record --token=" + token +
+                    " --remove-atom-late-ms=" + std::to_string(ms);
+  STARTUPINFOA si = {};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi = {};
+  if (!CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+                      &pi))
+    return false;
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  return true;
+}
+
+int RemoveAtomLate(const std::string& token, long long ms) {
+  Sleep((DWORD)ms);
+  ATOM atom = GlobalFindAtomA((kAtomPrefix + token).c_str());
+  if (atom) GlobalDeleteAtom(atom);
+  return 0;
+}
+
 void WaitForFile(const std::string& path, long long timeoutMs) {
   DWORD start = GetTickCount();
   while (!support::FileExists(path) && (long long)(GetTickCount() - start) < timeoutMs)
@@ -155,7 +178,10 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   support::Args args;
   for (const auto& name : args.Values("--add-atom")) GlobalAddAtomA(name.c_str());
   std::string token = Token(args);
+  if (args.Has("--remove-atom-late-ms"))
+    return RemoveAtomLate(token, args.Int("--remove-atom-late-ms", 0));
   WriteRecord(args, token);
+  if (args.Has("--hand-over-ms")) StartLateAtomRemoval(token, args.Int("--hand-over-ms", 0));
   int exitCode = (int)args.Int("--exit", 0);
   if (args.Has("--sleep-ms")) Sleep((DWORD)args.Int("--sleep-ms", 0));
   if (args.Has("--wait-file"))

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include "stub/launch_win32.h"
 #include "util/pump_win32.h"
+#include "util/unique_any_win32.h"
 
 namespace {
 
@@ -41,16 +43,29 @@ TEST(Pump, MsClockFollowsTheTickCount) {
 }
 
 int handled = 0;
+HANDLE signalOnMessage = nullptr;  // set by WM_USER + 6, so that a wait ends from a message
+int paints = 0;
 
 LRESULT CALLBACK CountingProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  if (msg == WM_USER + 5) {
-    handled += static_cast<int>(wp);
-    return 0;
+  switch (msg) {
+    case WM_USER + 5:
+      handled += static_cast<int>(wp);
+      return 0;
+    case WM_USER + 6:
+      SetEvent(signalOnMessage);
+      return 0;
+    case WM_PAINT: {
+      ++paints;
+      PAINTSTRUCT ps;
+      BeginPaint(hwnd, &ps);
+      EndPaint(hwnd, &ps);
+      return 0;
+    }
   }
   return DefWindowProcA(hwnd, msg, wp, lp);
 }
 
-HWND CountingWindow() {
+HWND ProbeWindow(DWORD style) {
   static ATOM cls = [] {
     WNDCLASSA wc{};
     wc.lpfnWndProc = CountingProc;
@@ -59,9 +74,11 @@ HWND CountingWindow() {
     return RegisterClassA(&wc);
   }();
   (void)cls;
-  return CreateWindowA("OndrixPumpProbe", "", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
+  return CreateWindowA("OndrixPumpProbe", "probe", style, 20, 20, 200, 100, nullptr, nullptr,
                        GetModuleHandleA(nullptr), nullptr);
 }
+
+HWND CountingWindow() { return ProbeWindow(WS_OVERLAPPED); }
 
 TEST(Pump, YieldXDispatchesEveryPendingMessage) {
   HWND hwnd = CountingWindow();
@@ -87,6 +104,101 @@ TEST(Pump, QuitRequestSurvivesThePump) {
   EXPECT_EQ(msg.wParam, 42u);
   DestroyWindow(hwnd);
   while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+  }
+}
+
+void Drain() {
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+}
+
+TEST(Pump, PumpPendingLooksAtTheQueueOncePerInterval) {
+  HWND hwnd = CountingWindow();
+  ASSERT_NE(hwnd, nullptr);
+  Sleep(PumpIntervalMs + 5);
+  PumpPending();  // a pass: the throttle's clock starts here
+  handled = 0;
+  PostMessageA(hwnd, WM_USER + 5, 1, 0);
+  PumpPending();  // within the interval: the message waits
+  EXPECT_EQ(handled, 0);
+  Sleep(PumpIntervalMs + 5);
+  PumpPending();
+  EXPECT_EQ(handled, 1);
+  DestroyWindow(hwnd);
+}
+
+// The waits end on their condition, dispatching what arrives meanwhile: the condition here is
+// met only by a message, so a wait that did not pump would run into its limit.
+TEST(Pump, WaitObjectYieldEndsWhenADispatchedMessageSignals) {
+  HWND hwnd = CountingWindow();
+  UniqueHandle event(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+  signalOnMessage = event.get();
+  PostMessageA(hwnd, WM_USER + 6, 0, 0);
+  EXPECT_TRUE(WaitObjectYield(event.get(), 5000));
+  EXPECT_TRUE(WaitObjectYield(event.get(), 0));  // already signalled: true without waiting
+  signalOnMessage = nullptr;
+  DestroyWindow(hwnd);
+}
+
+TEST(Pump, WaitObjectYieldGivesUp) {
+  UniqueHandle event(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+  int64_t start = MsClock();
+  EXPECT_FALSE(WaitObjectYield(event.get(), 40));
+  EXPECT_GE(MsClock() - start, 40);
+  // Neither a missing handle nor one that cannot be waited on may hold the caller for ever.
+  EXPECT_FALSE(WaitObjectYield(nullptr, -1));
+  EXPECT_FALSE(WaitObjectYield(reinterpret_cast<HANDLE>(0x7ffc), -1));
+}
+
+TEST(Pump, WaitUntilYieldEndsOnItsCondition) {
+  HWND hwnd = CountingWindow();
+  handled = 0;
+  PostMessageA(hwnd, WM_USER + 5, 2, 0);
+  EXPECT_TRUE(WaitUntilYield([] { return handled == 2; }, 5000));
+  int64_t start = MsClock();
+  EXPECT_FALSE(WaitUntilYield([] { return false; }, 30));
+  EXPECT_GE(MsClock() - start, 30);
+  DestroyWindow(hwnd);
+}
+
+// An engine may end with 259, the code that also marks a running process: the wait asks the
+// handle and returns.
+TEST(Pump, WaitProcessReturnsForAProcessThatEndsWith259) {
+  STARTUPINFOA si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  char command[] = "cmd.exe /c exit 259";
+  ASSERT_TRUE(CreateProcessA(nullptr, command, nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
+                             nullptr, nullptr, &si, &pi));
+  UniqueHandle process(pi.hProcess);
+  CloseHandle(pi.hThread);
+  WaitProcess(process.get());
+  DWORD code = 0;
+  ASSERT_TRUE(GetExitCodeProcess(process.get(), &code));
+  EXPECT_EQ(code, 259u);
+  WaitProcess(nullptr);  // a start that failed: nothing to wait for
+}
+
+// The launch flow shows its window and waits until it has painted before the work starts;
+// a hidden window is not painted and not waited for.
+TEST(Pump, WaitPaintedPaintsAVisibleWindowAndPassesAHiddenOne) {
+  for (bool visible : {false, true}) {
+    SCOPED_TRACE(visible);
+    // No caption: Wine holds the hiding of a captioned window for seconds without a window
+    // manager, and what is tested here is the paint.
+    HWND hwnd = ProbeWindow(WS_POPUP | WS_BORDER);
+    ASSERT_NE(hwnd, nullptr);
+    HWND child = CreateWindowA("Static", "text", WS_CHILD | WS_VISIBLE, 5, 5, 100, 20, hwnd,
+                               nullptr, GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(child, nullptr);
+    paints = 0;
+    if (visible) ShowWindow(hwnd, SW_SHOW);
+    EXPECT_TRUE(WaitPainted(hwnd, 5000));
+    EXPECT_EQ(paints > 0, visible);
+    EXPECT_FALSE(GetUpdateRect(hwnd, nullptr, FALSE));
+    EXPECT_FALSE(visible && GetUpdateRect(child, nullptr, FALSE));
+    DestroyWindow(hwnd);
+    Drain();
   }
 }
 
