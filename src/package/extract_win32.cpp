@@ -1,14 +1,11 @@
 #include "package/extract_win32.h"
 
 #include <windows.h>
-#include <zlib.h>
-
-#include <algorithm>
-#include <new>
 
 #include "package/certificate_table.h"
 #include "package/chunk.h"
 #include "package/package_reader.h"
+#include "package/volume_walk.h"
 #include "ui/msg_box_win32.h"
 #include "util/sub.h"
 #include "util/debug_log_win32.h"
@@ -21,7 +18,6 @@
 namespace {
 int saveFailures = 0;
 
-constexpr size_t ReadPiece = 65536;
 // The agent copy is the stub image and its header blocks: anything larger is not ours.
 constexpr uint64_t MaxAgentBytes = uint64_t(64) << 20;
 constexpr size_t WritePiece = size_t(1) << 20;
@@ -31,8 +27,6 @@ void Trace(const std::string& text) {
   LogLine(text);
   ConsoleLine(text);
 }
-
-[[noreturn]] void RaiseTooLarge() { throw EZLibError(Z_MEM_ERROR, ZLibErrorText(Z_MEM_ERROR)); }
 
 std::string FailureDetails(const std::string& errorText, size_t dataSize, uint64_t fileSize,
                            double freeBytes) {
@@ -82,8 +76,6 @@ public:
 
 private:
   bool ExtractVolume(const std::string& file);
-  bool ChunkLoop(FileSource& file);
-  bool FileChunk(FileSource& file, uint64_t offset, uint64_t size, bool compressed);
   void WriteRecord(std::string& record);
   void MakeFolderOf(const std::string& path);
   void SaveFailure(const std::string& path, const std::string& details);
@@ -110,10 +102,8 @@ private:
   ExtractResult result_;
   TPackTrailer trailer_{};
   int volume_ = 1;
-  int64_t chunks_ = 0;
-  uint64_t readPos_ = 0;
+  TChunkCursor cursor_;
   uint64_t volumeEnd_ = 0;
-  uint32_t dataStart_ = 0;
   bool goOn_ = true;
   std::string lastFolder_;
 };
@@ -145,16 +135,12 @@ bool Extraction::ExtractVolume(const std::string& fileName) {
   FileSource file(fileName);
   if (!file.IsOpen()) return true;  // vanished: the previous volume's trailer decides
   bool first = volume_ == 1;
-  trailer_ = ReadTrailer(file);
-  readPos_ = trailer_.PackageStart;
+  TVolumeCheck volume = CheckVolume(file);
+  trailer_ = volume.Trailer;
   if (first) Trace("FileInfo.FilesCount=" + IntToStr(trailer_.FilesCount));
-  uint32_t sum = PackageChecksum(file, trailer_.TrailerSize);
-  result_.PackageOk =
-      sum == trailer_.Checksum || sum == NoChecksum || trailer_.Checksum == NoChecksum;
+  result_.PackageOk = volume.PackageOk;
   if (!result_.PackageOk) return false;
-  volumeEnd_ = file.Size();
-  uint64_t packageEnd = IsPortableExecutable(file) ? ReadPackageEnd(file) : 0;
-  if (packageEnd > 0 && packageEnd < volumeEnd_) volumeEnd_ = packageEnd;
+  volumeEnd_ = volume.End;
   Trace("FileLen=" + IntToStr(int64_t(volumeEnd_)));
   if (trailer_.Magic != PackageMagic) return true;
   if (first) Progress(0, trailer_.FilesCount);
@@ -162,45 +148,12 @@ bool Extraction::ExtractVolume(const std::string& fileName) {
     std::string reason = LastErrorText();  // before any other call can change the error
     ShowError(target_ + "<P><P>Unable to create Directory!<P><P>" + reason);
   }
-  if (!ChunkLoop(file)) {
+  auto write = [this](std::string& record) { WriteRecord(record); };
+  if (!WalkFileChunks(file, volume, cursor_, PumpPending, write)) {
     result_.PackageOk = false;
     return false;
   }
   if (first) MakeAgentCopy(file);
-  return true;
-}
-
-// False when a chunk length points past the end of the volume or a read comes back short.
-bool Extraction::ChunkLoop(FileSource& file) {
-  while (readPos_ < volumeEnd_ && volumeEnd_ - readPos_ > uint64_t(TrailerBytes)) {
-    PumpPending();  // between reads, inflate steps and files: throttled, as they come fast
-    uint8_t word[4];
-    if (file.ReadAt(readPos_, word, 4) != 4) return false;
-    int64_t length = int32_t(GetLe32(word));
-    uint64_t size = uint64_t(length < 0 ? -length : length);
-    uint64_t body = readPos_ + 4;
-    if (size > volumeEnd_ - body) return false;
-    readPos_ = body + size;
-    ++chunks_;
-    if (chunks_ == trailer_.BlockCount) dataStart_ = uint32_t(readPos_);
-    if (chunks_ <= trailer_.BlockCount) continue;  // header blocks: already read by the reader
-    if (!FileChunk(file, body, size, length > 0)) return false;
-  }
-  return true;
-}
-
-// False when the body cannot be read whole (the volume shrank or the medium failed).
-bool Extraction::FileChunk(FileSource& file, uint64_t offset, uint64_t size, bool compressed) {
-  if (size > MaxChunkBytes) RaiseTooLarge();
-  std::string record;
-  try {
-    record.resize(size_t(size));
-  } catch (const std::bad_alloc&) {
-    RaiseTooLarge();
-  }
-  if (!ReadChunk(file, offset, record, size_t(size))) return false;
-  if (compressed) record = DecompressChunk(record, PumpPending, MaxChunkBytes);
-  WriteRecord(record);
   return true;
 }
 
@@ -262,10 +215,11 @@ void Extraction::MakeAgentCopy(FileSource& file) {
   if (agentFile.empty() || !IsSafeEntryName(agentFile)) return;
   if (!EndsWithText(source_, ".exe") && !EndsWithText(source_, ".exe.001")) return;
   TPackTrailer trailer = ReadTrailer(file);
-  if (dataStart_ <= uint32_t(PackageEndLowOffset + 4) || dataStart_ > volumeEnd_ ||
-      dataStart_ > MaxAgentBytes)
+  const uint32_t dataStart = cursor_.DataStart;
+  if (dataStart <= uint32_t(PackageEndLowOffset + 4) || dataStart > volumeEnd_ ||
+      dataStart > MaxAgentBytes)
     return;
-  std::string copy(dataStart_, '\0');
+  std::string copy(dataStart, '\0');
   if (file.ReadAt(0, copy.data(), copy.size()) != copy.size()) return;
   PutLe32(reinterpret_cast<uint8_t*>(&copy[PackageEndLowOffset]), 0);
   trailer.IsAgent = 1;
@@ -300,16 +254,7 @@ ExtractResult ExtractPackage(const std::string& sourceFile, const std::string& t
 }
 
 bool ReadChunk(ByteSource& file, uint64_t offset, std::string& buffer, size_t count) {
-  if (count > buffer.size()) return false;
-  size_t done = 0;
-  while (done < count) {
-    size_t piece = count - done < ReadPiece ? count - done : ReadPiece;
-    size_t got = file.ReadAt(offset + done, &buffer[done], piece);
-    done += got;
-    PumpPending();
-    if (got != piece) return false;
-  }
-  return true;
+  return ReadPieces(file, offset, buffer, count, PumpPending);
 }
 
 std::string SaveFailureDetails(const std::string& path, const std::string& content) {

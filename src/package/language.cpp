@@ -102,10 +102,9 @@ const std::string& ChosenLanguageSection() { return chosenSection; }
 std::string LanguageName(int languageId) {
   std::string digits = std::to_string(languageId);
   if (digits.size() < 2) digits.insert(0, 2 - digits.size(), '0');
-  std::string table = LanguageTable;
-  int count = SUB::Count(table);
-  for (int i = 0; i < count; ++i) {
-    std::string item = SUB::Item(table, i);
+  // The table is split once: every language lookup of a package text passes through here.
+  static const std::vector<std::string> items = ListItems(LanguageTable);
+  for (const std::string& item : items) {
     size_t equals = item.find('=');
     if (item.find(digits) != std::string::npos && equals != std::string::npos && equals > 0)
       return Trim(item.substr(0, equals));

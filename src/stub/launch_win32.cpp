@@ -131,8 +131,11 @@ bool ExtractAndLaunch(const std::string& workspace, const std::string& packageFi
   SetStatusText(StatusLine(), PackageText(package, "s1"), package.FontName(), package.Charset(),
                 package.FontSize());
   std::string folder = workspace;
-  if (!TempSpaceOk(folder, packageFile) && FindAlternativeTempDrive())
-    folder = AlternativeWorkspaceDir();
+  if (!TempSpaceOk(folder, packageFile) && FindAlternativeTempDrive()) {
+    // No alternative folder (none could be made new) leaves the usual one, never an empty path.
+    std::string alternative = AlternativeWorkspaceDir();
+    if (!alternative.empty()) folder = alternative;
+  }
   ConsoleLine("========= ForegroundOp=" + BoolText(foreground) + " ==========");
   bool tookOver = false;
   if (foreground && !ConfirmTempSpace(folder, package))

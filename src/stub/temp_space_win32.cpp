@@ -8,6 +8,8 @@
 #include "stub/package_text.h"
 #include "package/package_reader.h"
 #include "stub/format_mb.h"
+#include "stub/workspace.h"
+#include "stub/workspace_acl_win32.h"
 #include "ui/msg_box_win32.h"
 #include "util/files_win32.h"
 #include "util/system_win32.h"
@@ -27,11 +29,16 @@ std::string RandomNumber() {
 
 std::string DriveRoot(char letter) { return std::string(1, letter) + ":\\"; }
 
-// Free bytes of the drive, measured only when a file can really be written there.
+// Free bytes of the drive, measured only when a file can really be written there. The probe
+// folder is a new one of this user's own, so the test file lands nowhere another user prepared.
 double ProbeFreeSpace(char letter) {
-  std::string folder = DriveRoot(letter) + "TEMP";
-  if (DirectoryExists(folder)) folder += "\\TEMP" + RandomNumber();
-  ForceDirectories(folder);
+  const std::string root = DriveRoot(letter);
+  const bool tempExists = DirectoryExists(root + "TEMP");
+  int attempt = 0;
+  std::string folder = CreateFreshFolder(
+      [&] { return ProbeFolderName(root, tempExists, attempt++, RandomNumber()); },
+      CreateOwnerOnlyFolder);
+  if (folder.empty()) return 0;
   WriteFileData(folder + "\\~aa.tmp", "aa", 0, false);
   double freeBytes = FileExists(folder + "\\~aa.tmp") ? DiskFreeBytes(folder) : 0;
   DeleteTree(folder, false);
@@ -62,9 +69,9 @@ bool FindAlternativeTempDrive() {
 
 std::string AlternativeWorkspaceDir() {
   if (alternativeWorkspace.empty() && !alternativeBase.empty()) {
-    alternativeWorkspace = alternativeBase + "_" + RandomNumber();
-    if (DirectoryExists(alternativeWorkspace)) DeleteTree(alternativeWorkspace, true);
-    ForceDirectories(alternativeWorkspace);
+    alternativeWorkspace = CreateFreshFolder(
+        [] { return AlternativeWorkspaceName(alternativeBase, RandomNumber()); },
+        CreateOwnerOnlyFolder);
   }
   return alternativeWorkspace;
 }

@@ -8,8 +8,9 @@ class TGFileInfo;
 // True once a fixed drive C, D or E other than the temporary directory's has more free space
 // than any other; the base folder found is kept for the life of the process.
 bool FindAlternativeTempDrive();
-// The fall-back workspace (base, "_", random number), cleared and created on first use; empty
-// when no alternative base was found.
+// The fall-back workspace (base, "_", random number), created new on first use with access for
+// this user, SYSTEM and Administrators only (a number already taken is never reused); empty
+// when no alternative base was found or no folder could be created.
 std::string AlternativeWorkspaceDir();
 void RemoveAlternativeWorkspace();
 

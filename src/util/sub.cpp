@@ -95,9 +95,16 @@ int SUB::Count(const std::string& list) {
 std::string SUB::Item(const std::string& list, int index, const std::string& def) {
   if (index == -1) index = Count(list) - 1;
   if (index < 0) return def;
-  const std::vector<std::string_view> items = Walk(list);
-  if (static_cast<size_t>(index) >= items.size() || items[index].empty()) return def;
-  return std::string(items[index]);
+  // Walks only as far as the item asked for: readers call this once per item in loops.
+  const std::string_view text = Scanned(list);
+  if (text.empty()) return def;
+  size_t start = 1;
+  for (int i = 0;; ++i) {
+    const size_t pos = text.find(text[0], start);
+    if (pos == std::string_view::npos) return def;
+    if (i == index) return pos == start ? def : std::string(text.substr(start, pos - start));
+    start = pos + 1;
+  }
 }
 
 int64_t SUB::ItemInt64(const std::string& list, int index, int64_t def) {

@@ -1,8 +1,11 @@
-// Arbitrary bytes as a package file: the reader must stay inside them and never crash.
+// Arbitrary bytes as a package file: the reader and the extraction's chunk walk must stay
+// inside them and never crash.
 #include <cstdlib>
 #include <string>
 
+#include "package/chunk.h"
 #include "package/package_reader.h"
+#include "package/volume_walk.h"
 
 namespace {
 void Check(bool condition) {
@@ -50,6 +53,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   else Check(info.Trailer == TPackTrailer{} && blocks == 0);
   int languageId = size > 0 ? data[0] | (size > 1 ? (data[1] & 0x0F) << 8 : 0) : 9;
   UseAccessors(info, languageId);
+
+  TVolumeCheck volume = CheckVolume(source);
+  Check(volume.DataEnd <= volume.End && volume.End <= size);
+  if (volume.Trailer.Magic == PackageMagic) {
+    TChunkCursor cursor;
+    size_t records = 0;
+    try {
+      WalkFileChunks(source, volume, cursor, {}, [&](std::string&) { ++records; });
+    } catch (const EZLibError&) {
+      // a corrupt compressed chunk: the one error the walk raises
+    }
+    Check(records <= size / 4);
+  }
 
   // The same bytes as texts: a token and a language block.
   std::string text(reinterpret_cast<const char*>(data), size < 4096 ? size : 4096);
