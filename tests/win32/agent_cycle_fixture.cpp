@@ -63,10 +63,6 @@ bool RecordingInstaller(const std::string& setupFile, const std::string& extraPa
   return CycleTest::InstallResult();
 }
 
-bool ReadyInRecord(const void* product) {
-  return static_cast<const TProduct*>(product)->Value("ready") == "1";
-}
-
 }  // namespace
 
 std::string Unescaped(const std::string& value) {
@@ -193,17 +189,7 @@ TProduct& CycleTest::StartProduct(const std::string& options) {
   auto product = std::make_unique<TProduct>();
   product->path = ProductPath();
   product->record = agentDir_ + "product" + std::to_string(products_.size()) + ".rec";
-  std::string line = "\"" + product->path + "\" --record=\"" + product->record + "\" " + options;
-  STARTUPINFOA si{};
-  si.cb = sizeof si;
-  PROCESS_INFORMATION pi{};
-  EXPECT_TRUE(
-      CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-      << line;
-  CloseHandle(pi.hThread);
-  product->process.reset(pi.hProcess);
-  product->pid = pi.dwProcessId;
-  EXPECT_TRUE(WaitFor(ReadyInRecord, product.get(), 15000)) << product->Record();
+  RunProduct(*product, options);
   products_.push_back(std::move(product));
   return *products_.back();
 }

@@ -84,11 +84,8 @@ std::string ProcessTest::CopyProgram(const std::string& program, const std::stri
   return target;
 }
 
-TProduct& ProcessTest::StartProduct(const std::string& folder, const std::string& options) {
-  auto product = std::make_unique<TProduct>();
-  product->path = CopyProgram("product.exe", folder, "product.exe");
-  product->record = root_ + "\\" + folder + ".rec";
-  std::string line = "\"" + product->path + "\" --record=\"" + product->record + "\" " + options;
+void RunProduct(TProduct& product, const std::string& options) {
+  std::string line = "\"" + product.path + "\" --record=\"" + product.record + "\" " + options;
   STARTUPINFOA si{};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
@@ -96,9 +93,16 @@ TProduct& ProcessTest::StartProduct(const std::string& folder, const std::string
                              nullptr, &si, &pi))
       << line;
   CloseHandle(pi.hThread);
-  product->process.reset(pi.hProcess);
-  product->pid = pi.dwProcessId;
-  EXPECT_TRUE(WaitFor(ReadyInRecord, product.get(), 15000)) << product->Record();
+  product.process.reset(pi.hProcess);
+  product.pid = pi.dwProcessId;
+  EXPECT_TRUE(WaitFor(ReadyInRecord, &product, 15000)) << product.Record();
+}
+
+TProduct& ProcessTest::StartProduct(const std::string& folder, const std::string& options) {
+  auto product = std::make_unique<TProduct>();
+  product->path = CopyProgram("product.exe", folder, "product.exe");
+  product->record = root_ + "\\" + folder + ".rec";
+  RunProduct(*product, options);
   products_.push_back(std::move(product));
   return *products_.back();
 }

@@ -42,3 +42,6 @@ protected:
 };
 
 bool WaitFor(bool (*predicate)(const void*), const void* context, DWORD ms);
+// Starts the product program at product.path with its record file and options and waits until
+// its windows exist.
+void RunProduct(TProduct& product, const std::string& options);
