@@ -49,6 +49,11 @@ std::string Join(char delimiter, const std::vector<std::string_view>& texts) {
   return out;
 }
 
+// The item at index, or "" past the end, as Item reads it from a list already walked.
+std::string_view ItemAt(const std::vector<std::string_view>& items, int index) {
+  return index >= 0 && size_t(index) < items.size() ? items[size_t(index)] : std::string_view();
+}
+
 // Name (before the first '=') or value (after it) of an item; both empty without '='.
 std::string_view NamePart(std::string_view item, bool wantName) {
   const size_t eq = item.find('=');
@@ -174,9 +179,11 @@ std::string SUB::Zip(const std::string& names, const std::string& values,
   const std::string n = dropTrailingEmpty ? TrimEmpty(names, true, false) : names;
   const std::string v = dropTrailingEmpty ? TrimEmpty(values, true, false) : values;
   const int pairs = std::max(Count(n), Count(v));
+  const std::vector<std::string_view> nameItems = Walk(n);
+  const std::vector<std::string_view> valueItems = Walk(v);
   std::string out(1, kProvisional);
   for (int i = 0; i < pairs; ++i) {
-    out += Item(n, i) + '=' + Item(v, i);
+    out.append(ItemAt(nameItems, i)).append(1, '=').append(ItemAt(valueItems, i));
     out.push_back(kProvisional);
   }
   return Normalize(out);
@@ -195,9 +202,10 @@ std::string SUB::SetItem(const std::string& list, int index, const std::string& 
   if (index < 0) return list;
   const std::string source = list.empty() ? std::string("|") : list;
   const int count = std::max(Count(source), index + 1);
+  const std::vector<std::string_view> items = Walk(source);
   std::string out(1, kProvisional);
   for (int i = 0; i < count; ++i) {
-    out += i == index ? text : Item(source, i);
+    out.append(i == index ? std::string_view(text) : ItemAt(items, i));
     out.push_back(kProvisional);
   }
   const char delimiter = source[0];
@@ -255,14 +263,20 @@ std::string SUB::Distinct(const std::string& list, const std::string& repeatAllo
   return kept.empty() ? std::string() : Join(list[0], kept);
 }
 
+// One walk of the list: the items kept are a run of it, written out once.
 std::string SUB::TrimEmpty(const std::string& list, bool trailing, bool leading) {
-  std::string out = list;
+  if (Count(list) == 0) return list.size() == 1 ? std::string() : list;
+  const std::vector<std::string_view> items = Walk(list);
+  size_t first = 0;
+  size_t last = items.size();
   if (trailing) {
-    while (Count(out) > 0 && Item(out, Count(out) - 1).empty()) out = Delete(out, Count(out) - 1);
+    while (last > first && items[last - 1].empty()) --last;
   }
   if (leading) {
-    while (Count(out) > 0 && Item(out, 0).empty()) out = Delete(out, 0);
+    while (first < last && items[first].empty()) ++first;
   }
+  if (first == 0 && last == items.size()) return list;
+  const std::string out = Join(list[0], {items.begin() + first, items.begin() + last});
   return out.size() == 1 ? std::string() : out;
 }
 

@@ -292,7 +292,11 @@ TEST(SubTrimEmpty, RemovesEmptyItemsAtTheEnds) {
       {"|||a||b|||", true, false, "|||a||b|"}, {"|||a||b|||", false, true, "|a||b|||"},
       {"|||a||b|||", true, true, "|a||b|"},    {"||||", true, false, ""},
       {"||||", false, true, ""},               {"|a|", true, true, "|a|"},
-      {"|a|b|", false, false, "|a|b|"},
+      {"|a|b|", false, false, "|a|b|"},        {"|a||b", true, true, "|a||b"},
+      {"|", true, true, ""},                   {"|a||\0x|"s, true, false, "|a|"},
+      // A long run of empty items is trimmed in one pass, not item by item.
+      {"|a" + std::string(200000, '|'), true, false, "|a|"},
+      {std::string(200000, '|') + "a|", false, true, "|a|"},
   };
   for (const TrimEmptyCase& c : cases) {
     EXPECT_EQ(SUB::TrimEmpty(c.list, c.trailing, c.leading), c.expected) << c.list;
