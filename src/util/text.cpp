@@ -57,7 +57,14 @@ bool SameText(std::string_view a, std::string_view b) { return SameChars(a, b); 
 
 size_t FindText(std::string_view hay, std::string_view needle, size_t from) {
   if (from > hay.size() || needle.size() > hay.size() - from) return std::string::npos;
-  for (size_t pos = from; pos + needle.size() <= hay.size(); ++pos) {
+  if (needle.empty()) return from;
+  // Only places that start with the needle's first letter, in either case, are compared: the
+  // library's search skips the rest far faster than a comparison at every place.
+  const char both[] = {UpperChar(needle[0]), LowerChar(needle[0])};
+  const std::string_view starts(both, both[0] == both[1] ? 1 : 2);
+  const size_t last = hay.size() - needle.size();
+  for (size_t pos = hay.find_first_of(starts, from); pos <= last;
+       pos = hay.find_first_of(starts, pos + 1)) {
     if (SameChars(hay.substr(pos, needle.size()), needle)) return pos;
   }
   return std::string::npos;

@@ -29,6 +29,12 @@ TEST(TextBasics, TrimCaseAndSearch) {
   EXPECT_EQ(FindText("abcABC", "bc", 2), 4u);
   EXPECT_EQ(FindText("abc", "abcd"), std::string::npos);
   EXPECT_EQ(FindText("abc", "", 9), std::string::npos);
+  EXPECT_EQ(FindText("abc", "", 3), 3u);
+  EXPECT_EQ(FindText("setup.EXE.exe", ".exe"), 5u);  // first character without case
+  EXPECT_EQ(FindText("aXbxC", "xc"), 3u);             // either case of the first letter
+  EXPECT_EQ(FindText("abB", "B", 2), 2u);              // a match in the last place
+  EXPECT_EQ(FindText("a\0b\0B"s, "\0b"s, 2), 3u);
+  EXPECT_EQ(FindText("xxxxxxxxxy", "xy"), 8u);
   EXPECT_TRUE(ContainsText("Hello World", "WORLD"));
   EXPECT_TRUE(StartsWith("X_agent.exe", "X_"));
   EXPECT_FALSE(StartsWith("x_agent.exe", "X_"));
