@@ -9,10 +9,9 @@
 #include <utility>
 
 namespace {
-std::string CodePageName(int codePage) { return "CP" + std::to_string(codePage); }
-
 // Opening a descriptor loads and sets up the conversion tables, which costs far more than
-// converting one language text; the builder converts many, so each pair is opened once.
+// converting one language text; the builder converts many, so each direction of each code page
+// is opened once, and found again without building its names.
 class Descriptors {
 public:
   Descriptors() = default;
@@ -22,25 +21,27 @@ public:
     for (auto& entry : opened_)
       if (entry.second != iconv_t(-1)) iconv_close(entry.second);
   }
-  iconv_t Get(const std::string& from, const std::string& to) {
-    auto [it, added] = opened_.try_emplace({from, to}, iconv_t(-1));
-    if (added) it->second = iconv_open(to.c_str(), from.c_str());
+  iconv_t Get(int codePage, bool toUtf8) {
+    auto [it, added] = opened_.try_emplace({codePage, toUtf8}, iconv_t(-1));
+    if (added) {
+      const std::string name = "CP" + std::to_string(codePage);
+      it->second = toUtf8 ? iconv_open("UTF-8", name.c_str()) : iconv_open(name.c_str(), "UTF-8");
+    }
     return it->second;
   }
 
 private:
-  std::map<std::pair<std::string, std::string>, iconv_t> opened_;
+  std::map<std::pair<int, bool>, iconv_t> opened_;
 };
 
-iconv_t Descriptor(const std::string& from, const std::string& to) {
+iconv_t Descriptor(int codePage, bool toUtf8) {
   static Descriptors descriptors;
-  return descriptors.Get(from, to);
+  return descriptors.Get(codePage, toUtf8);
 }
 
-bool Convert(std::string_view in, const std::string& from, const std::string& to,
-             std::string& out) {
+bool Convert(std::string_view in, int codePage, bool toUtf8, std::string& out) {
   out.clear();
-  iconv_t cd = Descriptor(from, to);
+  iconv_t cd = Descriptor(codePage, toUtf8);
   if (cd == iconv_t(-1)) return false;
   iconv(cd, nullptr, nullptr, nullptr, nullptr);  // back to the initial shift state
   char* source = const_cast<char*>(in.data());
@@ -64,9 +65,9 @@ bool Convert(std::string_view in, const std::string& from, const std::string& to
 }  // namespace
 
 bool ConvertUtf8ToCodePage(std::string_view utf8, int codePage, std::string& out) {
-  return Convert(utf8, "UTF-8", CodePageName(codePage), out);
+  return Convert(utf8, codePage, false, out);
 }
 
 bool ConvertCodePageToUtf8(std::string_view bytes, int codePage, std::string& out) {
-  return Convert(bytes, CodePageName(codePage), "UTF-8", out);
+  return Convert(bytes, codePage, true, out);
 }
