@@ -11,11 +11,32 @@ void Check(bool condition) {
   if (!condition) std::abort();
 }
 
+// The items as a plain reading gives them: the text between delimiters, up to a NUL; text
+// after the last delimiter is no item. Only a closed list has items.
+std::vector<std::string> PlainItems(const std::string& list) {
+  std::vector<std::string> items;
+  if (list.size() < 2 || list.back() != list.front()) return items;
+  const std::string text = list.substr(0, list.find('\0'));
+  size_t start = 1;
+  for (size_t pos = text.find(list[0], start); pos != std::string::npos;
+       pos = text.find(list[0], start)) {
+    items.push_back(text.substr(start, pos - start));
+    start = pos + 1;
+  }
+  return items;
+}
+
+// Item walks from the start of the list on every call, so a long list is read through it at
+// both ends only; the plain reading covers every item.
+bool Sampled(int i, int count) { return count <= 32 || i < 16 || i >= count - 16; }
+
 void ReadBack(const std::string& list) {
   const int count = SUB::Count(list);
   Check(count >= 0 && size_t(count) <= list.size());
-  std::vector<std::string> items;
-  for (int i = 0; i < count; ++i) items.push_back(SUB::Item(list, i));
+  const std::vector<std::string> items = PlainItems(list);
+  Check(items.size() == size_t(count));
+  for (int i = 0; i < count; ++i)
+    if (Sampled(i, count)) Check(SUB::Item(list, i) == items[size_t(i)]);
   if (count > 0) Check(SUB::Item(list, -1) == items.back());
   // A well-formed list (closed by its delimiter, no NUL) has no item beyond the counted ones.
   const bool closed = list.size() >= 2 && list.back() == list.front();
@@ -25,7 +46,9 @@ void ReadBack(const std::string& list) {
   const std::string built = SUB::FromArray(items);
   if (built.empty()) return;
   Check(SUB::Count(built) == count);
-  for (int i = 0; i < count; ++i) Check(SUB::Item(built, i) == items[size_t(i)]);
+  Check(PlainItems(built) == items);
+  for (int i = 0; i < count; ++i)
+    if (Sampled(i, count)) Check(SUB::Item(built, i) == items[size_t(i)]);
   Check(SUB::Reverse(SUB::Reverse(built)) == built);
 }
 }  // namespace
