@@ -1,8 +1,9 @@
 // Transfer progress on the agent's window.
 #include "agent/agent_progress_win32.h"
 
-#include <commctrl.h>
 #include <windows.h>
+// commctrl.h needs the types windows.h declares.
+#include <commctrl.h>
 
 #include "agent/agent_window_win32.h"
 #include "inet/prog_bar_win32.h"

@@ -283,15 +283,24 @@ std::string Download(HWND window, const std::string& url, const std::string& nam
 }
 
 // The size from a GET's headers; the body is never read, and the request is closed at once.
+// It asks for the first byte only, and takes the size from the range's total: closing a request
+// whose body has not been read makes the library read what has already arrived, which on a
+// fast link is the whole file. The connection is not to be kept for the same reason.
 int64_t SizeByGet(const std::string& url) {
   UniqueHinternet internet(InetOpen("HTTP_Connect_2"));
   if (!internet) return -1;
-  UniqueHinternet request(InetOpenUrl(internet.get(), url, NoCacheWrite));
+  UniqueHinternet request(
+      InetOpenUrl(internet.get(), url, NoCacheWrite, "Range: bytes=0-0\r\nConnection: close\r\n"));
   if (!request) return -1;
-  std::string statusError = StatusError(request.get(), QueryStatusCode(request.get()), false, url);
+  uint32_t status = QueryStatusCode(request.get());
+  std::string statusError = StatusError(request.get(), status, true, url);
   if (!statusError.empty()) {
     ConsolePidLine(" HTTP_GetFileSize: " + statusError);
     return -1;
+  }
+  if (status == 206) {
+    auto range = ParseContentRange(QueryContentRange(request.get()));
+    return range && range->total <= UnknownContentLength - 1 ? int64_t(range->total) : -1;
   }
   uint32_t length = QueryContentLength(request.get());
   return length == UnknownContentLength ? -1 : int64_t(length);

@@ -1,8 +1,9 @@
 // The stub's progress callback.
 #include "stub/progress_callback_win32.h"
 
-#include <commctrl.h>
 #include <windows.h>
+// commctrl.h needs the types windows.h declares.
+#include <commctrl.h>
 
 #include <cstdint>
 
