@@ -7,6 +7,7 @@ import os
 import shutil
 import subprocess
 import sys
+import threading
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -125,10 +126,16 @@ def aborted_download(stub, watch, work):
                              class_name=e2e.wine_path(stub), timeout_ms=20000,
                              extra=["--settle-ms=0", "--gap-ms=0"])
     robot_started = time.monotonic()
+    # The end line is watched for while the file is watched, so that its time is when it came,
+    # not when the file's quiet second was over.
+    ended_at = []
+    waiter = threading.Thread(target=lambda: ended_at.append(watch.wait_line(END_LINE, 60)))
+    waiter.start()
     closer.wait(60)
     robot_ended = time.monotonic()
     stopped = last_growth(robot_ended)
-    end = watch.wait_line(END_LINE, 60)
+    waiter.join()
+    end = ended_at[0]
     box.wait(120)
     texts = [b.text for b in e2e.read_robot_log(os.path.join(work, "box.txt")).boxes]
     code = run.wait(60)
