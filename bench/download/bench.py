@@ -7,6 +7,7 @@ import os
 import shutil
 import subprocess
 import sys
+import threading
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -36,10 +37,11 @@ def make_setup(work, size_mib):
     return setup
 
 
-def start_server(work):
-    port_file = os.path.join(work, "port")
+def start_server(work, throttle=0):
+    """The test server on the setup folder; throttle paces it at that many KiB a second."""
+    port_file = os.path.join(work, "port%d" % throttle)
     server = subprocess.Popen([sys.executable, SERVER, "--root", os.path.join(work, "www"),
-                               "--port-file", port_file])
+                               "--port-file", port_file, "--throttle", str(throttle)])
     if not e2e.wait_for_file(port_file, 10):
         server.kill()
         sys.exit("the HTTP server did not start")
@@ -124,10 +126,16 @@ def aborted_download(stub, watch, work):
                              class_name=e2e.wine_path(stub), timeout_ms=20000,
                              extra=["--settle-ms=0", "--gap-ms=0"])
     robot_started = time.monotonic()
+    # The end line is watched for while the file is watched, so that its time is when it came,
+    # not when the file's quiet second was over.
+    ended_at = []
+    waiter = threading.Thread(target=lambda: ended_at.append(watch.wait_line(END_LINE, 60)))
+    waiter.start()
     closer.wait(60)
     robot_ended = time.monotonic()
     stopped = last_growth(robot_ended)
-    end = watch.wait_line(END_LINE, 60)
+    waiter.join()
+    end = ended_at[0]
     box.wait(120)
     texts = [b.text for b in e2e.read_robot_log(os.path.join(work, "box.txt")).boxes]
     code = run.wait(60)
@@ -137,6 +145,13 @@ def aborted_download(stub, watch, work):
             (max(0.0, end - robot_ended), end - robot_started))
 
 
+def build_stub(work, name, port, setup):
+    stub = os.path.join(work, name)
+    e2e.run_pack(["build", "--stub", e2e.win32_exe("stub"), "-o", stub,
+                  "--download-url", "http://127.0.0.1:%d" % port, "--download-setup", setup])
+    return stub
+
+
 def main():
     size_mib = int(sys.argv[1]) if len(sys.argv) > 1 else 100
     work = os.path.join(e2e.NATIVE_BUILD, "bench-download")
@@ -144,37 +159,42 @@ def main():
     os.makedirs(work)
     setup = make_setup(work, size_mib)
     size = os.path.getsize(setup)
-    server, port = start_server(work)
+    mib = size / MIB
+    servers = []
     viewer = None
     try:
+        server, port = start_server(work)
+        servers.append(server)
         url = "http://127.0.0.1:%d/setup.exe" % port
         curl = time_curl(url, os.path.join(work, "curl.out"))
-        stub = os.path.join(work, "web.exe")
-        e2e.run_pack(["build", "--stub", e2e.win32_exe("stub"), "-o", stub,
-                      "--download-url", "http://127.0.0.1:%d" % port, "--download-setup", setup])
+        print("download of a %.1f MiB setup file from 127.0.0.1" % mib)
+        print("  curl -o (best of 3)   %7.2f s  %8.1f MiB/s" % (curl, mib / curl), flush=True)
+        stub = build_stub(work, "web.exe", port, setup)
         clear_temp_leftovers()
         viewer = e2e.start_viewer(work)
         watch = Watch(viewer)
         ours = timed_download(stub, watch)
+        print("  stub under Wine       %7.2f s  %8.1f MiB/s  ratio %.1f (target at most 2)"
+              % (ours, mib / ours, ours / curl), flush=True)
         hidden = timed_download(stub, watch, ["/hide"])
-        stopped, ended = aborted_download(stub, watch, work)
+        print("  stub with /hide       %7.2f s  %8.1f MiB/s  ratio %.1f (target at most 1.5)"
+              % (hidden, mib / hidden, hidden / curl), flush=True)
+        # A server paced at 20 MiB/s keeps the transfer running when the close request comes.
+        slow, slow_port = start_server(work, throttle=20 * 1024)
+        servers.append(slow)
+        stopped, ended = aborted_download(build_stub(work, "slow.exe", slow_port, setup),
+                                          watch, work)
+        print("abort by a close request one second into a 20 MiB/s download (target 0.2 s)")
+        print("  last byte written     %.2f to %.2f s after the close request" % stopped)
+        print("  download call ended   %.2f to %.2f s after the close request" % ended)
     finally:
         if viewer:
             viewer.stop()
         e2e.stop_all()
-        server.terminate()
-        server.wait(10)
+        for server in servers:
+            server.terminate()
+            server.wait(10)
         clear_temp_leftovers()
-    mib = size / MIB
-    print("download of a %.1f MiB setup file from 127.0.0.1" % mib)
-    print("  curl -o (best of 3)   %7.2f s  %8.1f MiB/s" % (curl, mib / curl))
-    print("  stub under Wine       %7.2f s  %8.1f MiB/s" % (ours, mib / ours))
-    print("  ratio stub / curl     %7.1f    (target at most 2)" % (ours / curl))
-    print("  stub with /hide       %7.2f s  %8.1f MiB/s  ratio %.1f (no window, no bars)"
-          % (hidden, mib / hidden, hidden / curl))
-    print("abort by a close request during the download (target under 1 s)")
-    print("  last byte written     %.2f to %.2f s after the close request" % stopped)
-    print("  download call ended   %.2f to %.2f s after the close request" % ended)
     return 0
 
 

@@ -2,6 +2,7 @@
 #include "agent/agent_progress_win32.h"
 
 #include <windows.h>
+// commctrl.h needs the types windows.h declares.
 #include <commctrl.h>
 
 #include "agent/agent_window_win32.h"
@@ -10,6 +11,7 @@
 
 namespace {
 constexpr int RangeEvent = 0;  // the other event, 1, is a step
+int stepSize = 1;              // of the last range event
 }  // namespace
 
 void AgentProgressCallback(int event, int, int maximum, int position, int step,
@@ -25,8 +27,10 @@ void AgentProgressCallback(int event, int, int maximum, int position, int step,
     SendMessageA(bar, PBM_SETRANGE32, 0, maximum);
     SendMessageA(bar, PBM_SETPOS, position, 0);
     SendMessageA(bar, PBM_SETSTEP, step, 0);
+    stepSize = step;
   } else {
-    SendMessageA(bar, PBM_STEPIT, 0, 0);
+    // A step event may make several steps at once (a download's block); 0 means one.
+    SendMessageA(bar, PBM_DELTAPOS, WPARAM(stepSize * (step > 0 ? step : 1)), 0);
   }
 }
 

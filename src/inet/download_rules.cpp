@@ -22,6 +22,19 @@ int DownloadProgressMaximum(uint32_t length, uint32_t chunk) {
   return static_cast<int>(steps + 1);
 }
 
+int DownloadProgressPosition(uint64_t received, uint32_t chunk) {
+  if (chunk == 0) chunk = 1;
+  return static_cast<int>(1 + (received + chunk - 1) / chunk);
+}
+
+uint32_t NextReadBlock(uint32_t block, uint32_t got, uint32_t elapsedMs, uint32_t first) {
+  first = std::clamp<uint32_t>(first, 1, MaxReadBlock);
+  block = std::clamp(block, first, MaxReadBlock);
+  if (elapsedMs > SlowReadMs) return std::max(block / 2, first);
+  if (got >= block && elapsedMs <= FastReadMs) return std::min(block * 2, MaxReadBlock);
+  return block;
+}
+
 std::string DownloadTempName(const std::string& destFile, uint32_t length, uint32_t fileDate) {
   uint32_t stamp = length + fileDate;  // unsigned: wraps modulo 2^32
   return destFile + "." + std::to_string(stamp);

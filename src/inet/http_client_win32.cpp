@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "inet/content_range.h"
 #include "inet/download_rules.h"
 #include "inet/download_sink.h"
 #include "inet/error_page.h"
@@ -42,19 +43,22 @@ std::string ReadFailureReason(DWORD code) {
   return reason.empty() ? "" : " (" + reason + ")";
 }
 
-// Appends to the temporary file, kept open for the whole transfer rather than reopened for
-// every chunk.
+// Writes the temporary file, kept open for the whole transfer rather than reopened for every
+// block: from its start, or after what an earlier transfer left in it.
 class FileSink : public DownloadSink {
 public:
-  explicit FileSink(const std::string& path)
-      : file_(CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                          FILE_ATTRIBUTE_NORMAL, nullptr)) {
-    if (!file_) reason_ = LastErrorText();
+  FileSink(const std::string& path, bool append)
+      : file_(CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                          append ? OPEN_EXISTING : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)) {
+    LARGE_INTEGER zero{};
+    if (!file_ || (append && !SetFilePointerEx(file_.get(), zero, nullptr, FILE_END)))
+      reason_ = LastErrorText();
   }
   bool Write(std::string_view bytes) override {
     DWORD written = 0;
-    if (file_ && WriteFile(file_.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written,
-                           nullptr) && written == bytes.size()) {
+    if (file_ &&
+        WriteFile(file_.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+        written == bytes.size()) {
       return true;
     }
     if (reason_.empty()) reason_ = LastErrorText();
@@ -68,15 +72,6 @@ private:
   std::string reason_;
 };
 
-// The connection probe that runs before every size query and download; its outcome is not
-// used. It asks for the first byte only: a library that drains an unread body when the request
-// is closed (to reuse the connection) would otherwise fetch the whole file a second time.
-void RunProbe(const std::string& url) {
-  UniqueHinternet internet(InetOpen("HTTP_Connect_2"));
-  if (!internet) return;
-  UniqueHinternet request(InetOpenUrl(internet.get(), url, NoCacheWrite, "Range: bytes=0-0\r\n"));
-}
-
 void SetDownloadTimeouts(HINTERNET internet) {
   for (DWORD option : {INTERNET_OPTION_CONNECT_TIMEOUT, INTERNET_OPTION_SEND_TIMEOUT,
                        INTERNET_OPTION_RECEIVE_TIMEOUT, INTERNET_OPTION_DATA_SEND_TIMEOUT,
@@ -86,47 +81,10 @@ void SetDownloadTimeouts(HINTERNET internet) {
   }
 }
 
-uint32_t QueryContentLength(HINTERNET request) {
-  DWORD value = 0;
-  DWORD size = sizeof(value);
-  if (!InetQueryInfo(request, HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER, &value, &size))
-    return UnknownContentLength;
-  return value;
-}
-
-// Empty when the final status (after any redirection) is one a download accepts; otherwise the
-// text that names the status and url. Nothing of such an answer is saved.
-std::string StatusError(HINTERNET request, const std::string& url) {
-  DWORD code = 0;
-  DWORD size = sizeof(code);
-  if (!InetQueryInfo(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &code, &size))
-    code = 0;
-  if (IsDownloadStatus(code, false)) return "";
-  char reason[256] = {};
-  DWORD length = sizeof(reason) - 1;
-  if (!InetQueryInfo(request, HTTP_QUERY_STATUS_TEXT, reason, &length) || length >= sizeof(reason))
-    length = 0;
-  return HttpStatusError(code, std::string_view(reason, length), url);
-}
-
-// Last-Modified as a packed local file date-time; 0 when absent or invalid.
-uint32_t QueryLastModified(HINTERNET request) {
-  SYSTEMTIME st{};
-  DWORD size = sizeof(st);
-  if (!InetQueryInfo(request, HTTP_QUERY_LAST_MODIFIED | HTTP_QUERY_FLAG_SYSTEMTIME, &st, &size))
-    return 0;
-  FILETIME utc{}, local{};
-  WORD date = 0, time = 0;
-  if (!SystemTimeToFileTime(&st, &utc) || !FileTimeToLocalFileTime(&utc, &local) ||
-      !FileTimeToDosDateTime(&local, &date, &time))
-    return 0;
-  return (static_cast<uint32_t>(date) << 16) | time;
-}
-
-// Removes the temporary files an earlier transfer to destFile left behind. The "name.*" mask
-// also matches the destination itself, which must survive a failed transfer, so each hit is
-// checked by name.
-void DeleteDownloadLeftovers(const std::string& destFile) {
+// Removes the temporary files an earlier transfer to destFile left behind, except `keep` (the
+// one a resumed transfer appends to). The "name.*" mask also matches the destination itself,
+// which must survive a failed transfer, so each hit is checked by name.
+void DeleteDownloadLeftovers(const std::string& destFile, const std::string& keep) {
   std::string name = ExtractFileName(destFile);
   std::string folder = destFile.substr(0, destFile.size() - name.size());
   WIN32_FIND_DATAA found{};
@@ -134,7 +92,7 @@ void DeleteDownloadLeftovers(const std::string& destFile) {
   if (!find) return;
   do {
     if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
-        IsDownloadLeftover(name, found.cFileName)) {
+        IsDownloadLeftover(name, found.cFileName) && !SameText(folder + found.cFileName, keep)) {
       DeleteFileA((folder + found.cFileName).c_str());
     }
   } while (FindNextFileA(find.get(), &found));
@@ -146,36 +104,83 @@ int64_t FileSizeOf(const std::string& path) {
   return (static_cast<int64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
 }
 
+// The part of the file an earlier, interrupted transfer left: the temporary file that the
+// length and date the server gives now name, when it holds some but not all of the file.
+struct Partial {
+  std::string temp;
+  uint64_t have = 0;
+};
+
+Partial FindPartial(const std::string& destFile, const THeadAnswer& head) {
+  if (destFile.empty() || !head.HasLength() || head.length == 0) return {};
+  std::string temp = DownloadTempName(destFile, head.length, head.fileDate);
+  int64_t size = FileSizeOf(temp);
+  if (size <= 0 || size >= int64_t(head.length)) return {};
+  return {temp, uint64_t(size)};
+}
+
 // An opened response whose body is to be read.
 struct Response {
   HINTERNET request;
-  std::string name;  // for messages
-  uint32_t length;   // UnknownContentLength when the server sent none
+  std::string name;      // for messages
+  uint32_t length;       // of the whole file; UnknownContentLength when the server sent none
+  uint32_t fileDate;     // Last-Modified, packed; 0 when absent
+  uint64_t startAt = 0;  // bytes already in the temporary file, which the body continues
   TProgBar* progressBar;
 };
 
 struct ReadOutcome {
   std::string error;
-  uint64_t received = 0;
+  uint64_t received = 0;  // of the whole file, including what was there before
 };
 
-// Reads chunk by chunk until the body ends, a read fails, the sink refuses or the abort flag is
-// set. Pending messages are dispatched before the reads, at most every few milliseconds, so
-// that the windows stay alive and a close can abort, but no time is slept while data are
-// arriving.
+// Moves the bar by the chunks that `received` has begun since the last call: one step event
+// for all of them, carrying the rate text of this read.
+class BarSteps {
+public:
+  BarSteps(const Response& r, uint32_t chunk)
+      : bar_(r.progressBar),
+        chunk_(chunk),
+        length_(r.length),
+        position_(DownloadProgressPosition(r.startAt, chunk)),
+        meter_(TBytesRate::ForTotal(r.length)) {
+    if (!bar_) return;
+    bar_->SetRange(position_, DownloadProgressMaximum(r.length, chunk));
+    bar_->SetFileName(r.name);
+  }
+  void Read(uint64_t received, uint32_t read) {
+    if (!bar_ || read == 0) return;
+    std::string text = meter_.StepText(length_, int64_t(received), int32_t(read));
+    int next = DownloadProgressPosition(received, chunk_);
+    if (next <= position_) return;
+    bar_->Step(text, next - position_);
+    position_ = next;
+  }
+
+private:
+  TProgBar* bar_;
+  uint32_t chunk_;
+  uint32_t length_;
+  int position_;
+  TBytesRate meter_;
+};
+
+// Reads block by block until the body ends, a read fails, the sink refuses or the abort flag is
+// set. The block grows while the data flow (see NextReadBlock). Pending messages are
+// dispatched before the reads, at most every few milliseconds, so that the windows stay alive
+// and a close can abort, but no time is slept while data are arriving.
 ReadOutcome ReadBody(const Response& r, DownloadSink& sink) {
   uint32_t chunk = DownloadChunkSize(r.length);
-  if (r.progressBar) {
-    r.progressBar->SetRange(1, DownloadProgressMaximum(r.length, chunk));
-    r.progressBar->SetFileName(r.name);
-  }
-  TBytesRate meter = TBytesRate::ForTotal(r.length);
-  auto buffer = std::make_unique<char[]>(DownloadReadBuffer);
+  BarSteps steps(r, chunk);
+  auto buffer = std::make_unique<char[]>(MaxReadBlock);
   ReadOutcome out;
+  out.received = r.startAt;
+  uint32_t block = chunk;
   DWORD read = 0;
   do {
     ProgressPumpPass();
-    if (!InetRead(r.request, buffer.get(), chunk, &read)) {
+    int64_t began = MsClock();
+    if (!InetRead(r.request, buffer.get(), block, &read)) {
       DWORD code = GetLastError();
       read = 0;
       out.error = r.name + " --- Error downloading file" + ReadFailureReason(code);
@@ -184,8 +189,8 @@ ReadOutcome ReadBody(const Response& r, DownloadSink& sink) {
       out.error = r.name + " --- Error downloading file (" + sink.Reason() + ")";
     }
     out.received += read;
-    if (read > 0 && r.progressBar)
-      r.progressBar->Step(meter.StepText(r.length, out.received, read));
+    steps.Read(out.received, read);
+    block = NextReadBlock(block, read, uint32_t(MsClock() - began), chunk);
   } while (read > 0 && !downloadAborted);
   return out;
 }
@@ -198,11 +203,11 @@ std::string CheckComplete(const Response& r, const ReadOutcome& out) {
 }
 
 // Into a temporary file beside destFile, which replaces destFile only when it holds exactly the
-// announced length.
-std::string ReceiveToFile(const Response& r, const std::string& destFile, uint32_t fileDate) {
-  DeleteDownloadLeftovers(destFile);
-  std::string temp = DownloadTempName(destFile, r.length, fileDate);
-  FileSink sink(temp);
+// announced length. A transfer that ends short leaves it for the next one to continue.
+std::string ReceiveToFile(const Response& r, const std::string& destFile) {
+  std::string temp = DownloadTempName(destFile, r.length, r.fileDate);
+  DeleteDownloadLeftovers(destFile, r.startAt > 0 ? temp : "");
+  FileSink sink(temp, r.startAt > 0);
   if (!sink.Reason().empty()) return "Unable to write file: " + temp + " (" + sink.Reason() + ")";
   ReadOutcome out = ReadBody(r, sink);
   sink.Close();
@@ -224,22 +229,81 @@ std::string ReceiveToMemory(const Response& r, std::string& data) {
   return CheckComplete(r, out);
 }
 
+UniqueHinternet OpenGet(HINTERNET internet, const std::string& url, const Partial& partial) {
+  DWORD flags = INTERNET_FLAG_RELOAD | NoCacheWrite;
+  if (partial.have == 0) return UniqueHinternet(InetOpenUrl(internet, url, flags));
+  std::string range = "Range: bytes=" + std::to_string(partial.have) + "-\r\n";
+  return UniqueHinternet(InetOpenUrl(internet, url, flags, range.c_str()));
+}
+
+// Opens the transfer: for the rest of a partial file when the server answers with exactly that
+// part of the same file, otherwise for the whole file. A server that ignores the range sends
+// the whole file at once, which is taken as it comes; a partial answer of any other part is
+// dropped and the whole file asked for.
+UniqueHinternet OpenTransfer(HINTERNET internet, const std::string& url, const THeadAnswer& head,
+                             Partial& partial, uint32_t& status) {
+  UniqueHinternet request = OpenGet(internet, url, partial);
+  if (!request) return request;
+  status = QueryStatusCode(request.get());
+  if (partial.have == 0) return request;
+  if (ContinuesPartial(status, QueryContentRange(request.get()), partial.have, head.length) &&
+      QueryLastModified(request.get()) == head.fileDate)
+    return request;
+  partial = Partial{};
+  if (status != 206 && IsDownloadStatus(status, false)) return request;
+  request.reset();
+  request = OpenGet(internet, url, partial);
+  if (request) status = QueryStatusCode(request.get());
+  return request;
+}
+
 std::string Download(HWND window, const std::string& url, const std::string& name,
                      const std::string& destFile, std::string& data, TProgBar* progressBar) {
+  std::string fullUrl = DownloadUrl(url);
+  // The connection probe: a HEAD that costs no transfer and names the file's length and date,
+  // and so the temporary file an interrupted transfer may have left.
+  THeadAnswer head = AskHead("HTTP_Connect_2", fullUrl);
   UniqueHinternet internet(InetOpen("HTTP_Connect_3"));
   if (!internet) return "Unable to initialize \"WinINet.dll\"";
   SetDownloadTimeouts(internet.get());
-  std::string fullUrl = DownloadUrl(url);
-  UniqueHinternet request(
-      InetOpenUrl(internet.get(), fullUrl, INTERNET_FLAG_RELOAD | NoCacheWrite));
+  Partial partial = FindPartial(destFile, head);
+  uint32_t status = 0;
+  UniqueHinternet request = OpenTransfer(internet.get(), fullUrl, head, partial, status);
   if (!request) return "Unable to open Internet Connection: " + fullUrl;
-  std::string statusError = StatusError(request.get(), fullUrl);
+  std::string statusError = StatusError(request.get(), status, partial.have > 0, fullUrl);
   if (!statusError.empty()) return statusError;
-  Response r{request.get(), name, QueryContentLength(request.get()), progressBar};
-  uint32_t fileDate = QueryLastModified(request.get());
+  Response r{
+      request.get(), name, QueryContentLength(request.get()), QueryLastModified(request.get()), 0,
+      progressBar};
+  if (partial.have > 0)
+    r = Response{request.get(), name, head.length, head.fileDate, partial.have, progressBar};
   if (r.length == 0) return fullUrl + " --- File Not Found !";
   if (reinterpret_cast<uintptr_t>(window) > 10) ShowWindow(window, SW_SHOW);
-  return destFile.empty() ? ReceiveToMemory(r, data) : ReceiveToFile(r, destFile, fileDate);
+  return destFile.empty() ? ReceiveToMemory(r, data) : ReceiveToFile(r, destFile);
+}
+
+// The size from a GET's headers; the body is never read, and the request is closed at once.
+// It asks for the first byte only, and takes the size from the range's total: closing a request
+// whose body has not been read makes the library read what has already arrived, which on a
+// fast link is the whole file. The connection is not to be kept for the same reason.
+int64_t SizeByGet(const std::string& url) {
+  UniqueHinternet internet(InetOpen("HTTP_Connect_2"));
+  if (!internet) return -1;
+  UniqueHinternet request(
+      InetOpenUrl(internet.get(), url, NoCacheWrite, "Range: bytes=0-0\r\nConnection: close\r\n"));
+  if (!request) return -1;
+  uint32_t status = QueryStatusCode(request.get());
+  std::string statusError = StatusError(request.get(), status, true, url);
+  if (!statusError.empty()) {
+    ConsolePidLine(" HTTP_GetFileSize: " + statusError);
+    return -1;
+  }
+  if (status == 206) {
+    auto range = ParseContentRange(QueryContentRange(request.get()));
+    return range && range->total <= UnknownContentLength - 1 ? int64_t(range->total) : -1;
+  }
+  uint32_t length = QueryContentLength(request.get());
+  return length == UnknownContentLength ? -1 : int64_t(length);
 }
 
 }  // namespace
@@ -260,30 +324,27 @@ bool IsInternetConnected() {
 void SetDownloadAborted(bool aborted) { downloadAborted = aborted; }
 bool DownloadAborted() { return downloadAborted; }
 
+// The HEAD is also the connection probe. A server that has the file missing says so to HEAD
+// as well; any other refusal, or an answer without a length, is asked again with a GET.
 int64_t HTTP_GetFileSize(const std::string& url) {
-  RunProbe(url);
-  UniqueHinternet internet(InetOpen("HTTP_Connect_2"));
-  if (!internet) return -1;
+  THeadAnswer head = AskHead("HTTP_Connect_2", url);
   int64_t result = -1;
-  UniqueHinternet request(InetOpenUrl(internet.get(), url, NoCacheWrite));
-  std::string statusError = request ? StatusError(request.get(), url) : "";
-  if (!statusError.empty()) {
-    ConsolePidLine(" HTTP_GetFileSize: " + statusError);
-  } else if (request) {
-    uint32_t length = QueryContentLength(request.get());
-    if (length != UnknownContentLength) result = length;
-  }
+  if (head.HasLength())
+    result = head.length;
+  else if (head.answered && (head.status == 404 || head.status == 410))
+    ConsolePidLine(" HTTP_GetFileSize: " + head.statusError);
+  else
+    result = SizeByGet(url);
   ConsoleLine("HTTP_GetFileSize=" + std::to_string(result) + "  " + url);
   return result;
 }
 
-void HTTP_DownloadFile_Incremental(HWND window, const std::string& url,
-                                   const std::string& destFile, std::string& data,
-                                   TProgBar* progressBar, std::string& errorText) {
+void HTTP_DownloadFile_Incremental(HWND window, const std::string& url, const std::string& destFile,
+                                   std::string& data, TProgBar* progressBar,
+                                   std::string& errorText) {
   std::string name = UrlFileName(url);
   errorText.clear();
   data.clear();
-  RunProbe(url);
   errorText = Download(window, url, name, destFile, data, progressBar);
   if (!errorText.empty()) ConsolePidLine(" HTTP_DownloadFile_Incremental: " + errorText);
 }

@@ -7,11 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "inet/http_query_win32.h"
 #include "inet/progress.h"
-#include "inet/wininet_binding_win32.h"
-#include "util/unique_any_win32.h"
-
-using UniqueHinternet = unique_any<HINTERNET, InetCloseHandle>;
 
 bool InternetConnected(std::string& reason);
 bool IsInternetConnected();
@@ -19,14 +16,17 @@ bool IsInternetConnected();
 void SetDownloadAborted(bool aborted);
 bool DownloadAborted();
 
-// The server's content length, or -1. Opens the URL exactly as given.
+// The server's content length, or -1. Asks for the URL exactly as given, with HEAD, or where
+// HEAD is refused or says no length, with a GET whose body is never read.
 int64_t HTTP_GetFileSize(const std::string& url);
 
 // Downloads url into destFile (replaced only by a complete copy) or, when destFile is empty,
-// into data (at most MemoryDownloadLimit bytes). Success is an empty errorText.
-void HTTP_DownloadFile_Incremental(HWND window, const std::string& url,
-                                   const std::string& destFile, std::string& data,
-                                   TProgBar* progressBar, std::string& errorText);
+// into data (at most MemoryDownloadLimit bytes). Success is an empty errorText. A transfer to a
+// file that ended short leaves its temporary file, and the next one to the same destFile asks
+// only for the rest when the server still offers the same file and honours byte ranges.
+void HTTP_DownloadFile_Incremental(HWND window, const std::string& url, const std::string& destFile,
+                                   std::string& data, TProgBar* progressBar,
+                                   std::string& errorText);
 
 // file (when given and present) or data looks like an HTML page.
 bool IsHttpErrorPage(const std::string& file, const std::string& data);

@@ -94,9 +94,9 @@ void TProgBar::SetRange(int position, int maximum) {
   Pump();
 }
 
-void TProgBar::Step(const std::string& text) {
+void TProgBar::Step(const std::string& text, int steps) {
   Pump();
-  if (callback_) callback_(1, 0, 0, 0, 0, text);
+  if (callback_) callback_(1, 0, 0, 0, steps, text);
   Pump();
 }
 

@@ -45,18 +45,22 @@ private:
   uint32_t lastRateTime_ = 0;
 };
 
-// Callback arguments: event (0 = range, 1 = step), minimum, maximum, position, step, text.
+// Callback arguments: event (0 = range, 1 = step), minimum, maximum, position, step, text. A
+// range event's step is the size of one step; a step event's is how many steps it makes (0
+// counts as one).
 using TProgressCallback = std::function<void(int event, int minimum, int maximum, int position,
                                              int step, const std::string& text)>;
 using TPumpFunction = std::function<void()>;
 
 // Forwards range and step events to its callback and runs one pumping pass before and after
-// each of them, so that the windows stay alive while a transfer reports.
+// each of them, so that the windows stay alive while a transfer reports. One step event moves
+// the bar by any number of steps: a block of a mebibyte is many steps, and one event for them
+// all keeps the windows' work per block small.
 class TProgBar {
 public:
   TProgBar(TProgressCallback callback, TPumpFunction pump);
   void SetRange(int position, int maximum);
-  void Step(const std::string& text);
+  void Step(const std::string& text, int steps = 1);
   void SetFileName(const std::string& name);
 
 private:

@@ -18,6 +18,10 @@ struct Entries {
   FARPROC close = nullptr;
   FARPROC setOption = nullptr;
   FARPROC lastResponseInfo = nullptr;
+  FARPROC crackUrl = nullptr;
+  FARPROC connect = nullptr;
+  FARPROC openRequest = nullptr;
+  FARPROC sendRequest = nullptr;
 } entries;
 
 HMODULE WinInetModule() {
@@ -42,6 +46,12 @@ using ReadFn = BOOL(WINAPI*)(HINTERNET, LPVOID, DWORD, LPDWORD);
 using CloseFn = BOOL(WINAPI*)(HINTERNET);
 using SetOptionFn = BOOL(WINAPI*)(HINTERNET, DWORD, LPVOID, DWORD);
 using LastResponseInfoFn = BOOL(WINAPI*)(LPDWORD, LPSTR, LPDWORD);
+using CrackUrlFn = BOOL(WINAPI*)(LPCSTR, DWORD, DWORD, LPURL_COMPONENTSA);
+using ConnectFn = HINTERNET(WINAPI*)(HINTERNET, LPCSTR, INTERNET_PORT, LPCSTR, LPCSTR, DWORD, DWORD,
+                                     DWORD_PTR);
+using OpenRequestFn = HINTERNET(WINAPI*)(HINTERNET, LPCSTR, LPCSTR, LPCSTR, LPCSTR, LPCSTR*, DWORD,
+                                         DWORD_PTR);
+using SendRequestFn = BOOL(WINAPI*)(HINTERNET, LPCSTR, DWORD, LPVOID, DWORD);
 
 }  // namespace
 
@@ -90,6 +100,28 @@ std::string InetLastResponseInfo() {
   DWORD length = sizeof(buffer);
   if (!fn(&error, buffer, &length)) return "";
   return std::string(buffer, strnlen(buffer, sizeof(buffer)));
+}
+
+bool InetCrackUrl(const std::string& url, URL_COMPONENTSA* parts) {
+  auto fn = Resolve<CrackUrlFn>(entries.crackUrl, "InternetCrackUrlA");
+  return fn && fn(url.c_str(), 0, 0, parts);
+}
+
+HINTERNET InetConnect(HINTERNET internet, const std::string& host, INTERNET_PORT port) {
+  auto fn = Resolve<ConnectFn>(entries.connect, "InternetConnectA");
+  return fn ? fn(internet, host.c_str(), port, nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0)
+            : nullptr;
+}
+
+HINTERNET InetOpenRequest(HINTERNET connection, const char* verb, const std::string& object,
+                          DWORD flags) {
+  auto fn = Resolve<OpenRequestFn>(entries.openRequest, "HttpOpenRequestA");
+  return fn ? fn(connection, verb, object.c_str(), nullptr, nullptr, nullptr, flags, 0) : nullptr;
+}
+
+bool InetSendRequest(HINTERNET request) {
+  auto fn = Resolve<SendRequestFn>(entries.sendRequest, "HttpSendRequestA");
+  return fn && fn(request, nullptr, 0, nullptr, 0);
 }
 
 HMODULE InetModule() { return module; }

@@ -18,5 +18,12 @@ bool InetRead(HINTERNET request, void* buffer, DWORD size, DWORD* read);
 void InetCloseHandle(HINTERNET handle);
 bool InetSetOption(HINTERNET handle, DWORD option, void* buffer, DWORD length);
 std::string InetLastResponseInfo();
+// The parts of a URL, pointing into `url` (set the wanted lengths to 1 and pointers to null).
+bool InetCrackUrl(const std::string& url, URL_COMPONENTSA* parts);
+// A request of any verb goes through a connection to the host; these three make one.
+HINTERNET InetConnect(HINTERNET internet, const std::string& host, INTERNET_PORT port);
+HINTERNET InetOpenRequest(HINTERNET connection, const char* verb, const std::string& object,
+                          DWORD flags);
+bool InetSendRequest(HINTERNET request);  // no extra headers, no body
 HMODULE InetModule();  // the loaded library, or null (its message table names WinINet errors)
 void InetFreeLibrary();

@@ -5,7 +5,6 @@
 #include "package/package_reader.h"
 #include "package/signer_check_win32.h"
 #include "stub/agent_copy.h"
-#include "util/command_line_win32.h"
 #include "stub/format_mb.h"
 #include "stub/launch_win32.h"
 #include "stub/package_text.h"
@@ -14,6 +13,7 @@
 #include "stub/status_window_win32.h"
 #include "stub/workspace_win32.h"
 #include "ui/msg_box_win32.h"
+#include "util/command_line_win32.h"
 #include "util/debug_log_win32.h"
 #include "util/file_name_rule.h"
 #include "util/files_win32.h"
@@ -29,10 +29,10 @@ constexpr uint64_t AgentCopyLimit = uint64_t(64) << 20;
 
 // What one run of DownloadAndLaunch has found out so far.
 struct DownloadRun {
-  std::string error;         // empty: all is well; "!": the user declined, nothing is shown
-  std::string setupFile;     // the file that is unpacked
-  bool downloaded = false;   // this run created setupFile and deletes it
-  bool cancelled = false;    // the user ended the run: declined, or closed the window
+  std::string error;        // empty: all is well; "!": the user declined, nothing is shown
+  std::string setupFile;    // the file that is unpacked
+  bool downloaded = false;  // this run created setupFile and deletes it
+  bool cancelled = false;   // the user ended the run: declined, or closed the window
 };
 
 std::string Text(const std::string& key) { return PackageText(ProgramPackage(), key); }
@@ -97,9 +97,11 @@ void FetchSetupFile(HWND window, const std::string& url, const std::string& file
   SetDownloadAborted(false);
   run.setupFile = TempDir(true) + fileName;
   if (run.error.empty()) Download(hidden ? nullptr : window, url, run);
-  WaitYield(0, 300);
+  // The pauses let a person see where the bar ended and then see it reset; with nothing on
+  // screen they would only delay the setup.
+  if (!hidden) WaitYield(0, 300);
   StubProgressCallback(ProgressRangeEvent, 0, 10, 0, 1, "");
-  WaitYield(0, 700);
+  if (!hidden) WaitYield(0, 700);
 }
 
 // The setup file must carry this stub's download token; an HTML page in its place is named as
@@ -133,8 +135,8 @@ void ReportFailure(const DownloadRun& run) {
   if (run.error != "!") ErrorBox(0, run.error, Text("Error"), Text("BtnText"), Charset());
 }
 
-void DownloadAndLaunchWith(HWND window, const std::string& workspace,
-                           const std::string& location, const std::string& fileName) {
+void DownloadAndLaunchWith(HWND window, const std::string& workspace, const std::string& location,
+                           const std::string& fileName) {
   ConsoleLine("DownloadAndLaunch() - Start");
   DownloadRun run;
   if (IsSafeFileName(fileName))

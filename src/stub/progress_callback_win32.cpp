@@ -2,12 +2,13 @@
 #include "stub/progress_callback_win32.h"
 
 #include <windows.h>
+// commctrl.h needs the types windows.h declares.
 #include <commctrl.h>
 
 #include <cstdint>
 
-#include "stub/status_window_win32.h"
 #include "inet/progress_line_win32.h"
+#include "stub/status_window_win32.h"
 
 namespace {
 // Process-wide and kept across range events, so the activity bar keeps cycling.
@@ -23,17 +24,18 @@ struct MainBarState {
   int maximum = 0;
   int step = 0;
   int position = 0;
-  int shown = 0;       // the position the control holds
-  int64_t width = 0;   // client width in pixels
+  int shown = 0;      // the position the control holds
+  int64_t width = 0;  // client width in pixels
 } mainBar;
 
 int64_t Pixel(const MainBarState& s, int position) {
   return (int64_t(position) - s.minimum) * s.width / (int64_t(s.maximum) - s.minimum);
 }
 
-// The control's own stepping: past either end of the range it carries on from the other end.
-int Stepped(const MainBarState& s) {
-  int64_t next = int64_t(s.position) + s.step;
+// The control's own stepping, `count` times: past either end of the range it carries on from
+// the other end.
+int Stepped(const MainBarState& s, int count) {
+  int64_t next = int64_t(s.position) + int64_t(s.step) * count;
   int64_t span = int64_t(s.maximum) - s.minimum;
   if (span <= 0) return s.minimum;
   if (next > s.maximum) return int(s.minimum + (next - s.minimum) % span);
@@ -59,13 +61,13 @@ void SetMainRange(HWND bar, int maximum, int position, int step) {
   mainBar = MainBarState{bar, range.iLow, range.iHigh, step, shown, shown, client.right};
 }
 
-void StepMain(HWND bar) {
+void StepMain(HWND bar, int count) {
   if (!bar || bar != mainBar.bar) {
     // No range event has set this control up: let it step itself.
-    SendMessageA(bar, PBM_STEPIT, 0, 0);
+    for (int i = 0; i < count; ++i) SendMessageA(bar, PBM_STEPIT, 0, 0);
     return;
   }
-  mainBar.position = Stepped(mainBar);
+  mainBar.position = Stepped(mainBar, count);
   if (!WorthShowing(mainBar)) return;
   SendMessageA(bar, PBM_SETPOS, mainBar.position, 0);
   mainBar.shown = mainBar.position;
@@ -86,7 +88,8 @@ void StubProgressCallback(int event, int, int maximum, int position, int step,
     SendMessageA(activity, PBM_SETPOS, 0, 0);
     SendMessageA(activity, PBM_SETSTEP, 1, 0);
   } else if (event == ProgressStepEvent) {
-    StepMain(MainProgressBar());
+    // A download's block makes several steps in one event; 0 is the one step of old callers.
+    StepMain(MainProgressBar(), step > 0 ? step : 1);
     if (++activityCounter > 5) activityCounter = 0;
     SendMessageA(activity, PBM_SETPOS, activityCounter, 0);
     ShowProgressLine(ProgressLine(), StatusLine(), text);

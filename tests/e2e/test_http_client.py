@@ -30,8 +30,10 @@ class HttpClientTest(e2e.E2ETestCase):
         os.makedirs(self.out)
         port_file = self.path("port")
         self.log = self.path("requests.log")
+        self.sent_log = self.path("sent.log")
         self.server = subprocess.Popen([sys.executable, SERVER, "--root", self.www,
-                                        "--port-file", port_file, "--log", self.log],
+                                        "--port-file", port_file, "--log", self.log,
+                                        "--sent-log", self.sent_log],
                                        stdin=subprocess.DEVNULL)
         self.addCleanup(self.stop_server)
         self.assertTrue(e2e.wait_for_file(port_file, 10), "the HTTP server did not start")
@@ -85,6 +87,36 @@ class HttpClientTest(e2e.E2ETestCase):
             values["data"] = self.read(result + ".data")
         return values
 
+    def sent(self):
+        """The answers so far as (method, path, status, body bytes sent); the log is read
+        afresh and cleared, so that each call tells what happened since the last."""
+        if not os.path.exists(self.sent_log):
+            return []
+        with open(self.sent_log) as f:
+            lines = f.read().splitlines()
+        os.remove(self.sent_log)
+        out = []
+        for line in lines:
+            method, path, status, size = line.split(" ")
+            out.append((method, path, int(status), int(size)))
+        return out
+
+    def sent_count(self):
+        if not os.path.exists(self.sent_log):
+            return 0
+        with open(self.sent_log) as f:
+            return len(f.read().splitlines())
+
+    @staticmethod
+    def steps(events):
+        """The step events as (steps made, text)."""
+        out = []
+        for event in events:
+            kind, _, _, _, count, text = event.split(",", 5)
+            if kind == "1":
+                out.append((int(count), text))
+        return out
+
     def download(self, url, dest, *options):
         return self.probe("download", url, e2e.wine_path(dest) if dest else "-", *options)
 
@@ -97,17 +129,22 @@ class HttpClientTest(e2e.E2ETestCase):
         self.assertEqual(self.leftovers(dest), [])
         self.assertEqual(r["explain"], "Bad Secret Token!")
 
-    def test_five_byte_file_reads_one_byte_chunks(self):
+    def test_five_byte_file_steps_once_per_byte(self):
         self.serve("five.txt", b"hello")
         dest = self.dest("five.txt")
         r = self.download(self.url("five.txt"), dest, "--bar")
         self.assertEqual(r["error"], "")
         self.assertEqual(self.read(dest), b"hello")
         self.assertEqual(r["cb"][0], "0,0,6,1,1,")
-        steps = r["cb"][1:]
-        self.assertEqual(len(steps), 5, steps)
-        for k, step in enumerate(steps, 1):
-            self.assertTrue(step.startswith("1,0,0,0,0,%d/5 BytesArr" % k), step)
+        # Each byte is one step, whatever the blocks were: the bar ends on its maximum and each
+        # event's text names the bytes its steps have reached.
+        steps = self.steps(r["cb"])
+        reached = 0
+        for count, text in steps:
+            self.assertGreater(count, 0, steps)
+            reached += count
+            self.assertEqual(text, "%d/5 BytesArr" % reached, steps)
+        self.assertEqual(reached, 5, steps)
 
     def test_memory_download_returns_the_body(self):
         body = self.serve("info.txt", b"[Info]\r\nVersion=2.0\r\n" * 50)
@@ -128,11 +165,11 @@ class HttpClientTest(e2e.E2ETestCase):
                          "(the server sent no content length)")
         self.assertEqual(self.read(dest), b"old contents")
         # Progress shows the amount alone: an absent length is no total of 4 GB.
-        steps = r["cb"][1:]
+        steps = self.steps(r["cb"])
         self.assertTrue(steps)
-        for step in steps:
-            self.assertRegex(step, r"^1,0,0,0,0,\d+ BytesArr$")
-        self.assertEqual(steps[-1], "1,0,0,0,0,5000 BytesArr")
+        for _, text in steps:
+            self.assertRegex(text, r"^\d+ BytesArr$")
+        self.assertEqual(steps[-1][1], "5000 BytesArr")
 
     def test_body_cut_short_leaves_destination_and_next_download_cleans_up(self):
         viewer = e2e.start_viewer(self.scratch)
@@ -254,8 +291,8 @@ class HttpClientTest(e2e.E2ETestCase):
                          (b"first version", b"second version, longer"))
         with open(self.log) as f:
             requests = f.read().splitlines()
-        # Each download is a connection probe and the transfer itself.
-        self.assertEqual(requests, ["GET /info.txt"] * 4)
+        # Each download is a connection probe (a HEAD) and the transfer itself.
+        self.assertEqual(requests, ["HEAD /info.txt", "GET /info.txt"] * 2)
 
     def test_reads_do_not_sleep(self):
         # 2048 reads of 8 KiB: two milliseconds of sleep before each read alone would take
@@ -267,6 +304,87 @@ class HttpClientTest(e2e.E2ETestCase):
         self.assertEqual(r["error"], "")
         self.assertEqual(os.path.getsize(dest), len(body))
         self.assertLess(int(r["read_ms"]), 3000)
+
+    def test_size_query_transfers_no_body(self):
+        # Big enough that the kernel's socket buffers cannot hide a transfer of the body: a
+        # request that is closed unread may still see a few MiB pushed into them.
+        size = 64 << 20
+        self.serve("big.bin", b"\0" * size)
+        # HEAD, or where it is refused a GET for the first byte, whose range names the total.
+        cases = [("", [("HEAD", 200, 0)]),
+                 ("mode=nohead", [("HEAD", 405, 0), ("GET", 206, 1)])]
+        for query, answers in cases:
+            with self.subTest(query=query):
+                self.sent()
+                self.assertEqual(self.probe("size", self.url("big.bin", query))["size"],
+                                 str(size))
+                self.assertTrue(e2e.wait_until(lambda: self.sent_count() == len(answers), 10))
+                self.assertEqual([(m, s, n) for m, _, s, n in self.sent()], answers)
+        # A server that refuses HEAD and ignores ranges sends the whole file to the GET; the
+        # size still comes from its headers. (Wine's WinINet reads what has arrived when the
+        # request is closed, which on this machine's loopback is all of it.)
+        query = "mode=nohead,noranges"
+        self.assertEqual(self.probe("size", self.url("big.bin", query))["size"], str(size))
+
+    def cut_short(self, body, dest, cut):
+        """A first download that the server ends after `cut` bytes."""
+        r = self.download(self.url("setup.bin", "mode=short&send=%d" % cut), dest)
+        self.assertEqual(r["error"], "setup.bin?mode=short&send=%d --- Error downloading file "
+                         "(received %d of %d bytes)" % (cut, cut, len(body)))
+        left = self.leftovers(dest)
+        self.assertEqual(len(left), 1, left)
+        self.assertEqual(os.path.getsize(left[0]), cut)
+        self.sent()
+        return left[0]
+
+    def test_interrupted_download_resumes_with_the_rest(self):
+        mib = 1 << 20
+        body = self.serve("setup.bin", os.urandom(20 * mib))
+        dest = self.dest("setup.bin", b"old contents")
+        partial = self.cut_short(body, dest, 12 * mib)
+        other = self.dest("setup.bin.999")  # a leftover of another file goes as before
+        with open(other, "wb") as f:
+            f.write(b"x")
+        r = self.download(self.url("setup.bin"), dest, "--bar")
+        self.assertEqual(r["error"], "")
+        self.assertEqual(self.read(dest), body)
+        self.assertEqual(self.leftovers(dest), [])
+        log = self.sent()
+        self.assertEqual([(m, s) for m, _, s, _ in log], [("HEAD", 200), ("GET", 206)], log)
+        self.assertEqual(sum(n for _, _, _, n in log), 8 * mib, log)
+        # The bar starts where the partial file ends (8 KiB steps) and ends on its maximum.
+        self.assertEqual(r["cb"][0], "0,0,2561,1537,1,")
+        steps = self.steps(r["cb"])
+        self.assertEqual(sum(c for c, _ in steps), 1024, steps[-3:])
+        self.assertTrue(steps[-1][1].startswith("20.0/20.0 MB"), steps[-1])
+        self.assertFalse(os.path.exists(partial))
+
+    def test_server_ignoring_ranges_restarts_from_zero_in_one_transfer(self):
+        mib = 1 << 20
+        body = self.serve("setup.bin", os.urandom(20 * mib))
+        dest = self.dest("setup.bin")
+        self.cut_short(body, dest, 12 * mib)
+        r = self.download(self.url("setup.bin", "mode=noranges"), dest)
+        self.assertEqual(r["error"], "")
+        self.assertEqual(self.read(dest), body)
+        self.assertEqual(self.leftovers(dest), [])
+        log = self.sent()
+        self.assertEqual([(m, s) for m, _, s, _ in log], [("HEAD", 200), ("GET", 200)], log)
+        self.assertEqual(sum(n for _, _, _, n in log), 20 * mib, log)
+
+    def test_changed_file_is_not_continued(self):
+        # Another length names another temporary file: the partial one is dropped.
+        mib = 1 << 20
+        body = self.serve("setup.bin", os.urandom(4 * mib))
+        dest = self.dest("setup.bin")
+        self.cut_short(body, dest, 3 * mib)
+        body = self.serve("setup.bin", os.urandom(5 * mib))
+        r = self.download(self.url("setup.bin"), dest)
+        self.assertEqual(r["error"], "")
+        self.assertEqual(self.read(dest), body)
+        self.assertEqual(self.leftovers(dest), [])
+        log = self.sent()
+        self.assertEqual([(m, s) for m, _, s, _ in log], [("HEAD", 200), ("GET", 200)], log)
 
 
 if __name__ == "__main__":

@@ -1,13 +1,18 @@
 #!/usr/bin/env python3
 """A small HTTP server for the tests: serves one folder on 127.0.0.1 at an ephemeral port.
 
-    python3 http_server.py --root DIR --port-file FILE [--log FILE]
+    python3 http_server.py --root DIR --port-file FILE [--log FILE] [--sent-log FILE]
+                           [--throttle KIB_PER_S]
 
 It writes the port it listens on to --port-file once it accepts connections, and, with --log,
-appends one line per request ("GET /path?query") so that tests can count requests. It runs
-until it is terminated.
+appends one line per request ("GET /path?query", "HEAD /path?query") so that tests can count
+requests. With --sent-log it appends one line per answer, "METHOD /path?query STATUS BYTES", the
+bytes being those of the body that went out before the answer ended or the client went away,
+so that tests can tell what a request cost. --throttle paces every body at about that many KiB
+a second. It runs until it is terminated.
 
-Each request chooses how it is answered by its query string:
+Each request chooses how it is answered by its query string (several modes may be given,
+separated by commas: mode=noranges,nohead):
   (none) or mode=normal      the file with Content-Length and Last-Modified
   mode=nolength              the file without Content-Length; the connection closes after it
   mode=errorpage             an HTML error page sent as status 200, as some servers do
@@ -18,8 +23,11 @@ Each request chooses how it is answered by its query string:
                              half), then closes the connection
   mode=slow&piece=N&delay=MS sends the file in pieces of N bytes (default 100) with MS
                              milliseconds (default 50) between them
-A plain request may ask for a single byte range ("Range: bytes=A-B"); it is answered 206.
-Only the standard library is used.
+  mode=noranges              ignores a Range header and sends the whole file with 200
+  mode=nohead                refuses HEAD with 405 (GET works as usual)
+A plain request may ask for a single byte range ("Range: bytes=A-B" or "bytes=A-"); it is
+answered 206 with its Content-Range, or 416 when it starts past the end. HEAD is answered with
+the headers GET would send. Only the standard library is used.
 """
 import argparse
 import email.utils
@@ -40,26 +48,48 @@ class Handler(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
     root = "."
     log_file = None
+    sent_log = None
+    throttle = 0  # KiB per second; 0: as fast as the connection takes it
 
     def log_message(self, format, *args):  # keep the test output quiet
         pass
 
     def do_GET(self):
+        self.handle_request(head=False)
+
+    def do_HEAD(self):
+        self.handle_request(head=True)
+
+    def handle_request(self, head):
+        self.head, self.sent, self.status = head, 0, 0
         if self.log_file:
             with open(self.log_file, "a") as f:
-                f.write("GET %s\n" % self.path)
+                f.write("%s %s\n" % (self.command, self.path))
+        try:
+            self.dispatch()
+        except (BrokenPipeError, ConnectionResetError):
+            self.close_connection = True
+        finally:
+            if self.sent_log:
+                with open(self.sent_log, "a") as f:
+                    f.write("%s %s %d %d\n" % (self.command, self.path, self.status, self.sent))
+
+    def dispatch(self):
         url = urllib.parse.urlsplit(self.path)
         query = dict(urllib.parse.parse_qsl(url.query))
-        mode = query.get("mode", "normal")
+        modes = set(query.get("mode", "normal").split(","))
         path = os.path.join(self.root, urllib.parse.unquote(url.path).lstrip("/"))
         html = {"Content-Type": "text/html"}
-        if mode == "errorpage":
+        if self.head and "nohead" in modes:
+            self.answer(405, b"", {"Allow": "GET"})
+            return
+        if "errorpage" in modes:
             self.answer(200, ERROR_PAGE, html)
             return
-        if mode == "status":
+        if "status" in modes:
             self.answer(int(query.get("code", 500)), NOT_FOUND_PAGE, html)
             return
-        if mode == "notfound" or not os.path.isfile(path):
+        if "notfound" in modes or not os.path.isfile(path):
             self.answer(404, NOT_FOUND_PAGE, html)
             return
         with open(path, "rb") as f:
@@ -68,29 +98,36 @@ class Handler(http.server.BaseHTTPRequestHandler):
             "Content-Type": "application/octet-stream",
             "Last-Modified": email.utils.formatdate(os.path.getmtime(path), usegmt=True),
         }
-        try:
-            if mode == "nolength":
-                self.answer(200, body, headers, length=None)
-            elif mode == "short":
-                send = int(query.get("send", len(body) // 2))
-                self.answer(200, body[:send], headers, length=len(body))
-            elif mode == "slow":
-                self.answer(200, body, headers, piece=int(query.get("piece", 100)),
-                            delay=int(query.get("delay", 50)) / 1000.0)
-            elif self.headers.get("Range", "").startswith("bytes="):
-                first, _, last = self.headers["Range"][6:].partition("-")
-                first = int(first or 0)
-                last = min(int(last) if last else len(body) - 1, len(body) - 1)
-                headers["Content-Range"] = "bytes %d-%d/%d" % (first, last, len(body))
-                self.answer(206, body[first:last + 1], headers)
-            else:
-                self.answer(200, body, headers)
-        except (BrokenPipeError, ConnectionResetError):
-            self.close_connection = True
+        wanted = self.headers.get("Range", "")
+        if "nolength" in modes:
+            self.answer(200, body, headers, length=None)
+        elif "short" in modes:
+            send = int(query.get("send", len(body) // 2))
+            self.answer(200, body[:send], headers, length=len(body))
+        elif "slow" in modes:
+            self.answer(200, body, headers, piece=int(query.get("piece", 100)),
+                        delay=int(query.get("delay", 50)) / 1000.0)
+        elif wanted.startswith("bytes=") and "noranges" not in modes:
+            self.answer_range(body, wanted[6:], headers)
+        else:
+            self.answer(200, body, headers)
 
-    def answer(self, status, body, headers, length=-1, piece=1 << 20, delay=0.0):
-        """Sends status and headers, then the body; length None omits Content-Length and
-        closes the connection afterwards, a length other than the body's does the same."""
+    def answer_range(self, body, wanted, headers):
+        first, _, last = wanted.partition("-")
+        first = int(first or 0)
+        if first >= len(body):
+            headers["Content-Range"] = "bytes */%d" % len(body)
+            self.answer(416, b"", headers)
+            return
+        last = min(int(last) if last else len(body) - 1, len(body) - 1)
+        headers["Content-Range"] = "bytes %d-%d/%d" % (first, last, len(body))
+        self.answer(206, body[first:last + 1], headers)
+
+    def answer(self, status, body, headers, length=-1, piece=64 << 10, delay=0.0):
+        """Sends status and headers, then the body (none for HEAD); length None omits
+        Content-Length and closes the connection afterwards, a length other than the body's
+        does the same."""
+        self.status = status
         self.send_response(status)
         for key, value in headers.items():
             self.send_header(key, value)
@@ -102,9 +139,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send_header("Connection", "close")
             self.close_connection = True
         self.end_headers()
+        if self.head:
+            return
+        if self.throttle and not delay:
+            delay = piece / (self.throttle * 1024.0)
         for at in range(0, len(body), piece):
             self.wfile.write(body[at:at + piece])
             self.wfile.flush()
+            self.sent += len(body[at:at + piece])
             if delay:
                 time.sleep(delay)
 
@@ -114,9 +156,13 @@ def main():
     parser.add_argument("--root", required=True)
     parser.add_argument("--port-file", required=True)
     parser.add_argument("--log")
+    parser.add_argument("--sent-log")
+    parser.add_argument("--throttle", type=int, default=0)
     args = parser.parse_args()
     Handler.root = args.root
     Handler.log_file = args.log
+    Handler.sent_log = args.sent_log
+    Handler.throttle = args.throttle
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
     server.daemon_threads = True
     tmp = args.port_file + ".tmp"

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "inet/download_sink.h"
@@ -33,15 +34,72 @@ TEST(DownloadChunk, TenthOfTheLengthClampedAndRangeMaximum) {
     int maximum;
   };
   const Case cases[] = {
-      {5, 1, 6},          {0, 1, 1},           {19, 1, 20},
-      {20, 2, 11},        {1000, 100, 11},     {1001, 100, 12},
-      {81920, 8192, 11},  {81930, 8192, 12},   {UnknownContentLength, 8192, 524289},
+      {5, 1, 6},         {0, 1, 1},         {19, 1, 20},
+      {20, 2, 11},       {1000, 100, 11},   {1001, 100, 12},
+      {81920, 8192, 11}, {81930, 8192, 12}, {UnknownContentLength, 8192, 524289},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(DownloadChunkSize(c.length), c.chunk) << c.length;
     EXPECT_EQ(DownloadProgressMaximum(c.length, DownloadChunkSize(c.length)), c.maximum)
         << c.length;
   }
+}
+
+TEST(DownloadProgressPosition, EachBegunChunkIsOneStepAndTheWholeFileEndsOnTheMaximum) {
+  struct Case {
+    uint64_t received;
+    uint32_t chunk;
+    int position;
+  };
+  const Case cases[] = {
+      {0, 8192, 1},    {1, 8192, 2}, {8192, 8192, 2},
+      {8193, 8192, 3}, {5, 1, 6},    {1000, 100, 11},
+      {1001, 100, 12}, {2, 0, 3},    {uint64_t(100) << 20, 8192, 12801},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(DownloadProgressPosition(c.received, c.chunk), c.position) << c.received;
+  // Summed over blocks of any size, the steps reach the maximum exactly.
+  for (uint32_t length : {5u, 1001u, 81930u, 3000000u}) {
+    uint32_t chunk = DownloadChunkSize(length);
+    int position = 1, steps = 0;
+    for (uint64_t at = 0; at < length;) {
+      at = std::min<uint64_t>(at + 7777, length);
+      int next = DownloadProgressPosition(at, chunk);
+      steps += next - position;
+      position = next;
+    }
+    EXPECT_EQ(1 + steps, DownloadProgressMaximum(length, chunk)) << length;
+  }
+}
+
+TEST(NextReadBlock, GrowsWhileFastReadsFillItAndShrinksOnSlowOnes) {
+  constexpr uint32_t first = 8192;
+  struct Case {
+    uint32_t block, got, elapsedMs, first, next;
+  };
+  const Case cases[] = {
+      {first, first, 0, first, 2 * first},  // filled at once: doubles
+      {first, first, FastReadMs, first, 2 * first},
+      {first, first, FastReadMs + 1, first, first},  // neither fast nor slow: stays
+      {first, 100, 0, first, first},                 // a short read keeps the size
+      {MaxReadBlock / 2, MaxReadBlock / 2, 3, first, MaxReadBlock},
+      {MaxReadBlock, MaxReadBlock, 3, first, MaxReadBlock},  // never past the largest
+      {MaxReadBlock, MaxReadBlock, SlowReadMs + 1, first, MaxReadBlock / 2},
+      {MaxReadBlock, 10, 5000, first, MaxReadBlock / 2},
+      {first, 10, 5000, first, first},  // never below the first
+      {1, 1, 0, 1, 2},                  // a tiny file starts at one byte
+      {800, 800, 400, 800, 800},
+      {0, 0, 0, 0, 1},  // a zero block is one byte
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(NextReadBlock(c.block, c.got, c.elapsedMs, c.first), c.next)
+        << c.block << " " << c.got << " " << c.elapsedMs << " " << c.first;
+  // A fast link reaches the largest block within a few reads.
+  uint32_t block = first;
+  int reads = 0;
+  while (block < MaxReadBlock && reads < 20) block = NextReadBlock(block, block, 1, first), ++reads;
+  EXPECT_EQ(block, MaxReadBlock);
+  EXPECT_EQ(reads, 7);
 }
 
 TEST(DownloadTempName, LengthPlusDateModulo2To32) {
@@ -52,8 +110,8 @@ TEST(DownloadTempName, LengthPlusDateModulo2To32) {
 
 TEST(DownloadLeftover, OnlyDestinationDotSomething) {
   const std::pair<const char*, bool> cases[] = {
-      {"setup.exe.123", true}, {"SETUP.EXE.1", true},  {"setup.exe.", false},
-      {"setup.exe", false},    {"setup.exe2", false},  {"setup.ex", false},
+      {"setup.exe.123", true}, {"SETUP.EXE.1", true},   {"setup.exe.", false},
+      {"setup.exe", false},    {"setup.exe2", false},   {"setup.ex", false},
       {"other.exe.1", false},  {"setup.exe.a.b", true},
   };
   for (const auto& [name, leftover] : cases)
