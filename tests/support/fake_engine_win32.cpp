@@ -140,6 +140,9 @@ bool StartDetachedDialog(const std::string& className, long long ms) {
     return false;
   CloseHandle(pi.hThread);
   CloseHandle(pi.hProcess);
+  // An engine that hands its dialog to another process has that dialog on screen before it
+  // ends; without this wait the stub could see neither process nor window and rightly go on.
+  for (int i = 0; i < 1000 && !FindWindowA(className.c_str(), nullptr); ++i) Sleep(10);
   return true;
 }
 
