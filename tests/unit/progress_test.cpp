@@ -19,16 +19,11 @@ struct DecimalCase {
 
 TEST(FormatDecimal, PointAndThousandsRegardlessOfLocale) {
   const DecimalCase cases[] = {
-      {98765.4, 1, true, "98,765.4"},
-      {456.7, 1, true, "456.7"},
-      {1953.125, 1, true, "1,953.1"},
-      {976.5625, 1, true, "976.6"},
-      {0.0, 1, true, "0.0"},
-      {999.96, 1, true, "1,000.0"},
-      {1234567.0, 1, true, "1,234,567.0"},
-      {1234567.891, 2, false, "1234567.89"},
-      {12.5, 2, false, "12.50"},
-      {0.04, 2, false, "0.04"},
+      {98765.4, 1, true, "98,765.4"},     {456.7, 1, true, "456.7"},
+      {1953.125, 1, true, "1,953.1"},     {976.5625, 1, true, "976.6"},
+      {0.0, 1, true, "0.0"},              {999.96, 1, true, "1,000.0"},
+      {1234567.0, 1, true, "1,234,567.0"}, {1234567.891, 2, false, "1234567.89"},
+      {12.5, 2, false, "12.50"},          {0.04, 2, false, "0.04"},
       {100.0, 1, true, "100.0"},
   };
   for (const auto& c : cases) {
@@ -50,8 +45,8 @@ TEST(BytesRate, AmountsPickTheUnitFromTheTotal) {
       {20 * 1048576LL, 10 * 1048576LL, "10.0/20.0 MB"},
       {200000, 0, "0.0/195.3 KB"},
       {20 * 1048576LL, 0, "0.0/20.0 MB"},
-      {102400, 0, "0/102400 BytesArr"},              // at the KB limit: still bytes
-      {102401, 102401, "100.0/100.0 KB"},            // just above it
+      {102400, 0, "0/102400 BytesArr"},         // at the KB limit: still bytes
+      {102401, 102401, "100.0/100.0 KB"},       // just above it
       {10485760, 10485760, "10,240.0/10,240.0 KB"},  // at the MB limit: still KB
       {10485761, 5242880, "5.0/10.0 MB"},
   };
@@ -86,14 +81,8 @@ TEST(BytesRate, RateFromTheFifthUpdateAtMostTwiceASecond) {
       {"updates within 500 ms keep the rate; after more than 500 ms it is recomputed",
        {10000, 10100, 10200, 10300, 10400, 10500, 10900, 10901},
        // 8th: ticks 10300..10901 span 601 ms; the newest four reads hold 8192 bytes.
-       {{1024, ""},
-        {1024, ""},
-        {1024, ""},
-        {1024, ""},
-        {1024, "10.00"},
-        {2048, "10.00"},
-        {1024, "10.00"},
-        {4096, "13.31"}}},
+       {{1024, ""}, {1024, ""}, {1024, ""}, {1024, ""}, {1024, "10.00"},
+        {2048, "10.00"}, {1024, "10.00"}, {4096, "13.31"}}},
       {"the oldest read is not part of the amount",
        {20000, 21000, 22000, 23000, 24000},
        {{999999, ""}, {512, ""}, {512, ""}, {512, ""}, {512, "0.50"}}},
@@ -147,7 +136,8 @@ TEST(BytesRate, StepTextAddsTheTimeLeftOnceTheRateIsKnown) {
       {"known total: time left joins the rate",
        600 * 1024 + 5120,  // 600 KB still missing at 10 KB/Sec
        {"1024/619520 BytesArr", "2048/619520 BytesArr", "3072/619520 BytesArr",
-        "4096/619520 BytesArr", "5120/619520 BytesArr   -   10.00 KB/Sec   -   about 1 min left"}},
+        "4096/619520 BytesArr",
+        "5120/619520 BytesArr   -   10.00 KB/Sec   -   about 1 min left"}},
       {"unknown total: amount and rate only",
        0xFFFFFFFFLL,
        {"1024 BytesArr", "2048 BytesArr", "3072 BytesArr", "4096 BytesArr",
@@ -180,16 +170,10 @@ TEST(ProgBar, ForwardsEventsBetweenPumpingPasses) {
   bar.Step("1/5 BytesArr");
   bar.Step("4/5 BytesArr", 3);  // one event for a block that holds three steps
   const std::vector<std::string> expected = {
-      "pump",
-      "cb 0,0,6,1,1,",
-      "pump",  // range
-      "pump",  // file name: no event
-      "pump",
-      "cb 1,0,0,0,1,1/5 BytesArr",
-      "pump",
-      "pump",
-      "cb 1,0,0,0,3,4/5 BytesArr",
-      "pump",
+      "pump", "cb 0,0,6,1,1,", "pump",  // range
+      "pump",                           // file name: no event
+      "pump", "cb 1,0,0,0,1,1/5 BytesArr", "pump",
+      "pump", "cb 1,0,0,0,3,4/5 BytesArr", "pump",  // one event for three steps
   };
   EXPECT_EQ(log, expected);
 }
