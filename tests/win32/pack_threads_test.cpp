@@ -40,8 +40,11 @@ bool Chunks(int jobs, int failAt, std::vector<std::string>& chunks, std::string&
 
 TEST(PackThreads, EveryThreadRunsAndReturns) {
   std::atomic<int> sum{0};
-  RunThreads(5, [&](int index) { sum += index + 1; });
-  EXPECT_EQ(sum.load(), 15);
+  int started = -1;
+  RunThreads(
+      5, [&](int index) { sum += index; }, [&](int n) { started = n; });
+  EXPECT_EQ(sum.load(), 10);
+  EXPECT_EQ(started, 4);
   EXPECT_GE(HardwareThreads(), 1);
 }
 

@@ -20,8 +20,8 @@ public:
   Pipeline(const PipelineSettings& settings, const NextPiece& next, const ChunkSink& sink)
       : settings_(settings), next_(next), sink_(sink), slots_(settings.Ahead) {}
 
-  bool Lead(std::string& error);  // the calling thread: reads, helps, hands on
-  void Work();                    // every other thread: compresses
+  bool Lead(int workers, std::string& error);  // the calling thread: reads and hands on
+  void Work();                                 // every other thread: compresses
 
 private:
   struct Slot {
@@ -30,7 +30,7 @@ private:
     bool Done = false;
   };
   bool Fill(std::string& error, bool& failed);
-  void AwaitHead();
+  void AwaitHead(bool help);
   void CompressNext();  // with the lock held, taken_ < tail_
   void Stop();
 
@@ -79,12 +79,13 @@ bool Pipeline::Fill(std::string& error, bool& failed) {
   return true;
 }
 
-// Compresses pieces itself rather than sit idle while the oldest one is still being made.
-void Pipeline::AwaitHead() {
+// Compresses pieces itself only when no worker thread could be started: otherwise it would stop
+// reading ahead while the workers run out of pieces.
+void Pipeline::AwaitHead(bool help) {
   Slot& slot = slots_[head_ % slots_.size()];
   MonitorLock lock(monitor_);
   while (!slot.Done) {
-    if (taken_ < tail_)
+    if (help && taken_ < tail_)
       CompressNext();
     else
       monitor_.Wait();
@@ -97,13 +98,13 @@ void Pipeline::Stop() {
   monitor_.NotifyAll();
 }
 
-bool Pipeline::Lead(std::string& error) {
+bool Pipeline::Lead(int workers, std::string& error) {
   bool more = true, failed = false, ok = true;
   try {
     while (ok) {
       if (more) more = Fill(error, failed);
       if (head_ == tail_) break;
-      AwaitHead();
+      AwaitHead(workers == 0);
       Slot& slot = slots_[head_ % slots_.size()];
       ok = sink_(slot.Chunk);
       slot.Chunk = PreparedChunk();
@@ -148,12 +149,10 @@ bool CompressInOrder(const PipelineSettings& settings, const NextPiece& next, co
   if (settings.Jobs <= 1 || settings.Ahead <= 1) return OneThread(settings, next, sink, error);
   Pipeline pipeline(settings, next, sink);
   bool ok = false;
-  int threads = int(std::min<size_t>(size_t(settings.Jobs), settings.Ahead));
-  RunThreads(threads, [&](int index) {
-    if (index == 0)
-      ok = pipeline.Lead(error);
-    else
-      pipeline.Work();
-  });
+  // The calling thread reads and writes, which takes little time: every job gets a thread.
+  int workers = int(std::min<size_t>(size_t(settings.Jobs), settings.Ahead));
+  RunThreads(
+      workers + 1, [&](int) { pipeline.Work(); },
+      [&](int started) { ok = pipeline.Lead(started, error); });
   return ok;
 }

@@ -21,11 +21,13 @@ public:
 
 private:
   void CloseFile();
+  size_t ReadPiece(const InputEntry& entry, std::string& content);
 
   const std::vector<InputEntry>& entries_;
   const std::vector<std::string>& names_;
   size_t chunkSize_;
   size_t index_ = 0;
   std::FILE* file_ = nullptr;
-  bool first_ = true;  // no piece of the open file handed out yet
+  uint64_t offset_ = 0;  // bytes read of the open file
+  bool first_ = true;    // no piece of the open file handed out yet
 };

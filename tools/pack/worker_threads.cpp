@@ -16,15 +16,15 @@ int HardwareThreads() {
   return n == 0 ? 1 : int(n);
 }
 
-// A thread that cannot be created leaves its share to the threads that run: the builder's bodies
-// take work from one queue, and body(0) always runs.
-void RunThreads(int count, const std::function<void(int)>& body) {
+// A thread that cannot be created is left out: lead learns how many run.
+void RunThreads(int count, const std::function<void(int)>& body,
+                const std::function<void(int)>& lead) {
   std::vector<std::thread> threads;
   try {
     for (int i = 1; i < count; ++i) threads.emplace_back(body, i);
   } catch (const std::system_error&) {
   }
-  body(0);
+  lead(int(threads.size()));
   for (std::thread& t : threads) t.join();
 }
 

@@ -7,9 +7,11 @@
 // The number of threads the machine runs at once; at least 1.
 int HardwareThreads();
 
-// Runs body(0) on the calling thread and body(1) to body(count - 1) on threads of their own;
-// returns when every one has returned, so that no thread outlives the call.
-void RunThreads(int count, const std::function<void(int)>& body);
+// Runs body(1) to body(count - 1) on threads of their own, then body(0) on the calling thread;
+// returns when every one has returned, so that no thread outlives the call. body(0) learns how
+// many of the others could be started.
+void RunThreads(int count, const std::function<void(int index)>& body,
+                const std::function<void(int started)>& lead);
 
 // One lock with one condition to wait for.
 class Monitor {

@@ -30,9 +30,9 @@ DWORD WINAPI ThreadMain(LPVOID parameter) {
 }
 }  // namespace
 
-// A thread that cannot be created leaves its share to the threads that run: every body of the
-// builder takes work from one queue, and body(0) always runs.
-void RunThreads(int count, const std::function<void(int)>& body) {
+// A thread that cannot be created is left out: lead learns how many run.
+void RunThreads(int count, const std::function<void(int)>& body,
+                const std::function<void(int)>& lead) {
   std::vector<ThreadStart> starts;
   starts.reserve(size_t(count > 1 ? count - 1 : 0));
   std::vector<HANDLE> threads;
@@ -41,7 +41,7 @@ void RunThreads(int count, const std::function<void(int)>& body) {
     HANDLE h = CreateThread(nullptr, 0, ThreadMain, &starts.back(), 0, nullptr);
     if (h) threads.push_back(h);
   }
-  body(0);
+  lead(int(threads.size()));
   for (HANDLE h : threads) {
     WaitForSingleObject(h, INFINITE);
     CloseHandle(h);
