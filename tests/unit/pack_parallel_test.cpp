@@ -105,6 +105,27 @@ TEST_F(PackParallel, FilePiecesFollowTheFilesInOrder) {
   EXPECT_EQ(seen[5].first, "text.txt");
 }
 
+// Buffers are sized by the size found when the inputs were collected; a file that has grown
+// since is still cut at whole chunks, and one that has shrunk ends early.
+TEST_F(PackParallel, FilePiecesFollowFilesThatChangedSize) {
+  std::vector<InputEntry> changed = {entries[2], entries[3]};  // exact.bin, text.txt
+  changed[0].Size = 10;
+  changed[1].Size = 90000;
+  std::vector<std::string> changedNames = {"exact.bin", "text.txt"};
+  FilePieces pieces(changed, changedNames, Chunk);
+  ChunkPiece piece;
+  std::string error, text;
+  std::vector<size_t> sizes;
+  while (pieces.Next(piece, error) == PieceRead::Piece) {
+    sizes.push_back(piece.Content.size());
+    if (piece.Name == "text.txt") text += piece.Content;
+  }
+  ASSERT_GE(sizes.size(), 4u);
+  EXPECT_EQ(std::vector<size_t>(sizes.begin(), sizes.begin() + 3), std::vector<size_t>(3, Chunk));
+  EXPECT_EQ(text.size(), entries[3].Size);
+  EXPECT_EQ(sizes.size(), 3 + (entries[3].Size + Chunk - 1) / Chunk);
+}
+
 TEST_F(PackParallel, ManyThreadsWriteTheBytesOfOne) {
   struct Case {
     const char* what;
