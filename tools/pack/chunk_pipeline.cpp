@@ -12,9 +12,9 @@ constexpr size_t MaxAheadChunksSmall = 8;
 constexpr uint64_t AheadBudget = uint64_t(1) << 30;
 constexpr uint64_t AheadBudgetSmall = uint64_t(128) << 20;
 
-// Sequence numbers count pieces from 0; piece s lives in slot s % Ahead. The reader fills slot
-// `tail_` only when it is free (tail_ - head_ < Ahead), any thread compresses the pieces from
-// `taken_` on, and the calling thread hands on `head_` once it is done.
+// Sequence numbers count pieces from 0; piece s lives in slot s % Ahead. The calling thread
+// fills slot `tail_` only when it is free (tail_ - head_ < Ahead) and hands on `head_` once it is
+// done; the workers compress the pieces from `taken_` on.
 class Pipeline {
 public:
   Pipeline(const PipelineSettings& settings, const NextPiece& next, const ChunkSink& sink)
