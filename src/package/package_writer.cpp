@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <new>
 
 #include "package/chunk.h"
 #include "util/sub.h"
@@ -135,12 +136,42 @@ std::string EncodeChunk(const std::string& record, int level, bool rawStore) {
   if (level > 0) body = CompressChunk(record, level);
   bool gain = level > 0 && body.size() < record.size();
   bool raw = rawStore && !gain;
-  if (raw) body = record;
-  else if (!gain) body = CompressChunk(record, 0);
+  if (!raw && !gain) body = CompressChunk(record, 0);
+  std::string_view stored = raw ? std::string_view(record) : std::string_view(body);
   std::string chunk(4, '\0');
-  int64_t length = raw ? -int64_t(body.size()) : int64_t(body.size());
+  int64_t length = raw ? -int64_t(stored.size()) : int64_t(stored.size());
   PutLe32(reinterpret_cast<uint8_t*>(chunk.data()), uint32_t(int32_t(length)));
-  return chunk + body;
+  chunk.reserve(4 + stored.size());
+  chunk.append(stored);
+  return chunk;
+}
+
+// Compression failures (zlib out of memory) come back as text: a worker thread must not throw.
+PreparedChunk PrepareChunk(const std::string& name, uint32_t dosDateTime,
+                           std::string_view content, int level, bool rawStore) {
+  PreparedChunk prepared;
+  prepared.File = name.substr(0, name.find('*'));
+  prepared.ContentSize = content.size();
+  const std::string& file = prepared.File;
+  if (!IsSafeEntryName(file)) {
+    prepared.Error = "unsafe file name \"" + file + "\"";
+    return prepared;
+  }
+  try {
+    std::string record = FileRecord(name, dosDateTime, content);
+    if (record.size() > MaxChunkBytes) {
+      prepared.Error = TooLarge(record.size(), file);
+      return prepared;
+    }
+    prepared.Bytes = EncodeChunk(record, level, rawStore);
+  } catch (const EZLibError& e) {
+    prepared.Error = "cannot compress \"" + file + "\": " + e.what();
+  } catch (const std::bad_alloc&) {
+    prepared.Error = "out of memory compressing \"" + file + "\"";
+  }
+  if (prepared.Error.empty() && prepared.Bytes.size() - 4 > MaxChunkBytes)
+    prepared.Error = TooLarge(prepared.Bytes.size() - 4, file);
+  return prepared;
 }
 
 std::array<uint32_t, 9> SpaceTable(const std::vector<uint64_t>& fileSizes) {
@@ -290,22 +321,23 @@ bool PackageWriter::Begin(const std::string& stubImage) {
 bool PackageWriter::AddChunk(const std::string& name, uint32_t dosDateTime,
                              std::string_view content) {
   if (!open_) return Fail("no package is open");
-  std::string file = name.substr(0, name.find('*'));
-  if (!IsSafeEntryName(file)) return Fail("unsafe file name \"" + file + "\"");
-  std::string record = FileRecord(name, dosDateTime, content);
-  if (record.size() > MaxChunkBytes) return Fail(TooLarge(record.size(), file));
-  std::string chunk = EncodeChunk(record, layout_.Level, layout_.RawStore);
-  if (chunk.size() - 4 > MaxChunkBytes) return Fail(TooLarge(chunk.size() - 4, file));
+  return AddPrepared(PrepareChunk(name, dosDateTime, content, layout_.Level, layout_.RawStore));
+}
+
+bool PackageWriter::AddPrepared(const PreparedChunk& prepared) {
+  if (!open_) return Fail("no package is open");
+  if (!prepared.Error.empty()) return Fail(prepared.Error);
+  const std::string& chunk = prepared.Bytes;
   if (!Fits(chunk.size()) && volumes_.back().HasChunks) {
     if (!CloseVolume(true) || !NewVolume()) return false;
   }
   if (!Fits(chunk.size()))
-    return Fail("a chunk of " + std::to_string(chunk.size()) + " bytes of \"" + file +
+    return Fail("a chunk of " + std::to_string(chunk.size()) + " bytes of \"" + prepared.File +
                 "\" does not fit into a volume of " + std::to_string(layout_.MaxVolumeSize) +
                 " bytes; use smaller chunks");
   if (!Put(chunk)) return false;
   volumes_.back().HasChunks = true;
-  fileSizes_[UpperKey(file)] += content.size();
+  fileSizes_[UpperKey(prepared.File)] += prepared.ContentSize;
   return true;
 }
 

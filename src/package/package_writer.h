@@ -66,6 +66,17 @@ std::string FileRecord(const std::string& name, uint32_t dosDateTime, std::strin
 // which nothing checks.
 std::string EncodeChunk(const std::string& record, int level, bool rawStore = false);
 
+// A chunk encoded apart from the writer: the builder compresses on several threads and hands
+// the results to the writer in their order. Safe to call from any thread.
+struct PreparedChunk {
+  std::string File;          // the name without the launch marker, for the space table
+  std::string Bytes;         // length word and body
+  uint64_t ContentSize = 0;  // the file bytes it carries
+  std::string Error;         // not empty: the chunk cannot be written, and why
+};
+PreparedChunk PrepareChunk(const std::string& name, uint32_t dosDateTime,
+                           std::string_view content, int level, bool rawStore);
+
 // Bytes the files take unrounded ([0]) and on clusters of 256 << i bytes ([i]); clamped to the
 // largest multiple of the cluster size that fits 32 bits.
 std::array<uint32_t, 9> SpaceTable(const std::vector<uint64_t>& fileSizes);
@@ -121,6 +132,9 @@ public:
   bool Begin(const std::string& stubImage);
   // name may carry the launch marker ("Engine.exe* /X"); the part before "*" is the file name.
   bool AddChunk(const std::string& name, uint32_t dosDateTime, std::string_view content);
+  // The same for a chunk made by PrepareChunk with this layout's level and raw store.
+  bool AddPrepared(const PreparedChunk& chunk);
+  const PackageLayout& Layout() const { return layout_; }
   bool Finish();
 
   const std::string& Error() const { return error_; }

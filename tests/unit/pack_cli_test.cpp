@@ -359,12 +359,66 @@ TEST_F(PackCli, HelpAndUsageErrors) {
       {{"extract", "x.exe"}, 2, "-o FOLDER"},
       {{"build", "--bogus"}, 2, "unknown option --bogus"},
       {{"build", "--stub"}, 2, "--stub needs a value"},
+      {{"help", "build"}, 0, "--jobs N"},
+      {{"build", "--jobs", "0", "--stub", "s", "-o", "o"}, 2, "--jobs 0: expected 1 to 256"},
+      {{"build", "--jobs", "257", "--stub", "s", "-o", "o"}, 2, "--jobs 257: expected 1 to"},
+      {{"build", "--jobs=two", "--stub", "s", "-o", "o"}, 2, "--jobs two: expected 1 to"},
       {{"verify", "/nonexistent/setup.exe"}, 1, "/nonexistent/setup.exe"},
   };
   for (const Case& c : cases) {
     RunResult r = Run(c.args);
     EXPECT_EQ(r.status, c.status) << c.text;
     EXPECT_NE((r.out + r.err).find(c.text), std::string::npos) << r.out << r.err;
+  }
+}
+// Two builds differ only in their made-up token bytes: the chunks after the header blocks,
+// every further volume and the trailers (without a checksum: the volumes are large) agree.
+TEST_F(PackCli, ThreadsChangeNoByteOfTheChunksOrVolumes) {
+  WriteAll(in / "sub" / "more.bin", RandomBytes(150000, 7));
+  WriteAll(in / "text.txt", std::string(200000, 't'));
+  auto build = [&](const std::string& name, const std::string& jobs) {
+    std::string setup = (out / name).string();
+    auto args = BuildArgs(setup);
+    args.insert(args.end() - 1, {"--jobs", jobs, "--volume-size", "64K"});
+    RunResult r = Run(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    return setup;
+  };
+  std::string one = ReadAll(build("one.exe", "1")), four = ReadAll(build("four.exe", "4"));
+  ASSERT_EQ(one.size(), four.size());
+  TPackTrailer t = TrailerAtEnd(one);
+  ASSERT_EQ(t.Checksum, NoChecksum);
+  size_t chunks = t.PackageStart;
+  for (int block = 0; block < 2; ++block) chunks += 4 + Le32At(one, chunks);
+  EXPECT_TRUE(one.compare(chunks, std::string::npos, four, chunks) == 0);
+  int volumes = 0;
+  for (int v = 2;; ++v, ++volumes) {
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, ".%03d", v);
+    if (!fs::exists(out / ("one.exe" + std::string(suffix)))) break;
+    EXPECT_TRUE(ReadAll(out / ("one.exe" + std::string(suffix))) ==
+                ReadAll(out / ("four.exe" + std::string(suffix))))
+        << suffix;
+  }
+  EXPECT_GE(volumes, 2);
+}
+
+TEST_F(PackCli, ProgressLineOnlyWhereShownAndNotWithQuiet) {
+  for (bool quiet : {false, true}) {
+    std::vector<std::pair<std::string, bool>> shown;
+    Console console{[](const std::string&) {}, [](const std::string&) {},
+                    [&](const std::string& text, bool end) { shown.push_back({text, end}); }};
+    auto args = BuildArgs((out / (quiet ? "q.exe" : "p.exe")).string());
+    if (quiet) args.insert(args.end() - 1, "--quiet");
+    ASSERT_EQ(RunPackTool(args, console), 0);
+    if (quiet) {
+      EXPECT_TRUE(shown.empty());
+      continue;
+    }
+    ASSERT_FALSE(shown.empty());
+    EXPECT_TRUE(shown.back().second);
+    EXPECT_EQ(shown.back().first.substr(0, 23), "22.5 of 22.5 KiB (100%)") << shown.back().first;
+    for (size_t i = 0; i + 1 < shown.size(); ++i) EXPECT_FALSE(shown[i].second);
   }
 }
 }  // namespace

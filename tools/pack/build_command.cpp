@@ -5,6 +5,8 @@
 #include <random>
 
 #include "charset_text.h"
+#include "chunk_pipeline.h"
+#include "file_pieces.h"
 #include "file_volumes.h"
 #include "input_files.h"
 #include "language_files.h"
@@ -12,8 +14,10 @@
 #include "package/chunk.h"
 #include "package/package_reader.h"
 #include "package/package_writer.h"
+#include "pack_progress.h"
 #include "utf8_path.h"
 #include "util/text.h"
+#include "worker_threads.h"
 
 namespace {
 constexpr uint64_t MaxStubSize = uint64_t(64) << 20;
@@ -178,34 +182,41 @@ bool Layout(Build& b, PackageLayout& layout) {
   return true;
 }
 
-bool PackFile(Build& b, PackageWriter& writer, const InputEntry& entry, const std::string& name) {
-  std::FILE* f = OpenFile(entry.Source, "rb");
-  if (!f) {
-    b.Error = "input " + entry.Source + ": cannot read the file";
-    return false;
-  }
-  std::string piece(size_t(b.Options.ChunkSize), '\0');
-  bool ok = true;
-  for (bool first = true; ok;) {
-    size_t n = std::fread(piece.data(), 1, piece.size(), f);
-    if (n == 0 && !first) break;
-    ok = writer.AddChunk(name, entry.DosTime, std::string_view(piece).substr(0, n));
-    first = false;
-    if (n < piece.size()) break;
-  }
-  if (ok && std::ferror(f)) b.Error = "input " + entry.Source + ": cannot read the file";
-  if (!ok) b.Error = writer.Error();
-  std::fclose(f);
-  return b.Error.empty();
+uint64_t TotalSize(const std::vector<InputEntry>& entries) {
+  uint64_t total = 0;
+  for (const InputEntry& e : entries) total += e.Size;
+  return total;
+}
+
+// The chunks are compressed on the build's threads and written in their order.
+bool PackFiles(Build& b, PackageWriter& writer, const std::vector<InputEntry>& entries,
+               const std::vector<std::string>& names) {
+  const BuildOptions& o = b.Options;
+  PipelineSettings settings;
+  settings.Jobs = o.Jobs > 0 ? o.Jobs : HardwareThreads();
+  settings.Ahead = ChunksAhead(settings.Jobs, o.ChunkSize);
+  settings.Level = writer.Layout().Level;
+  settings.RawStore = writer.Layout().RawStore;
+  FilePieces pieces(entries, names, size_t(o.ChunkSize));
+  ProgressMeter meter(o.Quiet ? nullptr : b.Out.Status, TotalSize(entries));
+  bool ok = CompressInOrder(
+      settings, [&](ChunkPiece& piece, std::string& error) { return pieces.Next(piece, error); },
+      [&](const PreparedChunk& chunk) {
+        meter.Add(chunk.ContentSize);
+        return writer.AddPrepared(chunk);
+      },
+      b.Error);
+  meter.End();
+  // A chunk that cannot be written comes before any later read failure.
+  if (!writer.Error().empty()) b.Error = writer.Error();
+  return ok;
 }
 
 bool WritePackage(Build& b, const std::string& stub, const PackageLayout& layout,
                   const std::vector<InputEntry>& entries, const std::vector<std::string>& names) {
   FileVolumes volumes(b.Options.Output);
   PackageWriter writer(volumes, layout);
-  bool ok = writer.Begin(stub);
-  for (size_t i = 0; ok && i < entries.size(); ++i) ok = PackFile(b, writer, entries[i], names[i]);
-  if (ok && !writer.Finish()) ok = false;
+  bool ok = writer.Begin(stub) && PackFiles(b, writer, entries, names) && writer.Finish();
   if (!ok) {
     if (b.Error.empty()) b.Error = writer.Error() + " (writing " + b.Options.Output + ")";
     return false;

@@ -21,6 +21,8 @@ struct BuildOptions {
   bool RawStore = false;
   uint64_t ChunkSize = uint64_t(4) << 20;
   uint64_t VolumeSize = 0;
+  int Jobs = 0;        // threads that compress; 0: one per hardware thread
+  bool Quiet = false;  // no progress line
   bool SpanCd = false;
   std::string UpdateUrl = "http:";
   std::string InfoFile = ".info";
@@ -45,6 +47,7 @@ constexpr uint64_t MinChunkSize = 4096;
 // blocks' few bytes per 64 KiB fit into the remaining mebibyte.
 constexpr uint64_t MaxChunkSize = uint64_t(255) << 20;
 constexpr uint64_t MinVolumeSize = 4096;
+constexpr int MaxJobs = 256;
 
 const std::vector<OptionSpec>& BuildOptionSpecs();
 // False with a one-line error for a value out of range or a missing required option.

@@ -20,6 +20,8 @@ const std::vector<OptionSpec>& BuildOptionSpecs() {
       {"--raw-store"},
       {"--chunk-size", true},
       {"--volume-size", true},
+      {"--jobs", true},
+      {"--quiet"},
       {"--span-cd"},
       {"--update-url", true},
       {"--info-file", true},
@@ -85,6 +87,7 @@ void Strings(const ParsedArgs& args, BuildOptions& o) {
 
 void Flags(const ParsedArgs& args, BuildOptions& o) {
   o.RawStore = args.Has("--raw-store");
+  o.Quiet = args.Has("--quiet");
   o.SpanCd = args.Has("--span-cd");
   o.Hidden = args.Has("--hidden");
   o.CreateAgent = args.Has("--create-agent");
@@ -103,6 +106,14 @@ bool Numbers(const ParsedArgs& args, BuildOptions& o, std::string& error) {
       return false;
     }
     o.Level = int(*level);
+  }
+  if (args.Has("--jobs")) {
+    auto jobs = ParseInt64(args.Get("--jobs"));
+    if (!jobs || *jobs < 1 || *jobs > MaxJobs) {
+      error = "--jobs " + args.Get("--jobs") + ": expected 1 to " + std::to_string(MaxJobs);
+      return false;
+    }
+    o.Jobs = int(*jobs);
   }
   uint64_t size = 0;
   if (args.Has("--download-size") &&

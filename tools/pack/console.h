@@ -6,6 +6,9 @@
 struct Console {
   std::function<void(const std::string&)> Out;  // one line, without the line end
   std::function<void(const std::string&)> Err;
+  // Rewrites one status line in place; end = true ends it. Empty: no status line (standard
+  // error is no terminal).
+  std::function<void(const std::string& text, bool end)> Status = {};
 };
 
 // Exit statuses of ondrix-pack.

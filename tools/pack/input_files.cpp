@@ -91,14 +91,15 @@ bool AddFolder(Collect& c, const fs::path& root) {
   return true;
 }
 
-bool SamePath(const std::string& a, const std::string& b) {
-  std::error_code ec1, ec2;
-  return fs::weakly_canonical(PathOf(a), ec1) == fs::weakly_canonical(PathOf(b), ec2) && !ec1 &&
-         !ec2;
-}
-
+// Each path is resolved once: resolving walks every folder of the path on disk.
 bool CheckEntries(const std::vector<InputEntry>& entries, const std::vector<std::string>& excluded,
                   int codePage, std::string& error) {
+  std::vector<fs::path> excludedPaths;
+  for (const std::string& path : excluded) {
+    std::error_code ec;
+    fs::path resolved = fs::weakly_canonical(PathOf(path), ec);
+    if (!ec) excludedPaths.push_back(resolved);
+  }
   std::map<std::string, std::string> byName;
   for (const InputEntry& e : entries) {
     auto [it, added] = byName.emplace(UpperCase(ReplaceAll(e.Name, "/", "\\")), e.Source);
@@ -107,11 +108,12 @@ bool CheckEntries(const std::vector<InputEntry>& entries, const std::vector<std:
               DecodeText(e.Name, codePage) + "\"";
       return false;
     }
-    for (const std::string& path : excluded) {
-      if (SamePath(e.Source, path)) {
-        error = "input " + e.Source + " is the stub or the output of this build";
-        return false;
-      }
+    std::error_code ec;
+    fs::path resolved = fs::weakly_canonical(PathOf(e.Source), ec);
+    if (!ec && std::find(excludedPaths.begin(), excludedPaths.end(), resolved) !=
+                   excludedPaths.end()) {
+      error = "input " + e.Source + " is the stub or the output of this build";
+      return false;
     }
   }
   return true;

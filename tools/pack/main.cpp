@@ -12,5 +12,10 @@ int main(int argc, char** argv) {
                     std::fflush(stdout);
                     WriteLine(stderr, line);
                   }};
+  if (IsTerminal(stderr))
+    console.Status = [](const std::string& text, bool end) {
+      std::fflush(stdout);
+      WriteStatus(stderr, text, end);
+    };
   return RunPackTool(ProgramArguments(argc, argv), console);
 }

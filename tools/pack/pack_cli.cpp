@@ -52,6 +52,12 @@ Compression and volumes:
                             OUTPUT, OUTPUT.002, OUTPUT.003, ... (an OUTPUT named x.001
                             continues with x.002)
   --span-cd                 the volumes lie on several CDs
+Speed and output:
+  --jobs N                  compress on N threads (1 to 256; default: one per hardware
+                            thread); the package is byte for byte the same for any N.
+                            Each thread holds about two chunks in memory at a time
+  --quiet                   no progress line (it is shown on standard error only when
+                            that is a terminal: bytes packed, rate and time left)
 Texts:
   --product NAME            product name for the window title and the disk prompt caption
   --language FILE           a language section file (repeatable): first line the section

@@ -10,3 +10,7 @@
 std::vector<std::string> ProgramArguments(int argc, char** argv);
 // Writes one line and its line end to stdout or stderr.
 void WriteLine(std::FILE* stream, const std::string& utf8);
+// True when the stream is a terminal (a console on Windows).
+bool IsTerminal(std::FILE* stream);
+// Rewrites the line in place ("\r"), blanking what a longer earlier text left; end ends the line.
+void WriteStatus(std::FILE* stream, const std::string& utf8, bool end);

@@ -34,9 +34,34 @@ std::vector<std::string> ProgramArguments(int, char**) {
   return args;
 }
 
+namespace {
+HANDLE StreamHandle(std::FILE* stream) {
+  return GetStdHandle(stream == stderr ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
+}
+}  // namespace
+
+bool IsTerminal(std::FILE* stream) {
+  DWORD mode = 0;
+  HANDLE handle = StreamHandle(stream);
+  return handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode);
+}
+
+// Only ever called for a console (IsTerminal), which takes "\r" as a return to the line start.
+void WriteStatus(std::FILE* stream, const std::string& utf8, bool end) {
+  static size_t lastLength = 0;
+  std::wstring line = L"\r" + WideOfUtf8(utf8);
+  size_t length = line.size() - 1;
+  if (length < lastLength) line.append(lastLength - length, L' ');
+  lastLength = end ? 0 : length;
+  if (end) line += L"\r\n";
+  std::fflush(stream);
+  DWORD written = 0;
+  WriteConsoleW(StreamHandle(stream), line.data(), DWORD(line.size()), &written, nullptr);
+}
+
 // A console shows wide text whatever its code page; a file or pipe gets the UTF-8 bytes.
 void WriteLine(std::FILE* stream, const std::string& utf8) {
-  HANDLE handle = GetStdHandle(stream == stderr ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
+  HANDLE handle = StreamHandle(stream);
   DWORD mode = 0;
   if (handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode)) {
     std::fflush(stream);
