@@ -58,16 +58,21 @@ bool SameText(std::string_view a, std::string_view b) { return SameChars(a, b); 
 size_t FindText(std::string_view hay, std::string_view needle, size_t from) {
   if (from > hay.size() || needle.size() > hay.size() - from) return std::string::npos;
   if (needle.empty()) return from;
-  // Only places that start with the needle's first letter, in either case, are compared: the
-  // library's search skips the rest far faster than a comparison at every place.
-  const char both[] = {UpperChar(needle[0]), LowerChar(needle[0])};
-  const std::string_view starts(both, both[0] == both[1] ? 1 : 2);
+  // Only places that start with the needle's first letter, in either case, are compared. Each
+  // case is searched for with the library's character search, which skips the rest of the text
+  // far faster than a comparison at every place.
+  const char upper = UpperChar(needle[0]);
+  const char lower = LowerChar(needle[0]);
   const size_t last = hay.size() - needle.size();
-  for (size_t pos = hay.find_first_of(starts, from); pos <= last;
-       pos = hay.find_first_of(starts, pos + 1)) {
+  size_t nextUpper = hay.find(upper, from);
+  size_t nextLower = upper == lower ? std::string_view::npos : hay.find(lower, from);
+  for (;;) {
+    const size_t pos = std::min(nextUpper, nextLower);
+    if (pos == std::string_view::npos || pos > last) return std::string::npos;
     if (SameChars(hay.substr(pos, needle.size()), needle)) return pos;
+    if (pos == nextUpper) nextUpper = hay.find(upper, pos + 1);
+    else nextLower = hay.find(lower, pos + 1);
   }
-  return std::string::npos;
 }
 
 bool ContainsText(std::string_view hay, std::string_view needle) {
