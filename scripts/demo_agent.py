@@ -79,7 +79,7 @@ def act(work, viewer, server):
 def main():
     work = e2e.scratch_dir("demo-agent")
     viewer = e2e.start_viewer(work)
-    server = ag.LocalServer(work)
+    server = e2e.LocalServer(work)
     try:
         return act(work, viewer, server)
     finally:

@@ -124,7 +124,7 @@ def rest(pids, minutes):
 
 
 def run(work, minutes, detail):
-    server = ag.LocalServer(work)
+    server = e2e.LocalServer(work)
     viewer = e2e.start_viewer(work)
     try:
         agent_files.write_info(server.root, ag.INFO, {"NewSetup": {"VersionNew": 100}})

@@ -14,7 +14,6 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "e2e"))
 import ondrix_e2e as e2e  # noqa: E402
 
-SERVER = os.path.join(e2e.SOURCE, "tests", "support", "http_server.py")
 MIB = 1 << 20
 START_LINE = "DownloadAndLaunch() - Download http"
 END_LINE = "DownloadAndLaunch() - Download End"
@@ -35,18 +34,6 @@ def make_setup(work, size_mib):
                   engine, payload], timeout=600)
     os.remove(payload)
     return setup
-
-
-def start_server(work, throttle=0):
-    """The test server on the setup folder; throttle paces it at that many KiB a second."""
-    port_file = os.path.join(work, "port%d" % throttle)
-    server = subprocess.Popen([sys.executable, SERVER, "--root", os.path.join(work, "www"),
-                               "--port-file", port_file, "--throttle", str(throttle)])
-    if not e2e.wait_for_file(port_file, 10):
-        server.kill()
-        sys.exit("the HTTP server did not start")
-    with open(port_file) as f:
-        return server, int(f.read())
 
 
 def time_curl(url, out, runs=3):
@@ -163,13 +150,13 @@ def main():
     servers = []
     viewer = None
     try:
-        server, port = start_server(work)
+        server = e2e.LocalServer(os.path.join(work, "server"), os.path.dirname(setup))
         servers.append(server)
-        url = "http://127.0.0.1:%d/setup.exe" % port
+        url = server.address("setup.exe")
         curl = time_curl(url, os.path.join(work, "curl.out"))
         print("download of a %.1f MiB setup file from 127.0.0.1" % mib)
         print("  curl -o (best of 3)   %7.2f s  %8.1f MiB/s" % (curl, mib / curl), flush=True)
-        stub = build_stub(work, "web.exe", port, setup)
+        stub = build_stub(work, "web.exe", server.port, setup)
         clear_temp_leftovers()
         viewer = e2e.start_viewer(work)
         watch = Watch(viewer)
@@ -179,12 +166,16 @@ def main():
         hidden = timed_download(stub, watch, ["/hide"])
         print("  stub with /hide       %7.2f s  %8.1f MiB/s  ratio %.1f (target at most 1.5)"
               % (hidden, mib / hidden, hidden / curl), flush=True)
-        # A server paced at 20 MiB/s keeps the transfer running when the close request comes.
-        slow, slow_port = start_server(work, throttle=20 * 1024)
+        # A server paced so that the transfer takes five seconds (20 MiB/s for the default
+        # size) keeps it running when the close request comes, whatever the size.
+        pace = max(64, size // 1024 // 5)
+        slow = e2e.LocalServer(os.path.join(work, "slow-server"), os.path.dirname(setup),
+                               throttle=pace)
         servers.append(slow)
-        stopped, ended = aborted_download(build_stub(work, "slow.exe", slow_port, setup),
+        stopped, ended = aborted_download(build_stub(work, "slow.exe", slow.port, setup),
                                           watch, work)
-        print("abort by a close request one second into a 20 MiB/s download (target 0.2 s)")
+        print("abort by a close request one second into a %.0f MiB/s download (target 0.2 s)"
+              % (pace / 1024))
         print("  last byte written     %.2f to %.2f s after the close request" % stopped)
         print("  download call ended   %.2f to %.2f s after the close request" % ended)
     finally:
@@ -192,8 +183,7 @@ def main():
             viewer.stop()
         e2e.stop_all()
         for server in servers:
-            server.terminate()
-            server.wait(10)
+            server.stop()
         clear_temp_leftovers()
     return 0
 

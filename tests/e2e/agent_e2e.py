@@ -7,13 +7,11 @@ import re
 import shutil
 import socket
 import subprocess
-import sys
 import time
 
 import agent_files
 import ondrix_e2e as e2e
 
-SERVER = os.path.join(e2e.SOURCE, "tests", "support", "http_server.py")
 AGENT = "Agent.exe"
 COPY = "X_" + AGENT
 COPY_CLASS = ".AutoUpdate.X_Agent"
@@ -29,32 +27,17 @@ TEXTS = {"s2": "NO-CONNECTION", "s21": "NOTHING-NEW", "s22": "Check for PROG_NAM
          "s23": "[from the web]", "s24": "Go on?"}
 
 
-class LocalServer:
-    """tests/support/http_server.py on 127.0.0.1, serving one folder, logging each request."""
+class AgentTestCase(e2e.E2ETestCase):
+    """A scenario with the agent in its own folder of the Wine prefix (self.folder), the local
+    HTTP server (self.server) and no test mode left from an earlier one."""
 
-    def __init__(self, folder):
-        self.root = os.path.join(folder, "www")
-        os.makedirs(self.root, exist_ok=True)
-        port_file = os.path.join(folder, "port")
-        self.log = os.path.join(folder, "requests.log")
-        self.process = subprocess.Popen([sys.executable, SERVER, "--root", self.root,
-                                         "--port-file", port_file, "--log", self.log])
-        if not e2e.wait_for_file(port_file, 10):
-            self.stop()
-            raise AssertionError("the HTTP server did not start")
-        with open(port_file) as f:
-            self.port = int(f.read())
-        self.url = "http://127.0.0.1:%d" % self.port
-
-    def requests(self, name=INFO):
-        if not os.path.exists(self.log):
-            return []
-        with open(self.log) as f:
-            return [line for line in f.read().splitlines() if name in line]
-
-    def stop(self):
-        self.process.terminate()
-        self.process.wait(timeout=10)
+    def setUp(self):
+        super().setUp()
+        self.leftover_images += [COPY, AGENT]
+        clear_test_mode()
+        self.server = e2e.LocalServer(self.scratch)
+        self.addCleanup(self.server.stop)
+        self.folder = agent_folder(self.id().split(".")[-1])
 
 
 def closed_port():

@@ -358,6 +358,75 @@ def wait_for_file(path, timeout=10.0, contains=None):
     return wait_until(ready, timeout)
 
 
+
+class LocalServer:
+    """tests/support/http_server.py on 127.0.0.1, serving root (folder/www unless given) and
+    logging in folder each request ("requests.log", "METHOD /path") and each answer
+    ("sent.log", "METHOD /path STATUS BYTES"); throttle paces it at that many KiB a second."""
+
+    def __init__(self, folder, root=None, throttle=0):
+        self.root = root or os.path.join(folder, "www")
+        os.makedirs(folder, exist_ok=True)
+        os.makedirs(self.root, exist_ok=True)
+        port_file = os.path.join(folder, "port")
+        if os.path.exists(port_file):
+            os.remove(port_file)
+        self.log = os.path.join(folder, "requests.log")
+        self.sent_log = os.path.join(folder, "sent.log")
+        self.process = subprocess.Popen(
+            [sys.executable, os.path.join(SOURCE, "tests", "support", "http_server.py"),
+             "--root", self.root, "--port-file", port_file, "--log", self.log,
+             "--sent-log", self.sent_log, "--throttle", str(throttle)],
+            stdin=subprocess.DEVNULL)
+        if not wait_for_file(port_file, 10):
+            self.stop()
+            raise AssertionError("the HTTP server did not start")
+        with open(port_file) as f:
+            self.port = int(f.read())
+        self.url = "http://127.0.0.1:%d" % self.port
+
+    def address(self, name, query=""):
+        return "%s/%s%s" % (self.url, name, "?" + query if query else "")
+
+    def location(self, query="", name="setup.exe"):
+        """A download location. The program appends "/" and the file name; for a query the
+        file is named here, and the query ends with "x=" so that the appended part becomes a
+        harmless value of it."""
+        return self.url + "/%s?%s&x=" % (name, query) if query else self.url
+
+    def requests(self, name=None):
+        """The requests so far, those that name the file when a name is given."""
+        if not os.path.exists(self.log):
+            return []
+        with open(self.log) as f:
+            return [line for line in f.read().splitlines() if name is None or name in line]
+
+    def sent(self):
+        """The answers so far as (method, path, status, body bytes sent); the log is read
+        afresh and cleared, so that each call tells what happened since the last."""
+        if not os.path.exists(self.sent_log):
+            return []
+        with open(self.sent_log) as f:
+            lines = f.read().splitlines()
+        os.remove(self.sent_log)
+        out = []
+        for line in lines:
+            method, path, status, size = line.split(" ")
+            out.append((method, path, int(status), int(size)))
+        return out
+
+    def sent_count(self):
+        """How many answers the log holds, without clearing it."""
+        if not os.path.exists(self.sent_log):
+            return 0
+        with open(self.sent_log) as f:
+            return len(f.read().splitlines())
+
+    def stop(self):
+        self.process.terminate()
+        self.process.wait(timeout=10)
+
+
 def wait_for_window(class_name, timeout=10.0):
     """True when a top-level window of the class exists now or appears within timeout."""
     args = ["--probe", "--class=" + class_name, "--timeout-ms=%d" % int(timeout * 1000)]

@@ -5,37 +5,22 @@ stale copy, and test mode, which never touches the network. Drives DownloadFileA
 agent_probe program; nothing talks to any address but 127.0.0.1."""
 import os
 import re
-import subprocess
-import sys
 
 import ondrix_e2e as e2e
 
-SERVER = os.path.join(e2e.SOURCE, "tests", "support", "http_server.py")
 IDENTITY = "product-9"
 
 
 class AgentDownloadsTest(e2e.E2ETestCase):
     def setUp(self):
         super().setUp()
-        self.www = self.path("www")
+        self.server = e2e.LocalServer(self.scratch)
+        self.addCleanup(self.server.stop)
+        self.www, self.base = self.server.root, self.server.url
         self.folder = self.path("agent")
-        for d in (self.www, self.folder):
-            os.makedirs(d)
-        port_file = self.path("port")
-        self.requests = self.path("requests.log")
-        self.server = subprocess.Popen([sys.executable, SERVER, "--root", self.www,
-                                        "--port-file", port_file, "--log", self.requests],
-                                       stdin=subprocess.DEVNULL)
-        self.addCleanup(self.stop_server)
-        self.assertTrue(e2e.wait_for_file(port_file, 10), "the HTTP server did not start")
-        with open(port_file) as f:
-            self.base = "http://127.0.0.1:%d" % int(f.read())
+        os.makedirs(self.folder)
         self.agent = self.setup_file("ProductAgent.exe", IDENTITY)
         self.probe_exe = e2e.copy_exe("agent_probe", self.scratch)
-
-    def stop_server(self):
-        self.server.terminate()
-        self.server.wait(timeout=10)
 
     def setup_file(self, name, identity):
         engine = self.path("Engine.exe")
@@ -54,12 +39,6 @@ class AgentDownloadsTest(e2e.E2ETestCase):
     def read(self, path):
         with open(path, "rb") as f:
             return f.read()
-
-    def request_count(self):
-        if not os.path.exists(self.requests):
-            return 0
-        with open(self.requests) as f:
-            return len(f.read().splitlines())
 
     def probe(self, *args):
         result = self.path("result.txt")
@@ -167,7 +146,7 @@ class AgentDownloadsTest(e2e.E2ETestCase):
         self.assertEqual((r["ok"], r["error"], r["stage"], r["reason"]),
                          ("0", "", "0", "Error downloading .INFO file"))
         self.assertEqual(self.read(self.agent_file("Product.info")), b"")
-        self.assertEqual(self.request_count(), 0)
+        self.assertEqual(self.server.requests(), [])
 
 
 if __name__ == "__main__":

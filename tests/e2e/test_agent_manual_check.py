@@ -13,15 +13,7 @@ import agent_files  # noqa: E402
 import ondrix_e2e as e2e  # noqa: E402
 
 
-class AgentManualCheckTest(e2e.E2ETestCase):
-    def setUp(self):
-        super().setUp()
-        self.leftover_images += [ag.COPY, ag.AGENT]
-        ag.clear_test_mode()
-        self.server = ag.LocalServer(self.scratch)
-        self.addCleanup(self.server.stop)
-        self.folder = ag.agent_folder(self.id().split(".")[-1])
-
+class AgentManualCheckTest(ag.AgentTestCase):
     def test_manual_check_without_a_server_reports_why(self):
         port = ag.closed_port()
         ag.write_settings(self.folder, {"ProbeSecondsInterval": -1})
@@ -71,7 +63,7 @@ class AgentManualCheckTest(e2e.E2ETestCase):
         self.assertIn("Test Mode", question.text)
         self.assertEqual(report.title, "Attention")
         self.assertRegex(report.text, r"^NOTHING-NEW\s+\(0 - [^)]+\)")
-        self.assertEqual(self.server.requests(), [], "test mode asked the web server")
+        self.assertEqual(self.server.requests(ag.INFO), [], "test mode asked the web server")
 
 
 if __name__ == "__main__":

@@ -14,16 +14,11 @@ import agent_files  # noqa: E402
 import ondrix_e2e as e2e  # noqa: E402
 
 
-class AgentScheduleTest(e2e.E2ETestCase):
+class AgentScheduleTest(ag.AgentTestCase):
     def setUp(self):
         super().setUp()
-        self.leftover_images += [ag.COPY, ag.AGENT]
-        ag.clear_test_mode()
-        self.server = ag.LocalServer(self.scratch)
-        self.addCleanup(self.server.stop)
         # Version 100 is offered again: the chain stops at the version test, no cycle runs.
         agent_files.write_info(self.server.root, ag.INFO, {"NewSetup": {"VersionNew": 100}})
-        self.folder = ag.agent_folder(self.id().split(".")[-1])
         self.viewer = e2e.start_viewer(self.scratch)
         self.addCleanup(self.viewer.stop)
 
@@ -65,7 +60,7 @@ class AgentScheduleTest(e2e.E2ETestCase):
         self.assertTrue(all(5 <= g <= 7 for g in gaps), gaps)
         self.assertIn(" DownloadFileAU: %s\\%s" % (e2e.wine_path(local), ag.INFO),
                       self.viewer.lines())
-        self.assertEqual(self.server.requests(), [], "test mode went to the web server")
+        self.assertEqual(self.server.requests(ag.INFO), [], "test mode went to the web server")
         # Between two probes the schedule said no.
         self.assertIn(" ShotTimeStatus=0", self.lines())
 
@@ -83,7 +78,7 @@ class AgentScheduleTest(e2e.E2ETestCase):
         first = next(i for i, t in enumerate(lines) if t.startswith(" Fire  "))
         self.assertEqual(ag.tick_count_before(lines, first), 1, "not the eleventh tick")
         self.assertEqual(len(self.fires()), 1, "interval 0 probes once per run")
-        self.assertTrue(self.server.requests(), "test mode of yesterday still held")
+        self.assertTrue(self.server.requests(ag.INFO), "test mode of yesterday still held")
         self.assertIsNotNone(ag.settings_key(self.folder, "ProbeSecondsLast"))
 
     def test_interval_minus_one_probes_only_on_request_and_a_request_during_a_probe_waits(self):

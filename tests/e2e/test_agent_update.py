@@ -20,14 +20,10 @@ UPDATE = "Update.exe"
 PRODUCT_CLASS = "OndrixProduct"
 
 
-class AgentUpdateTest(e2e.E2ETestCase):
+class AgentUpdateTest(ag.AgentTestCase):
     def setUp(self):
         super().setUp()
-        self.leftover_images += [ag.COPY, ag.AGENT, "product.exe"]
-        ag.clear_test_mode()
-        self.server = ag.LocalServer(self.scratch)
-        self.addCleanup(self.server.stop)
-        self.folder = ag.agent_folder(self.id().split(".")[-1])
+        self.leftover_images.append("product.exe")
         self.product_exe = os.path.join(self.folder, "product.exe")
         self.record = self.path("engine.txt")
         self.viewer = e2e.start_viewer(self.scratch)

@@ -3,13 +3,11 @@ file (or takes the one beside it), checks that the file is paired with it, extra
 it, and reports what went wrong otherwise. Nothing talks to any address but 127.0.0.1."""
 
 import os
-import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import ondrix_e2e as e2e  # noqa: E402
 
-SERVER = os.path.join(e2e.SOURCE, "tests", "support", "http_server.py")
 PAIR = "PAIR-ONE"
 # A fixed, whole-second time stamp for the stub, so that the agent copy's can be compared.
 STUB_TIME = 1700000000
@@ -19,44 +17,10 @@ DECLINED = 1602 & 0xFF
 FAILED = 1603 & 0xFF
 
 
-class LocalServer:
-    """tests/support/http_server.py on 127.0.0.1, serving one folder and logging each request."""
-
-    def __init__(self, folder):
-        self.root = os.path.join(folder, "www")
-        os.makedirs(self.root)
-        port_file = os.path.join(folder, "port")
-        self.log = os.path.join(folder, "requests.log")
-        self.process = subprocess.Popen([sys.executable, SERVER, "--root", self.root,
-                                         "--port-file", port_file, "--log", self.log])
-        if not e2e.wait_for_file(port_file, 10):
-            self.stop()
-            raise AssertionError("the HTTP server did not start")
-        with open(port_file) as f:
-            self.port = int(f.read())
-
-    def location(self, query="", name="setup.exe"):
-        """A download location. The stub appends "/" and the file name; for a query the file
-        is named here, and the query ends with "x=" so that the appended part becomes a
-        harmless value of it."""
-        base = "http://127.0.0.1:%d" % self.port
-        return base + "/%s?%s&x=" % (name, query) if query else base
-
-    def requests(self):
-        if not os.path.exists(self.log):
-            return []
-        with open(self.log) as f:
-            return f.read().splitlines()
-
-    def stop(self):
-        self.process.terminate()
-        self.process.wait(timeout=10)
-
-
 class DownloadModeTest(e2e.E2ETestCase):
     def setUp(self):
         super().setUp()
-        self.server = LocalServer(self.scratch)
+        self.server = e2e.LocalServer(self.scratch)
         self.addCleanup(self.server.stop)
         self.record = self.path("engine.txt")
         self.engine_env = {e2e.ENGINE_RECORD_VAR: e2e.wine_path(self.record)}

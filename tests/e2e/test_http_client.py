@@ -5,12 +5,8 @@ and the abort flag. Drives the client through the http_probe program; nothing ta
 address but 127.0.0.1."""
 import glob
 import os
-import subprocess
-import sys
 
 import ondrix_e2e as e2e
-
-SERVER = os.path.join(e2e.SOURCE, "tests", "support", "http_server.py")
 
 
 def not_found_text(url):
@@ -24,32 +20,15 @@ IIS_HINT = "<P><P>If you are using an IIS webserver you must define appropriate 
 class HttpClientTest(e2e.E2ETestCase):
     def setUp(self):
         super().setUp()
-        self.www = self.path("www")
+        self.server = e2e.LocalServer(self.scratch)
+        self.addCleanup(self.server.stop)
+        self.url = self.server.address
         self.out = self.path("out")
-        os.makedirs(self.www)
         os.makedirs(self.out)
-        port_file = self.path("port")
-        self.log = self.path("requests.log")
-        self.sent_log = self.path("sent.log")
-        self.server = subprocess.Popen([sys.executable, SERVER, "--root", self.www,
-                                        "--port-file", port_file, "--log", self.log,
-                                        "--sent-log", self.sent_log],
-                                       stdin=subprocess.DEVNULL)
-        self.addCleanup(self.stop_server)
-        self.assertTrue(e2e.wait_for_file(port_file, 10), "the HTTP server did not start")
-        with open(port_file) as f:
-            self.port = int(f.read())
         self.runs = 0
 
-    def stop_server(self):
-        self.server.terminate()
-        self.server.wait(timeout=10)
-
-    def url(self, name, query=""):
-        return "http://127.0.0.1:%d/%s%s" % (self.port, name, "?" + query if query else "")
-
     def serve(self, name, data):
-        with open(os.path.join(self.www, name), "wb") as f:
+        with open(os.path.join(self.server.root, name), "wb") as f:
             f.write(data)
         return data
 
@@ -86,26 +65,6 @@ class HttpClientTest(e2e.E2ETestCase):
         if os.path.exists(result + ".data"):
             values["data"] = self.read(result + ".data")
         return values
-
-    def sent(self):
-        """The answers so far as (method, path, status, body bytes sent); the log is read
-        afresh and cleared, so that each call tells what happened since the last."""
-        if not os.path.exists(self.sent_log):
-            return []
-        with open(self.sent_log) as f:
-            lines = f.read().splitlines()
-        os.remove(self.sent_log)
-        out = []
-        for line in lines:
-            method, path, status, size = line.split(" ")
-            out.append((method, path, int(status), int(size)))
-        return out
-
-    def sent_count(self):
-        if not os.path.exists(self.sent_log):
-            return 0
-        with open(self.sent_log) as f:
-            return len(f.read().splitlines())
 
     @staticmethod
     def steps(events):
@@ -259,7 +218,7 @@ class HttpClientTest(e2e.E2ETestCase):
 
     def test_url_scheme_handling(self):
         body = self.serve("setup.bin", os.urandom(2000))
-        bare = "127.0.0.1:%d/setup.bin" % self.port
+        bare = "127.0.0.1:%d/setup.bin" % self.server.port
         for url in (bare, "HTTP://" + bare):
             with self.subTest(url=url):
                 r = self.download(url, None)
@@ -289,8 +248,7 @@ class HttpClientTest(e2e.E2ETestCase):
         second = self.download(self.url("info.txt"), None)
         self.assertEqual((first["data"], second["data"]),
                          (b"first version", b"second version, longer"))
-        with open(self.log) as f:
-            requests = f.read().splitlines()
+        requests = self.server.requests()
         # Each download is a connection probe (a HEAD) and the transfer itself.
         self.assertEqual(requests, ["HEAD /info.txt", "GET /info.txt"] * 2)
 
@@ -315,11 +273,11 @@ class HttpClientTest(e2e.E2ETestCase):
                  ("mode=nohead", [("HEAD", 405, 0), ("GET", 206, 1)])]
         for query, answers in cases:
             with self.subTest(query=query):
-                self.sent()
+                self.server.sent()
                 self.assertEqual(self.probe("size", self.url("big.bin", query))["size"],
                                  str(size))
-                self.assertTrue(e2e.wait_until(lambda: self.sent_count() == len(answers), 10))
-                self.assertEqual([(m, s, n) for m, _, s, n in self.sent()], answers)
+                self.assertTrue(e2e.wait_until(lambda: self.server.sent_count() == len(answers), 10))
+                self.assertEqual([(m, s, n) for m, _, s, n in self.server.sent()], answers)
         # A server that refuses HEAD and ignores ranges sends the whole file to the GET; the
         # size still comes from its headers. (Wine's WinINet reads what has arrived when the
         # request is closed, which on this machine's loopback is all of it.)
@@ -334,7 +292,7 @@ class HttpClientTest(e2e.E2ETestCase):
         left = self.leftovers(dest)
         self.assertEqual(len(left), 1, left)
         self.assertEqual(os.path.getsize(left[0]), cut)
-        self.sent()
+        self.server.sent()
         return left[0]
 
     def test_interrupted_download_resumes_with_the_rest(self):
@@ -349,7 +307,7 @@ class HttpClientTest(e2e.E2ETestCase):
         self.assertEqual(r["error"], "")
         self.assertEqual(self.read(dest), body)
         self.assertEqual(self.leftovers(dest), [])
-        log = self.sent()
+        log = self.server.sent()
         self.assertEqual([(m, s) for m, _, s, _ in log], [("HEAD", 200), ("GET", 206)], log)
         self.assertEqual(sum(n for _, _, _, n in log), 8 * mib, log)
         # The bar starts where the partial file ends (8 KiB steps) and ends on its maximum.
@@ -368,7 +326,7 @@ class HttpClientTest(e2e.E2ETestCase):
         self.assertEqual(r["error"], "")
         self.assertEqual(self.read(dest), body)
         self.assertEqual(self.leftovers(dest), [])
-        log = self.sent()
+        log = self.server.sent()
         self.assertEqual([(m, s) for m, _, s, _ in log], [("HEAD", 200), ("GET", 200)], log)
         self.assertEqual(sum(n for _, _, _, n in log), 20 * mib, log)
 
@@ -383,7 +341,7 @@ class HttpClientTest(e2e.E2ETestCase):
         self.assertEqual(r["error"], "")
         self.assertEqual(self.read(dest), body)
         self.assertEqual(self.leftovers(dest), [])
-        log = self.sent()
+        log = self.server.sent()
         self.assertEqual([(m, s) for m, _, s, _ in log], [("HEAD", 200), ("GET", 200)], log)
 
 

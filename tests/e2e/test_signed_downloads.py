@@ -143,7 +143,7 @@ class SignedDownloadModeTest(e2e.E2ETestCase):
 
     def setUp(self):
         super().setUp()
-        self.server = dm.LocalServer(self.scratch)
+        self.server = e2e.LocalServer(self.scratch)
         self.addCleanup(self.server.stop)
         self.record = self.path("engine.txt")
         self.engine = e2e.copy_exe("fake_engine", self.scratch, "engine.exe")
