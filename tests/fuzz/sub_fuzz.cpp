@@ -27,8 +27,9 @@ std::vector<std::string> PlainItems(const std::string& list) {
 }
 
 // Item walks from the start of the list on every call, so a long list is read through it at
-// both ends only; the plain reading covers every item.
-bool Sampled(int i, int count) { return count <= 32 || i < 16 || i >= count - 16; }
+// its start and at its last two items only (each of those walks the whole list); the plain
+// reading covers every item.
+bool Sampled(int i, int count) { return count <= 32 || i < 16 || i >= count - 2; }
 
 void ReadBack(const std::string& list) {
   const int count = SUB::Count(list);
