@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "paths/shell_folders.h"
+
 // The values the system supplies. Folders come without a trailing backslash.
 enum class MacroValue {
   LoggedUserName,
@@ -29,21 +31,15 @@ enum class MacroValue {
   SrcDir,
   TempDir,
   ServiceDir,
-  UserDir,
-  UserAppDataDir,
-  UserLocalAppDataDir,
-  MyDocumentsDir,
-  UserStartMenuDir,
-  UserStartProgramMenuDir,
-  UserDesktopDir,
-  DocumentsAndSettingsDir,
-  AllUsersDir,
-  AllUsersAppDataDir,
-  AllUsersDocumentsDir,
-  AllUsersStartMenuDir,
-  AllUsersStartProgramMenuDir,
-  AllUsersDesktopDir,
+  ShellFolder1,  // ShellFolder1 + f is the profile folder f (see MacroValueOf)
+  ShellFolderLast = ShellFolder1 + static_cast<int>(ShellFolder::AllUsersDesktopDir),
 };
+
+// The value of a profile folder: the shell folders' own order, so that one rule finds them all.
+constexpr MacroValue MacroValueOf(ShellFolder folder) {
+  return static_cast<MacroValue>(static_cast<int>(MacroValue::ShellFolder1) +
+                                 static_cast<int>(folder));
+}
 
 struct MacroLookups {
   std::function<std::string(MacroValue)> value;

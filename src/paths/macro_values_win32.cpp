@@ -29,35 +29,14 @@ std::string Join(const std::string& folder, const char* name) {
   return folder.empty() ? "" : WithBackslash(folder, true) + name;
 }
 
-struct ShellMacro {
-  MacroValue value;
-  ShellFolder folder;
-};
-
-const ShellMacro ShellMacros[] = {
-    {MacroValue::UserDir, ShellFolder::UserDir},
-    {MacroValue::UserAppDataDir, ShellFolder::UserAppDataDir},
-    {MacroValue::UserLocalAppDataDir, ShellFolder::UserLocalAppDataDir},
-    {MacroValue::MyDocumentsDir, ShellFolder::MyDocumentsDir},
-    {MacroValue::UserStartMenuDir, ShellFolder::UserStartMenuDir},
-    {MacroValue::UserStartProgramMenuDir, ShellFolder::UserStartProgramMenuDir},
-    {MacroValue::UserDesktopDir, ShellFolder::UserDesktopDir},
-    {MacroValue::DocumentsAndSettingsDir, ShellFolder::DocumentsAndSettingsDir},
-    {MacroValue::AllUsersDir, ShellFolder::AllUsersDir},
-    {MacroValue::AllUsersAppDataDir, ShellFolder::AllUsersAppDataDir},
-    {MacroValue::AllUsersDocumentsDir, ShellFolder::AllUsersDocumentsDir},
-    {MacroValue::AllUsersStartMenuDir, ShellFolder::AllUsersStartMenuDir},
-    {MacroValue::AllUsersStartProgramMenuDir, ShellFolder::AllUsersStartProgramMenuDir},
-    {MacroValue::AllUsersDesktopDir, ShellFolder::AllUsersDesktopDir},
-};
-
 int RunTimeSlot(MacroValue value) {
   return static_cast<int>(value) - static_cast<int>(MacroValue::RunTimeDir1) + 1;
 }
 
 std::string OtherFolder(MacroValue value) {
-  for (const ShellMacro& m : ShellMacros) {
-    if (m.value == value) return ShellFolderPath(m.folder, false);
+  if (value >= MacroValue::ShellFolder1 && value <= MacroValue::ShellFolderLast) {
+    const int shell = static_cast<int>(value) - static_cast<int>(MacroValue::ShellFolder1);
+    return ShellFolderPath(static_cast<ShellFolder>(shell), false);
   }
   const int slot = RunTimeSlot(value);
   return slot >= 1 && slot <= 8 ? RunTimeDir(slot, false) : "";
