@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include "util/text.h"
+
 namespace {
 
 char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
@@ -16,22 +18,6 @@ bool MatchesAt(std::string_view s, size_t pos, std::string_view tag, bool ignore
     if (ignoreCase ? UpperAscii(a) != UpperAscii(b) : a != b) return false;
   }
   return true;
-}
-
-std::string Replace(std::string_view s, std::string_view from, std::string_view to,
-                    bool ignoreCase) {
-  std::string out;
-  out.reserve(s.size());
-  size_t i = 0;
-  while (i < s.size()) {
-    if (MatchesAt(s, i, from, ignoreCase)) {
-      out.append(to);
-      i += from.size();
-    } else {
-      out.push_back(s[i++]);
-    }
-  }
-  return out;
 }
 
 void AddRun(std::vector<BoldRun>& runs, size_t start, size_t end) {
@@ -50,6 +36,11 @@ MarkupText ExtractBold(std::string_view s) {
   size_t openAt = 0;
   size_t i = 0;
   while (i < s.size()) {
+    // Plain text up to the next tag is copied in one piece.
+    const size_t tag = std::min(s.find('<', i), s.size());
+    result.Text.append(s.substr(i, tag - i));
+    i = tag;
+    if (i == s.size()) break;
     if (MatchesAt(s, i, "<B>", true)) {
       if (!open) openAt = result.Text.size();
       open = true;
@@ -68,10 +59,10 @@ MarkupText ExtractBold(std::string_view s) {
 }  // namespace
 
 MarkupText ParseMarkup(const std::string& markup) {
-  std::string s = Replace(markup, "\\\\n", "\r\n", false);
-  s = Replace(s, "\\\\t", "\t", false);
-  s = Replace(s, "<P>", "\r\n", true);
-  s = Replace(s, "<T>", "\t", true);
+  std::string s = ReplaceAll(markup, "\\\\n", "\r\n");
+  s = ReplaceAll(s, "\\\\t", "\t");
+  s = ReplaceAllText(s, "<P>", "\r\n");
+  s = ReplaceAllText(s, "<T>", "\t");
   std::string_view view = s;
   if (view.starts_with("<<b>")) view.remove_prefix(1);
   return ExtractBold(view);

@@ -24,11 +24,19 @@ bool SameChars(std::string_view a, std::string_view b) {
 template <typename Find>
 std::string Replace(std::string s, std::string_view from, std::string_view to, Find find) {
   if (from.empty()) return s;
-  for (size_t pos = find(s, from, 0); pos != std::string::npos;
-       pos = find(s, from, pos + to.size())) {
-    s.replace(pos, from.size(), to);
+  size_t pos = find(s, from, 0);
+  if (pos == std::string::npos) return s;
+  // Built in one pass: a replacement in place would move the rest of the text for each match.
+  std::string out;
+  out.reserve(s.size());
+  size_t done = 0;
+  for (; pos != std::string::npos; pos = find(s, from, done)) {
+    out.append(s, done, pos - done);
+    out.append(to);
+    done = pos + from.size();
   }
-  return s;
+  out.append(s, done, std::string::npos);
+  return out;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Arbitrary bytes as message-box markup and button captions: the bold runs stay inside the plain
 // text and the 16-bit range, and the keyboard helpers answer with an index of a caption or -1.
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -19,9 +20,12 @@ void CheckRuns(const MarkupText& m) {
   }
 }
 
+// A box has three buttons; eight captions still try every index rule, and a long list is not
+// read item by item (each SUB::Item walks from the start of the list).
 void CheckKeys(const std::string& list, char key) {
   std::vector<std::string> captions;
-  for (int i = 0, n = SUB::Count(list); i < n; ++i) captions.push_back(SUB::Item(list, i));
+  for (int i = 0, n = std::min(SUB::Count(list), 8); i < n; ++i)
+    captions.push_back(SUB::Item(list, i));
   const int count = int(captions.size());
   const int byLetter = MatchAcceleratorKey(captions, key);
   const int byTyping = MatchTypedCharacter(captions, key);
