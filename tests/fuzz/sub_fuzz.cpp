@@ -31,7 +31,9 @@ std::vector<std::string> PlainItems(const std::string& list) {
 // reading covers every item.
 bool Sampled(int i, int count) { return count <= 32 || i < 16 || i >= count - 2; }
 
-void ReadBack(const std::string& list) {
+// Every list an operation gives is read back; the round trip through FromArray is tried on the
+// input list only, since the other lists are just more inputs for the same builder.
+void ReadBack(const std::string& list, bool roundTrip = false) {
   const int count = SUB::Count(list);
   Check(count >= 0 && size_t(count) <= list.size());
   const std::vector<std::string> items = PlainItems(list);
@@ -42,7 +44,7 @@ void ReadBack(const std::string& list) {
   // A well-formed list (closed by its delimiter, no NUL) has no item beyond the counted ones.
   const bool closed = list.size() >= 2 && list.back() == list.front();
   if (closed && list.find('\0') == std::string::npos) Check(SUB::Item(list, count, "?") == "?");
-  if (items.empty()) return;
+  if (items.empty() || !roundTrip) return;
   // Built lists pick a delimiter of their own; "" means no candidate was free.
   const std::string built = SUB::FromArray(items);
   if (built.empty()) return;
@@ -64,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text = cut == std::string::npos ? "a" : list.substr(cut + 1);
   if (cut != std::string::npos) list.resize(cut);
 
-  ReadBack(list);
+  ReadBack(list, true);
   SUB::ItemInt64(list, index, 0);
   SUB::IndexOf(list, text, -1, flag);
   SUB::Contains(list, text, flag, !flag);
