@@ -1,18 +1,14 @@
 // Arbitrary bytes as what the agent downloads: the inform file, the texts of the information
 // file (version list, token, offered file names) and scrambled texts.
-#include <cstdlib>
 #include <string>
 
+#include "fuzz_check.h"
 #include "agent/eligibility.h"
 #include "agent/inform_text.h"
 #include "agent/offered_name.h"
 #include "util/text.h"
 
 namespace {
-void Check(bool condition) {
-  if (!condition) std::abort();
-}
-
 void CheckOfferedName(const std::string& name) {
   const std::string offered = OfferedFileName(name, {"agent.exe", "agent.ini"});
   if (offered.empty()) return;

@@ -1,16 +1,10 @@
 // Arbitrary bytes as a Content-Range header: a range that is accepted lies inside its total,
 // writing it back in the canonical form reads the same again, and a partial answer is only
 // taken as the continuation the header names.
-#include <cstdlib>
 #include <string>
 
+#include "fuzz_check.h"
 #include "inet/content_range.h"
-
-namespace {
-void Check(bool condition) {
-  if (!condition) std::abort();
-}
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);

@@ -1,16 +1,10 @@
 // Arbitrary bytes as the language block of a package, read for any user language: the section
 // chosen is one of the block's items or "*", and every text lookup ends.
-#include <cstdlib>
 #include <string>
 
+#include "fuzz_check.h"
 #include "package/language_texts.h"
 #include "package/package_reader.h"
-
-namespace {
-void Check(bool condition) {
-  if (!condition) std::abort();
-}
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;

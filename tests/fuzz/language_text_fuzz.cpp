@@ -1,15 +1,9 @@
 // Arbitrary bytes as language file text: the UTF-8 and UTF-16 readers stay inside them, what
 // they give is UTF-8, and conversion either succeeds or names a character.
-#include <cstdlib>
 #include <string>
 
+#include "fuzz_check.h"
 #include "charset_text.h"
-
-namespace {
-void Check(bool condition) {
-  if (!condition) std::abort();
-}
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;

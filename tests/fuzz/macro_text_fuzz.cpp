@@ -1,16 +1,12 @@
 // A stored path from a settings file, expanded: the expander must end, stay in bounds and
 // keep its promises whatever the text and the folder values hold.
-#include <cstdlib>
 #include <iterator>
 #include <string>
 
+#include "fuzz_check.h"
 #include "paths/macro_text.h"
 
 namespace {
-void Check(bool condition) {
-  if (!condition) std::abort();
-}
-
 // Folder values that are awkward: empty, a bare disk, a trailing backslash, a macro.
 const char* const kValues[] = {"", "C:", "C:\\dir\\", "\\\\srv\\share", "<WinDir>x", "a|b", "..\\up"};
 

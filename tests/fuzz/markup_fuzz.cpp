@@ -1,18 +1,14 @@
 // Arbitrary bytes as message-box markup and button captions: the bold runs stay inside the plain
 // text and the 16-bit range, and the keyboard helpers answer with an index of a caption or -1.
 #include <algorithm>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "fuzz_check.h"
 #include "ui/markup.h"
 #include "util/sub.h"
 
 namespace {
-void Check(bool condition) {
-  if (!condition) std::abort();
-}
-
 void CheckRuns(const MarkupText& m) {
   for (const BoldRun& run : m.Runs) {
     Check(run.Start <= run.End);

@@ -1,17 +1,13 @@
 // Arbitrary bytes as a package file: the reader and the extraction's chunk walk must stay
 // inside them and never crash.
-#include <cstdlib>
 #include <string>
 
+#include "fuzz_check.h"
 #include "package/chunk.h"
 #include "package/package_reader.h"
 #include "package/volume_walk.h"
 
 namespace {
-void Check(bool condition) {
-  if (!condition) std::abort();
-}
-
 void UseAccessors(const TGFileInfo& info, int languageId) {
   ResetChosenLanguageSection();
   SetUserLanguageId(languageId);

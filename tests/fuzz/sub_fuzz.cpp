@@ -1,16 +1,12 @@
 // Arbitrary bytes as a delimited list: every operation stays inside the text, and the items a
 // list gives can be put into a new list and read back unchanged.
-#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "fuzz_check.h"
 #include "util/sub.h"
 
 namespace {
-void Check(bool condition) {
-  if (!condition) std::abort();
-}
-
 // The items as a plain reading gives them: the text between delimiters, up to a NUL; text
 // after the last delimiter is no item. Only a closed list has items.
 std::vector<std::string> PlainItems(const std::string& list) {

@@ -1,16 +1,10 @@
 // Arbitrary text as a package token, and arbitrary identities through the builder's encoder:
 // decoding stays inside the text and gives back what was encoded.
-#include <cstdlib>
 #include <string>
 
+#include "fuzz_check.h"
 #include "package/package_reader.h"
 #include "package/package_writer.h"
-
-namespace {
-void Check(bool condition) {
-  if (!condition) std::abort();
-}
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
