@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <random>
 
 #include "file_pieces.h"
@@ -56,7 +57,8 @@ protected:
   bool Build(VolumeOutput& out, const PackageLayout& layout, int jobs, std::string& error) {
     PackageWriter writer(out, layout);
     FilePieces pieces(entries, names, Chunk);
-    PipelineSettings settings{jobs, ChunksAhead(jobs, Chunk), layout.Level, layout.RawStore};
+    PipelineSettings settings{
+        jobs, ChunksAhead(jobs, Chunk), layout.Level, layout.RawStore, {}};
     bool ok = writer.Begin(FakeStub(2048)) &&
               CompressInOrder(
                   settings, [&](ChunkPiece& p, std::string& e) { return pieces.Next(p, e); },
@@ -202,7 +204,7 @@ TEST(CompressInOrder, AFailedReadComesAfterTheChunksBeforeIt) {
     std::vector<std::string> handed;
     std::string error;
     bool ok = CompressInOrder(
-        {jobs, 6, 9, false},
+        {jobs, 6, 9, false, {}},
         [&](ChunkPiece& piece, std::string& e) {
           if (made == 20) {
             e = "no more";
@@ -221,6 +223,38 @@ TEST(CompressInOrder, AFailedReadComesAfterTheChunksBeforeIt) {
     EXPECT_EQ(error, "no more");
     ASSERT_EQ(handed.size(), 20u) << jobs;
     for (int i = 0; i < 20; ++i) EXPECT_EQ(handed[size_t(i)], "f" + std::to_string(i));
+  }
+}
+
+// A worker thread that runs out of memory used to end the process; now the build fails with a
+// message, after the chunks before the failing one, whichever thread compressed it.
+TEST(CompressInOrder, OutOfMemoryWhileCompressingIsAnError) {
+  for (int jobs : {1, 2, 4}) {
+    int made = 0;
+    std::vector<std::string> handed;
+    std::string error;
+    PipelineSettings settings{jobs, 8, 9, false, {}};
+    settings.Prepare = [](const ChunkPiece& piece) {
+      if (piece.Name == "f5") throw std::bad_alloc();
+      return PrepareChunk(piece.Name, 0, piece.Content, 9, false);
+    };
+    bool ok = CompressInOrder(
+        settings,
+        [&](ChunkPiece& piece, std::string&) {
+          if (made == 30) return PieceRead::End;
+          piece.Name = "f" + std::to_string(made++);
+          piece.Content = RandomBytes(5000, unsigned(made));
+          return PieceRead::Piece;
+        },
+        [&](const PreparedChunk& chunk) {
+          handed.push_back(chunk.File);
+          return true;
+        },
+        error);
+    EXPECT_FALSE(ok) << jobs;
+    EXPECT_TRUE(error.starts_with("out of memory (try ")) << jobs << ": " << error;
+    ASSERT_EQ(handed.size(), 5u) << jobs;
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(handed[size_t(i)], "f" + std::to_string(i));
   }
 }
 }  // namespace

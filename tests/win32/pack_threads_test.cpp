@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -16,11 +17,18 @@ std::string Content(int i) {
   return s;
 }
 
-// The chunks of 40 made-up pieces, in the order handed on; stops after `failAt` pieces.
-bool Chunks(int jobs, int failAt, std::vector<std::string>& chunks, std::string& error) {
+// The chunks of 40 made-up pieces, in the order handed on; reading stops after `failAt` pieces,
+// and compressing piece `outOfMemoryAt` runs out of memory.
+bool Chunks(int jobs, int failAt, std::vector<std::string>& chunks, std::string& error,
+            int outOfMemoryAt = -1) {
   int made = 0;
+  PipelineSettings settings{jobs, ChunksAhead(jobs, 4096), 9, false, {}};
+  settings.Prepare = [outOfMemoryAt](const ChunkPiece& piece) {
+    if (piece.DosTime == uint32_t(outOfMemoryAt)) throw std::bad_alloc();
+    return PrepareChunk(piece.Name, piece.DosTime, piece.Content, 9, false);
+  };
   return CompressInOrder(
-      {jobs, ChunksAhead(jobs, 4096), 9, false},
+      settings,
       [&](ChunkPiece& piece, std::string& e) {
         if (made == failAt) {
           e = "failed at " + std::to_string(made);
@@ -28,6 +36,7 @@ bool Chunks(int jobs, int failAt, std::vector<std::string>& chunks, std::string&
         }
         if (made == 40) return PieceRead::End;
         piece.Name = "file" + std::to_string(made % 7) + ".txt";
+        piece.DosTime = uint32_t(made);
         piece.Content = Content(made++);
         return PieceRead::Piece;
       },
@@ -63,5 +72,14 @@ TEST(PackThreads, AFailedReadEndsEveryThread) {
   EXPECT_FALSE(Chunks(4, 13, chunks, error));
   EXPECT_EQ(error, "failed at 13");
   EXPECT_EQ(chunks.size(), 13u);
+}
+
+// An exception leaving a system thread would end the process without a word.
+TEST(PackThreads, OutOfMemoryOnAThreadFailsTheRun) {
+  std::vector<std::string> chunks;
+  std::string error;
+  EXPECT_FALSE(Chunks(4, -1, chunks, error, 17));
+  EXPECT_EQ(error.rfind("out of memory", 0), 0u) << error;
+  EXPECT_EQ(chunks.size(), 17u);
 }
 }  // namespace

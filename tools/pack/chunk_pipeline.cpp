@@ -12,6 +12,11 @@ constexpr size_t MaxAheadChunksSmall = 8;
 constexpr uint64_t AheadBudget = uint64_t(1) << 30;
 constexpr uint64_t AheadBudgetSmall = uint64_t(128) << 20;
 
+PreparedChunk Prepare(const PipelineSettings& settings, const ChunkPiece& piece) {
+  if (settings.Prepare) return settings.Prepare(piece);
+  return PrepareChunk(piece.Name, piece.DosTime, piece.Content, settings.Level, settings.RawStore);
+}
+
 // Sequence numbers count pieces from 0; piece s lives in slot s % Ahead. The calling thread
 // fills slot `tail_` only when it is free (tail_ - head_ < Ahead) and hands on `head_` once it is
 // done; the workers compress the pieces from `taken_` on.
@@ -28,6 +33,7 @@ private:
     ChunkPiece Piece;
     PreparedChunk Chunk;
     bool Done = false;
+    bool OutOfMemory = false;  // found by whichever thread compressed it; the lead reports it
   };
   bool Fill(std::string& error, bool& failed);
   void AwaitHead(bool help);
@@ -46,8 +52,12 @@ private:
 void Pipeline::CompressNext() {
   Slot& slot = slots_[taken_++ % slots_.size()];
   monitor_.Unlock();
-  slot.Chunk = PrepareChunk(slot.Piece.Name, slot.Piece.DosTime, slot.Piece.Content,
-                            settings_.Level, settings_.RawStore);
+  // An exception must not leave a worker thread: that would end the process without a word.
+  try {
+    slot.Chunk = Prepare(settings_, slot.Piece);
+  } catch (const std::bad_alloc&) {
+    slot.OutOfMemory = true;
+  }
   monitor_.Lock();
   slot.Done = true;
   monitor_.NotifyAll();
@@ -67,6 +77,7 @@ bool Pipeline::Fill(std::string& error, bool& failed) {
   while (tail_ - head_ < slots_.size()) {
     Slot& slot = slots_[tail_ % slots_.size()];  // no other thread looks at it until published
     slot.Done = false;
+    slot.OutOfMemory = false;
     PieceRead read = next_(slot.Piece, error);
     if (read != PieceRead::Piece) {
       failed = read == PieceRead::Failed;
@@ -106,6 +117,7 @@ bool Pipeline::Lead(int workers, std::string& error) {
       if (head_ == tail_) break;
       AwaitHead(workers == 0);
       Slot& slot = slots_[head_ % slots_.size()];
+      if (slot.OutOfMemory) throw std::bad_alloc();
       ok = sink_(slot.Chunk);
       slot.Chunk = PreparedChunk();
       ++head_;
@@ -125,9 +137,7 @@ bool OneThread(const PipelineSettings& settings, const NextPiece& next, const Ch
     for (;;) {
       PieceRead read = next(piece, error);
       if (read != PieceRead::Piece) return read == PieceRead::End;
-      if (!sink(PrepareChunk(piece.Name, piece.DosTime, piece.Content, settings.Level,
-                             settings.RawStore)))
-        return false;
+      if (!sink(Prepare(settings, piece))) return false;
     }
   } catch (const std::bad_alloc&) {
     error = "out of memory (try a smaller --chunk-size)";

@@ -25,6 +25,8 @@ struct PipelineSettings {
   size_t Ahead = 1;  // pieces read but not yet handed on: the bound on memory
   int Level = 9;
   bool RawStore = false;
+  // Makes a chunk of a piece; empty: PrepareChunk with Level and RawStore.
+  std::function<PreparedChunk(const ChunkPiece& piece)> Prepare;
 };
 
 // Pieces in flight for `jobs` threads and pieces of `chunkSize` bytes: two per thread, so that none
