@@ -9,10 +9,6 @@ namespace {
 
 constexpr size_t MaxLoggedLink = 200;
 
-bool StartsWithText(std::string_view s, std::string_view prefix) {
-  return s.size() >= prefix.size() && SameText(s.substr(0, prefix.size()), prefix);
-}
-
 // Characters that would end the link early or change the command line the shell builds from it.
 bool IsUnsafeLinkChar(char c) {
   unsigned char u = static_cast<unsigned char>(c);

@@ -8,18 +8,6 @@
 
 namespace {
 
-char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool MatchesAt(std::string_view s, size_t pos, std::string_view tag, bool ignoreCase) {
-  if (s.size() - pos < tag.size()) return false;
-  for (size_t i = 0; i < tag.size(); ++i) {
-    char a = s[pos + i];
-    char b = tag[i];
-    if (ignoreCase ? UpperAscii(a) != UpperAscii(b) : a != b) return false;
-  }
-  return true;
-}
-
 void AddRun(std::vector<BoldRun>& runs, size_t start, size_t end) {
   constexpr size_t limit = 0xFFFF;
   if (start >= end || start >= limit) return;
@@ -41,11 +29,11 @@ MarkupText ExtractBold(std::string_view s) {
     result.Text.append(s.substr(i, tag - i));
     i = tag;
     if (i == s.size()) break;
-    if (MatchesAt(s, i, "<B>", true)) {
+    if (StartsWithText(s.substr(i), "<B>")) {
       if (!open) openAt = result.Text.size();
       open = true;
       i += 3;
-    } else if (MatchesAt(s, i, "</B>", true)) {
+    } else if (StartsWithText(s.substr(i), "</B>")) {
       if (open) AddRun(result.Runs, openAt, result.Text.size());
       open = false;
       i += 4;
@@ -70,12 +58,9 @@ MarkupText ParseMarkup(const std::string& markup) {
 
 std::string BoxMarkup(intptr_t mode, const std::string& text, const std::string& caption) {
   if (mode != 0) return text;
-  std::string heading = caption;
   bool standard = caption.find('|') == std::string::npos &&
                   std::string_view(DefaultBoxCaptions).find("|" + caption + "|") != std::string_view::npos;
-  if (standard) {
-    std::transform(heading.begin(), heading.end(), heading.begin(), UpperAscii);
-  }
+  const std::string heading = standard ? UpperCase(caption) : caption;
   return "<<b>" + heading + "</b><P><P>" + text + "<P>";
 }
 
@@ -106,7 +91,7 @@ int LineHeight(int fontHeight, int externalLeading, const std::string& face) {
   size_t first = face.find_first_not_of(" \t");
   size_t last = face.find_last_not_of(" \t");
   std::string trimmed = first == std::string::npos ? "" : face.substr(first, last - first + 1);
-  bool gothic = trimmed.size() == 10 && MatchesAt(trimmed, 0, "MS PGothic", true);
+  bool gothic = SameText(trimmed, "MS PGothic");
   return fontHeight + externalLeading + (gothic ? 1 : 0);
 }
 
@@ -182,7 +167,7 @@ int MatchAcceleratorKey(const std::vector<std::string>& captions, char letter) {
   int found = -1;
   for (size_t i = 0; i < captions.size(); ++i) {
     char key = Accelerator(captions[i]);
-    if (key != 0 && UpperAscii(key) == UpperAscii(letter)) found = static_cast<int>(i);
+    if (key != 0 && UpperChar(key) == UpperChar(letter)) found = static_cast<int>(i);
   }
   return found;
 }
@@ -190,7 +175,7 @@ int MatchAcceleratorKey(const std::vector<std::string>& captions, char letter) {
 int MatchTypedCharacter(const std::vector<std::string>& captions, char typed) {
   for (size_t i = 0; i < captions.size(); ++i) {
     const std::string& c = captions[i];
-    if (c.size() >= 2 && (c[1] == typed || c[1] == UpperAscii(typed))) return static_cast<int>(i);
+    if (c.size() >= 2 && (c[1] == typed || c[1] == UpperChar(typed))) return static_cast<int>(i);
   }
   return -1;
 }

@@ -10,7 +10,6 @@ namespace {
 
 bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
 
-char UpperChar(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 char LowerChar(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool SameChars(std::string_view a, std::string_view b) {
@@ -40,6 +39,8 @@ std::string Replace(std::string s, std::string_view from, std::string_view to, F
 }
 
 }  // namespace
+
+char UpperChar(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 std::string Trim(std::string_view s) {
   size_t begin = 0;
@@ -89,6 +90,10 @@ bool ContainsText(std::string_view hay, std::string_view needle) {
 
 bool StartsWith(std::string_view s, std::string_view prefix) {
   return s.substr(0, prefix.size()) == prefix;
+}
+
+bool StartsWithText(std::string_view s, std::string_view prefix) {
+  return s.size() >= prefix.size() && SameChars(s.substr(0, prefix.size()), prefix);
 }
 
 bool EndsWithText(std::string_view s, std::string_view suffix) {

@@ -7,6 +7,7 @@
 #include <string_view>
 
 std::string Trim(std::string_view s);            // blanks (and control characters) at both ends
+char UpperChar(char c);
 std::string UpperCase(std::string_view s);
 std::string LowerCase(std::string_view s);
 bool SameText(std::string_view a, std::string_view b);  // equal ignoring case
@@ -14,6 +15,7 @@ bool SameText(std::string_view a, std::string_view b);  // equal ignoring case
 size_t FindText(std::string_view hay, std::string_view needle, size_t from = 0);
 bool ContainsText(std::string_view hay, std::string_view needle);
 bool StartsWith(std::string_view s, std::string_view prefix);
+bool StartsWithText(std::string_view s, std::string_view prefix);  // ignoring case
 bool EndsWithText(std::string_view s, std::string_view suffix);  // ignoring case
 std::string ReplaceAll(std::string s, std::string_view from, std::string_view to);
 std::string ReplaceAllText(std::string s, std::string_view from, std::string_view to);  // ci

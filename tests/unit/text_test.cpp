@@ -40,6 +40,8 @@ TEST(TextBasics, TrimCaseAndSearch) {
   EXPECT_FALSE(StartsWith("x_agent.exe", "X_"));
   EXPECT_TRUE(EndsWithText("setup.EXE", ".exe"));
   EXPECT_FALSE(EndsWithText("exe", ".exe"));
+  EXPECT_TRUE(StartsWithText("<b>bold", "<B>"));
+  EXPECT_FALSE(StartsWithText("<B", "<B>"));
 }
 
 TEST(TextBasics, Replace) {
