@@ -358,6 +358,13 @@ def wait_for_file(path, timeout=10.0, contains=None):
     return wait_until(ready, timeout)
 
 
+def _log_lines(path):
+    """The lines of a log the test server writes; none before its first line."""
+    if not os.path.exists(path):
+        return []
+    with open(path) as f:
+        return f.read().splitlines()
+
 
 class LocalServer:
     """tests/support/http_server.py on 127.0.0.1, serving root (folder/www unless given) and
@@ -396,19 +403,14 @@ class LocalServer:
 
     def requests(self, name=None):
         """The requests so far, those that name the file when a name is given."""
-        if not os.path.exists(self.log):
-            return []
-        with open(self.log) as f:
-            return [line for line in f.read().splitlines() if name is None or name in line]
+        return [line for line in _log_lines(self.log) if name is None or name in line]
 
     def sent(self):
         """The answers so far as (method, path, status, body bytes sent); the log is read
         afresh and cleared, so that each call tells what happened since the last."""
-        if not os.path.exists(self.sent_log):
-            return []
-        with open(self.sent_log) as f:
-            lines = f.read().splitlines()
-        os.remove(self.sent_log)
+        lines = _log_lines(self.sent_log)
+        if lines:
+            os.remove(self.sent_log)
         out = []
         for line in lines:
             method, path, status, size = line.split(" ")
@@ -417,10 +419,7 @@ class LocalServer:
 
     def sent_count(self):
         """How many answers the log holds, without clearing it."""
-        if not os.path.exists(self.sent_log):
-            return 0
-        with open(self.sent_log) as f:
-            return len(f.read().splitlines())
+        return len(_log_lines(self.sent_log))
 
     def stop(self):
         self.process.terminate()

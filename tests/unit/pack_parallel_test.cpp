@@ -198,27 +198,38 @@ TEST_F(PackParallel, AWriteFailureStopsEveryThread) {
   }
 }
 
+// Hands made-up pieces "f0", "f1", ... through CompressInOrder: 30 of them, or as many as come
+// before a read that fails with "no more" at piece `readFailsAt`. The names of the chunks handed
+// on, in their order.
+std::vector<std::string> HandedOn(const PipelineSettings& settings, int readFailsAt, bool& ok,
+                                  std::string& error) {
+  int made = 0;
+  std::vector<std::string> handed;
+  ok = CompressInOrder(
+      settings,
+      [&](ChunkPiece& piece, std::string& e) {
+        if (made == readFailsAt) {
+          e = "no more";
+          return PieceRead::Failed;
+        }
+        if (made == 30) return PieceRead::End;
+        piece.Name = "f" + std::to_string(made++);
+        piece.Content = RandomBytes(5000, unsigned(made));
+        return PieceRead::Piece;
+      },
+      [&](const PreparedChunk& chunk) {
+        handed.push_back(chunk.File);
+        return true;
+      },
+      error);
+  return handed;
+}
+
 TEST(CompressInOrder, AFailedReadComesAfterTheChunksBeforeIt) {
   for (int jobs : {1, 3}) {
-    int made = 0;
-    std::vector<std::string> handed;
+    bool ok = true;
     std::string error;
-    bool ok = CompressInOrder(
-        {jobs, 6, 9, false, {}},
-        [&](ChunkPiece& piece, std::string& e) {
-          if (made == 20) {
-            e = "no more";
-            return PieceRead::Failed;
-          }
-          piece.Name = "f" + std::to_string(made++);
-          piece.Content = RandomBytes(5000, unsigned(made));
-          return PieceRead::Piece;
-        },
-        [&](const PreparedChunk& chunk) {
-          handed.push_back(chunk.File);
-          return true;
-        },
-        error);
+    std::vector<std::string> handed = HandedOn({jobs, 6, 9, false, {}}, 20, ok, error);
     EXPECT_FALSE(ok);
     EXPECT_EQ(error, "no more");
     ASSERT_EQ(handed.size(), 20u) << jobs;
@@ -230,27 +241,14 @@ TEST(CompressInOrder, AFailedReadComesAfterTheChunksBeforeIt) {
 // message, after the chunks before the failing one, whichever thread compressed it.
 TEST(CompressInOrder, OutOfMemoryWhileCompressingIsAnError) {
   for (int jobs : {1, 2, 4}) {
-    int made = 0;
-    std::vector<std::string> handed;
-    std::string error;
     PipelineSettings settings{jobs, 8, 9, false, {}};
     settings.Prepare = [](const ChunkPiece& piece) {
       if (piece.Name == "f5") throw std::bad_alloc();
       return PrepareChunk(piece.Name, 0, piece.Content, 9, false);
     };
-    bool ok = CompressInOrder(
-        settings,
-        [&](ChunkPiece& piece, std::string&) {
-          if (made == 30) return PieceRead::End;
-          piece.Name = "f" + std::to_string(made++);
-          piece.Content = RandomBytes(5000, unsigned(made));
-          return PieceRead::Piece;
-        },
-        [&](const PreparedChunk& chunk) {
-          handed.push_back(chunk.File);
-          return true;
-        },
-        error);
+    bool ok = true;
+    std::string error;
+    std::vector<std::string> handed = HandedOn(settings, -1, ok, error);
     EXPECT_FALSE(ok) << jobs;
     EXPECT_TRUE(error.starts_with("out of memory (try ")) << jobs << ": " << error;
     ASSERT_EQ(handed.size(), 5u) << jobs;
