@@ -253,18 +253,18 @@ int64_t OfferedSize(const ParsedArgs& args, const TSizeTest& test,
 }
 
 // With the agent's setup known, an offered file whose token differs is deleted on arrival.
-bool PrintTokenCheck(const ParsedArgs& args, const Explain& e, const TSizeTest& test) {
-  if (e.agent.Identity.empty() || !args.Has("--update")) return true;
+bool PrintTokenCheck(const Explain& e, const TSizeTest& test, const std::string& path) {
+  if (e.agent.Identity.empty() || path.empty()) return true;
   std::string identity, error;
   if (test.inform) {
     std::string bytes;
-    if (ReadSmallFile(args.Get("--update"), "--update", AgentFileLimit, bytes, error))
+    if (ReadSmallFile(path, "inform file", AgentFileLimit, bytes, error))
       identity = SplitInformText(bytes).token;
-  } else if (!PackageIdentityOf(args.Get("--update"), identity, error)) {
+  } else if (!PackageIdentityOf(path, identity, error)) {
     identity.clear();
   }
   bool match = TokensMatch(identity, e.agent.Identity);
-  e.Line(std::string("Token: ") + args.Get("--update") +
+  e.Line("Token: " + path +
          (match ? " carries the agent's token"
                 : " does NOT carry the agent's token: the agent deletes it and shows \"Bad Secret "
                   "Token!\""));
@@ -302,8 +302,11 @@ int RunExplain(const ParsedArgs& args, Console& console, std::string& usageError
   else
     sizeText = std::to_string(actual) + " bytes (" + where + "), announced " +
                std::to_string(size.expected) + ", tolerance 99";
+  if (!e.agent.UpdateUrl.empty())
+    console.Out("The agent fetches " + e.agent.UpdateUrl + "/" + e.agent.InfoFileName +
+                " at each probe (in test mode: TestModeURL\\" + e.agent.InfoFileName + ").");
   PrintTests(e, facts, size, sizeText, stage);
-  bool paired = PrintTokenCheck(args, e, size);
+  bool paired = PrintTokenCheck(e, size, actual < 0 ? "" : where);
   console.Out("The agent records ProbeSecondsLast=" + std::to_string(e.now) + " at this probe.");
   if (stage != StageOk) {
     console.Out("Verdict: the offer is NOT taken (stage " + std::to_string(stage) + " - " +
