@@ -1,7 +1,6 @@
 // ondrix-pack explain: the installed agent's decision on an offer, made by the agent's own
 // portable chain on the settings file and information file, and what it would then do.
 #include <cstdint>
-#include <ctime>
 #include <filesystem>
 
 #include "agent/agent_files.h"
@@ -30,17 +29,6 @@ const std::vector<OptionSpec>& ExplainOptionSpecs() {
 
 namespace {
 
-constexpr int64_t DayOfUnixEpoch = 25569;  // 1 January 1970 as a day count from 30 Dec 1899
-
-int64_t DaysFromCivil(int64_t y, int m, int d) {
-  y -= m <= 2;
-  const int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const int64_t yoe = y - era * 400;
-  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
-}
-
 // "YYYY-MM-DD[ HH:MM[:SS]]" or "DD-MON-YYYY[ HH:NN:SS]" (the agent's own form), local time,
 // as the agent's seconds since 30 December 1899.
 bool ParseMoment(const std::string& text, int64_t& seconds) {
@@ -56,17 +44,12 @@ bool ParseMoment(const std::string& text, int64_t& seconds) {
       if (UpperCase(mon) == months[i]) m = i + 1;
   }
   if (m < 1 || m > 12 || d < 1 || d > 31 || hh > 23 || mm > 59 || ss > 59 || y < 1900) return false;
-  seconds = (DaysFromCivil(y, m, d) + DayOfUnixEpoch) * SecondsPerDay + hh * 3600 + mm * 60 + ss;
+  seconds = DayCountOf(y, m, d) * SecondsPerDay + hh * 3600 + mm * 60 + ss;
   return true;
 }
 
-int64_t NowMoment() {
-  std::time_t t = std::time(nullptr);
-  std::tm local = *std::localtime(&t);
-  return (DaysFromCivil(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday) + DayOfUnixEpoch) *
-             SecondsPerDay +
-         local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
-}
+// Now as the agent's clock reads it.
+int64_t NowMoment() { return SecondsFromDays(NowDate()); }
 
 struct Explain {
   TIniText settingsIni, infoIni;
@@ -158,12 +141,13 @@ void PrintQuestion(const Explain& e, bool confirm, bool force, const std::string
          what + ": " + Quote(e.Show(text)));
 }
 
-void PrintUpdateCycle(const Explain& e) {
+// False when the cycle ends before it does anything.
+bool PrintUpdateCycle(const Explain& e) {
   const TInfoSettings& i = e.info;
   std::string location = i.DownloadURL_UPDATE(), name = i.NameOfUpdateFile();
   if (location.empty() || name.empty()) {
     e.Line("  the update cycle ends at once: DownloadURL_UPDATE or NameOfUpdateFile is empty");
-    return;
+    return false;
   }
   TCycleSwitches sw{i.RequestConfirmationBeforeDownload(), i.RequestConfirmationBeforeDownloadForce(),
                     i.RequestConfirmationBeforeInstall(), i.RequestConfirmationBeforeInstallForce()};
@@ -196,14 +180,15 @@ void PrintUpdateCycle(const Explain& e) {
     e.Line(stops ? "  starts " + program + " again if it was running and has ended"
                  : "  restarts nothing: the shutdown method stops nothing");
   e.Line("  restarts itself: <agent> " + AgentRestartArguments("|255|255|255|255|255|255|255|255|"));
+  return true;
 }
 
-void PrintInformCycle(const Explain& e) {
+bool PrintInformCycle(const Explain& e) {
   const TInfoSettings& i = e.info;
   if (i.DownloadURL_UPDATE().empty() || i.NameOfInformFile().empty()) {
     e.Line("  the inform cycle ends at once: DownloadURL_UPDATE or NameOfInformFile is empty; "
            "nothing is shown or recorded");
-    return;
+    return false;
   }
   e.Line("  downloads " + e.Show(i.DownloadURL_UPDATE()) + "/" + e.Show(i.NameOfInformFile()) +
          " into its folder and checks that it carries the agent's token");
@@ -215,6 +200,7 @@ void PrintInformCycle(const Explain& e) {
                              e.Show(link)));
   e.Line("  records VersionOriginal=" + std::to_string(i.VersionNew()) +
          " once the window was shown");
+  return true;
 }
 
 bool LoadFiles(const ParsedArgs& args, Explain& e, std::string& error) {
@@ -315,8 +301,7 @@ int RunExplain(const ParsedArgs& args, Console& console, std::string& usageError
   }
   console.Out("Verdict: the offer is taken. The agent records ReAskSecondsLast=" +
               std::to_string(e.now) + " and Stamp=" + std::to_string(e.info.Stamp()) + ", then:");
-  if (e.info.AutoInform()) PrintInformCycle(e);
-  else PrintUpdateCycle(e);
+  bool acts = e.info.AutoInform() ? PrintInformCycle(e) : PrintUpdateCycle(e);
   if (!paired) console.Out("The offered file is refused on arrival: nothing is installed.");
-  return paired ? ExitOk : ExitFailed;
+  return paired && acts ? ExitOk : ExitFailed;
 }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
-#include <random>
 
 #include "agent/agent_files.h"
 #include "agent/agent_names.h"
@@ -264,12 +263,6 @@ bool InfoSections(const ParsedArgs& args, const AgentIdentity& agent, InfoWriter
   return w.Text("AutoInform", "DownloadURL_INFORM", "--inform-link") &&
          w.Number("AutoInform", "AutoInformW", "--inform-width") &&
          w.Number("AutoInform", "AutoInformH", "--inform-height");
-}
-
-uint32_t RandomWord() {
-  static std::random_device device;
-  static std::mt19937 gen(device());
-  return uint32_t(gen());
 }
 
 // Tags of the message boxes' markup that the rich-edit control would show as they stand.
