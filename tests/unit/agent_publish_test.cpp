@@ -11,6 +11,7 @@
 #include "agent/eligibility.h"
 #include "agent/inform_text.h"
 #include "pack_cli.h"
+#include "pack_run_util.h"
 #include "pack_test_util.h"
 #include "util/ini_text.h"
 #include "util/text.h"
@@ -19,25 +20,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteAll(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
 TIniRead ReaderOf(const TIniText& ini) {
   return [&ini](const char* s, const char* k, const std::string& d) { return ini.Read(s, k, d); };
 }
 
 const TOverrideFlags Unset = {255, 255, 255, 255, 255, 255, 255, 255};
-
-struct RunResult {
-  int status;
-  std::string out, err;
-};
 
 class AgentPublish : public ::testing::Test {
 protected:
@@ -66,13 +53,7 @@ protected:
     ASSERT_EQ(Run(args).status, 0) << name;
   }
 
-  RunResult Run(std::vector<std::string> args) {
-    RunResult r{0, "", ""};
-    Console console{[&](const std::string& line) { r.out += line + "\n"; },
-                    [&](const std::string& line) { r.err += line + "\n"; }};
-    r.status = RunPackTool(args, console);
-    return r;
-  }
+  RunResult Run(const std::vector<std::string>& args) { return RunPack(args); }
 
   // The usual offer; an option in `extra` replaces its usual value.
   std::vector<std::string> InfoArgs(std::vector<std::string> extra) {
