@@ -1,14 +1,14 @@
 #pragma once
 // The agent's two settings files as plain readers: every key with its section, type and
-// default in one table, and accessors that take the file through a read function. The agent
-// reads through the private-profile calls; the builder and the tests read the same keys from
-// file bytes, so both see one set of rules.
+// default in one table (agent_file_keys.cpp, which the agent itself does not need), and
+// accessors over a TIniSource. The agent reads through the private-profile calls; the builder
+// and the tests read the same keys from file bytes, so both see one set of rules.
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "agent/agent_state.h"
+#include "util/ini_text.h"
 
 // How a key's text is taken.
 enum class TKeyType {
@@ -35,14 +35,14 @@ const std::vector<TAgentKey>& InfoFileKeys();
 const TAgentKey* FindAgentKey(const std::vector<TAgentKey>& keys, const std::string& section,
                               const std::string& key);
 
-// (section, key, default) -> the text stored, or the default.
-using TIniRead =
-    std::function<std::string(const char* section, const char* key, const std::string& def)>;
+// The agent's own wording of an [AutoUpdate] text ("s3", "s31", ...); empty for the texts the
+// installation supplies.
+const char* AgentTextDefault(const std::string& key);
 
 // The settings file.
 class TOriginalSettings {
 public:
-  explicit TOriginalSettings(TIniRead read) : read_(std::move(read)) {}
+  explicit TOriginalSettings(const TIniSource& file) : file_(file) {}
   // [OriginalSetup]
   int64_t ProbeSecondsInterval() const { return Int("OriginalSetup", "ProbeSecondsInterval"); }
   int64_t ProbeSecondsLast() const { return Int("OriginalSetup", "ProbeSecondsLast"); }
@@ -72,18 +72,18 @@ public:
 
 private:
   std::string Text(const char* section, const char* key, const std::string& def = "") const {
-    return read_(section, key, def);
+    return file_.Read(section, key, def);
   }
   int64_t Int(const char* section, const char* key, int64_t def = 0) const;
-  TIniRead read_;
+  const TIniSource& file_;
 };
 
 // The information file. The switches marked overridable are taken from their override flag
 // when it is set.
 class TInfoSettings {
 public:
-  TInfoSettings(TIniRead read, const TOverrideFlags& overrides)
-      : read_(std::move(read)), overrides_(overrides) {}
+  TInfoSettings(const TIniSource& file, const TOverrideFlags& overrides)
+      : file_(file), overrides_(overrides) {}
   // [NewSetup]
   std::string DownloadURL_UPDATE() const { return Text("NewSetup", "DownloadURL_UPDATE"); }
   std::string NameOfUpdateFile() const { return Text("NewSetup", "NameOfUpdateFile"); }
@@ -123,15 +123,17 @@ public:
   int32_t AutoInformH() const { return LowInt32(Int("AutoInform", "AutoInformH", 360)); }
 
 private:
-  std::string Text(const char* section, const char* key) const { return read_(section, key, ""); }
+  std::string Text(const char* section, const char* key) const {
+    return file_.Read(section, key, "");
+  }
   int64_t Int(const char* section, const char* key, int64_t def = 0) const;
   // Only the exact text "1" is on: "01", "yes" and "true" are not.
-  bool Switch(const char* key) const { return read_("NewSetup", key, "0") == "1"; }
+  bool Switch(const char* key) const { return file_.Read("NewSetup", key, "0") == "1"; }
   // A set flag decides alone, so the file is read only while the flag is unset.
   bool Overridable(TOverrideFlag flag, const char* key) const {
     const uint8_t value = overrides_[flag];
     return EffectiveSwitch(value, value == OverrideUnset && Switch(key));
   }
-  TIniRead read_;
+  const TIniSource& file_;
   TOverrideFlags overrides_;
 };

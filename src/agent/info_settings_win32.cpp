@@ -5,13 +5,22 @@
 #include "agent/agent_state.h"
 #include "util/settings_win32.h"
 
-// Made anew for every read: the file and the override flags may change between two reads.
+namespace {
+
+// The information file's path is built anew at every read.
+class InfoProfile final : public TIniSource {
+public:
+  std::string Read(const char* section, const char* key, const std::string& def) const override {
+    return ReadIniString(InfoFilePath(), section, key, def);
+  }
+};
+
+}  // namespace
+
+// Made anew for every read: the override flags may change between two reads.
 TInfoSettings InfoSettings() {
-  return TInfoSettings(
-      [](const char* section, const char* key, const std::string& def) {
-        return ReadIniString(InfoFilePath(), section, key, def);
-      },
-      AgentState().overrides);
+  static const InfoProfile file;
+  return TInfoSettings(file, AgentState().overrides);
 }
 
 namespace Info {

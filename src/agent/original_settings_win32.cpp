@@ -18,12 +18,19 @@ void SetLast(const char* key, int64_t value) {
                  ReadableStamp(value));
 }
 
+// The settings file's path is built anew at every read.
+class OriginalProfile final : public TIniSource {
+public:
+  std::string Read(const char* section, const char* key, const std::string& def) const override {
+    return ReadIniString(OriginalFilePath(), section, key, def);
+  }
+};
+
 }  // namespace
 
 TOriginalSettings OriginalSettings() {
-  return TOriginalSettings([](const char* section, const char* key, const std::string& def) {
-    return ReadIniString(OriginalFilePath(), section, key, def);
-  });
+  static const OriginalProfile file;
+  return TOriginalSettings(file);
 }
 
 namespace Original {

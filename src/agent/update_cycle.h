@@ -1,7 +1,6 @@
 #pragma once
 // The update cycle's decisions on plain values: the texts of its questions, the shutdown
 // method, the product's running state and the command lines it starts.
-#include <functional>
 #include <string>
 
 // [NewSetup] ShutDownMethod, compared exactly (letter case included): any other text stops
@@ -25,7 +24,7 @@ struct TCycleSwitches {
 };
 
 // [AutoUpdate] text by key ("s11" …); the caller reads the settings file.
-using TTextSource = std::function<std::string(const std::string& key)>;
+using TTextSource = std::string (*)(const std::string& key);
 
 // s11 followed by s13 (install question to come) or s12; the forced download notice takes
 // s19 and s18 instead. "PROG_NAME" becomes programName.

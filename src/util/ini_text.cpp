@@ -37,8 +37,7 @@ TIniText::TIniText(std::string_view bytes) {
   }
 }
 
-std::string TIniText::Read(std::string_view section, std::string_view key,
-                           const std::string& def) const {
+std::string TIniText::Read(const char* section, const char* key, const std::string& def) const {
   // Only the first section of that name is read, as the system reads it.
   int first = 0;
   for (const Entry& e : entries_) {

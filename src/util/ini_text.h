@@ -11,13 +11,21 @@
 // The longest value a read returns, as the agent's reads are bounded.
 constexpr size_t IniValueLimit = 4095;
 
-class TIniText {
+// Whatever answers reads of one settings file: the private-profile calls on the agent's side,
+// the file's bytes on the builder's.
+class TIniSource {
+public:
+  virtual ~TIniSource() = default;
+  // The value, or def when the section or key is missing.
+  virtual std::string Read(const char* section, const char* key, const std::string& def) const = 0;
+};
+
+class TIniText final : public TIniSource {
 public:
   TIniText() = default;
   explicit TIniText(std::string_view bytes);
 
-  // The value, or def when the section or key is missing.
-  std::string Read(std::string_view section, std::string_view key, const std::string& def) const;
+  std::string Read(const char* section, const char* key, const std::string& def) const override;
 
   struct Entry {
     std::string section, key, value;

@@ -20,10 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-TIniRead ReaderOf(const TIniText& ini) {
-  return [&ini](const char* s, const char* k, const std::string& d) { return ini.Read(s, k, d); };
-}
-
 const TOverrideFlags Unset = {255, 255, 255, 255, 255, 255, 255, 255};
 
 class AgentPublish : public ::testing::Test {
@@ -95,7 +91,7 @@ TEST_F(AgentPublish, SettingsComeBackThroughTheAgentsReader) {
   ASSERT_EQ(r.status, 0) << r.err;
   // The agent reads the settings under its information file's name.
   TIniText ini(ReadAll(dir / "Product.original"));
-  TOriginalSettings s(ReaderOf(ini));
+  TOriginalSettings s(ini);
   EXPECT_EQ(s.VersionOriginal(), 100);
   EXPECT_EQ(s.ProbeSecondsInterval(), -1);
   EXPECT_EQ(s.ReAskSecondsInterval(), 86400);
@@ -146,7 +142,7 @@ TEST_F(AgentPublish, InfoComesBackThroughTheAgentsReader) {
                               "--background", "--remove-check-shortcut"}));
   ASSERT_EQ(r.status, 0) << r.err;
   TIniText ini(ReadAll(dir / "Product.info"));
-  TInfoSettings i(ReaderOf(ini), Unset);
+  TInfoSettings i(ini, Unset);
   EXPECT_EQ(i.DownloadURL_UPDATE(), "https://example.com/u");
   EXPECT_EQ(i.NameOfUpdateFile(), "Setup101.exe");
   EXPECT_EQ(i.SizeOfUpdateFile(), int32_t(fs::file_size(dir / "Setup101.exe")));
@@ -165,7 +161,7 @@ TEST_F(AgentPublish, InfoComesBackThroughTheAgentsReader) {
   // Without --stamp the stamp is the version.
   ASSERT_EQ(Run(InfoArgs({})).status, 0);
   TIniText plain(ReadAll(dir / "Product.info"));
-  EXPECT_EQ(TInfoSettings(ReaderOf(plain), Unset).Stamp(), 101);
+  EXPECT_EQ(TInfoSettings(plain, Unset).Stamp(), 101);
 }
 
 TEST_F(AgentPublish, InfoRefusesWhatTheAgentWouldRefuseOrMisread) {
@@ -223,7 +219,7 @@ TEST_F(AgentPublish, InformFileIsReadBackWithTheAgentsTokenScrambledOrNot) {
                               "https://example.com/new", "--inform-width", "500"}));
   ASSERT_EQ(r.status, 0) << r.err;
   TIniText ini(ReadAll(dir / "Product.info"));
-  TInfoSettings i(ReaderOf(ini), Unset);
+  TInfoSettings i(ini, Unset);
   EXPECT_TRUE(i.AutoInform());
   EXPECT_EQ(i.NameOfInformFile(), "news.txt");
   EXPECT_EQ(i.SizeOfInformFile(), int32_t(fs::file_size(dir / "news.txt")));

@@ -53,13 +53,9 @@ int64_t NowMoment() { return SecondsFromDays(NowDate()); }
 
 struct Explain {
   TIniText settingsIni, infoIni;
-  TOriginalSettings original{[this](const char* s, const char* k, const std::string& d) {
-    return settingsIni.Read(s, k, d);
-  }};
-  TInfoSettings info{[this](const char* s, const char* k, const std::string& d) {
-                       return infoIni.Read(s, k, d);
-                     },
-                     TOverrideFlags{255, 255, 255, 255, 255, 255, 255, 255}};
+  TOriginalSettings original{settingsIni};
+  // No host or restart has set an override flag.
+  TInfoSettings info{infoIni, TOverrideFlags{255, 255, 255, 255, 255, 255, 255, 255}};
   bool infoOk = false;
   int64_t now = 0;
   bool manual = false;
@@ -73,6 +69,10 @@ struct Explain {
 };
 
 std::string Quote(const std::string& s) { return "\"" + s + "\""; }
+
+// The update cycle's text builders take a plain function, as the agent passes its accessor.
+const TOriginalSettings* textsOf = nullptr;
+std::string SettingsText(const std::string& key) { return textsOf->AutoUpdateText(key); }
 
 // One line per test, as the chain ran it: the ones before the stage passed, the one at the
 // stage failed, the rest did not run.
@@ -151,7 +151,8 @@ bool PrintUpdateCycle(const Explain& e) {
   }
   TCycleSwitches sw{i.RequestConfirmationBeforeDownload(), i.RequestConfirmationBeforeDownloadForce(),
                     i.RequestConfirmationBeforeInstall(), i.RequestConfirmationBeforeInstallForce()};
-  auto texts = [&e](const std::string& key) { return e.original.AutoUpdateText(key); };
+  textsOf = &e.original;
+  TTextSource texts = &SettingsText;
   PrintQuestion(e, sw.confirmDownload, sw.confirmDownloadForce,
                 DownloadText(sw, texts, i.ProgramName()), "downloading");
   e.Line("  downloads " + e.Show(location) + "/" + e.Show(name) + " (" +
