@@ -7,7 +7,8 @@
 #include "options.h"
 
 namespace {
-const char* const MainHelp = R"(ondrix-pack: builds and inspects setup packages of the Ondrix launcher
+const char* const MainHelp = R"(ondrix-pack: builds and inspects setup packages of the Ondrix launcher, and writes and
+checks the files through which its auto-update agent takes an update
 
 usage:
   ondrix-pack build --stub STUB.exe -o SETUP.exe --launch "NAME* ARGS" [options] INPUT...
