@@ -9,6 +9,7 @@
 #include "agent/agent_time.h"
 #include "agent/eligibility.h"
 #include "agent/inform_text.h"
+#include "agent/schedule.h"
 #include "agent/update_cycle.h"
 #include "agent_commands.h"
 #include "agent_file_io.h"
@@ -258,6 +259,21 @@ bool PrintTokenCheck(const Explain& e, const TSizeTest& test, const std::string&
   return match;
 }
 
+// When the agent probes on its own, by its own schedule rule.
+void PrintSchedule(const Explain& e) {
+  TShotInputs in;
+  in.storedInterval = e.original.ProbeSecondsInterval();
+  in.now = e.now;
+  in.last = e.original.ProbeSecondsLast();
+  std::string when = in.storedInterval == 0  ? "once per agent run"
+                     : in.storedInterval < 0 ? "never on its own (only when a check is asked for)"
+                                             : "every " + std::to_string(in.storedInterval) + " s";
+  bool due = ShotTimeStatusFor(in) != ssNone;
+  e.Line("Schedule: the agent probes " + when + "; at this moment a scheduled probe is " +
+         (due ? "due" : "not due") + " (test mode probes every " +
+         std::to_string(TestModeProbeSeconds) + " s).");
+}
+
 }  // namespace
 
 int RunExplain(const ParsedArgs& args, Console& console, std::string& usageError) {
@@ -292,6 +308,7 @@ int RunExplain(const ParsedArgs& args, Console& console, std::string& usageError
   if (!e.agent.UpdateUrl.empty())
     console.Out("The agent fetches " + e.agent.UpdateUrl + "/" + e.agent.InfoFileName +
                 " at each probe (in test mode: TestModeURL\\" + e.agent.InfoFileName + ").");
+  PrintSchedule(e);
   PrintTests(e, facts, size, sizeText, stage);
   bool paired = PrintTokenCheck(e, size, actual < 0 ? "" : where);
   console.Out("The agent records ProbeSecondsLast=" + std::to_string(e.now) + " at this probe.");
