@@ -256,6 +256,36 @@ class DownloadModeTest(e2e.E2ETestCase):
         statuses = [c.text for c in window.children if c.rect[1] == 20 and c.cls == "Static"]
         self.assertEqual(statuses, ["Downloading File..."])
 
+    def test_stub_that_cannot_read_its_own_file_refuses_the_download(self):
+        # Unable to read its own signature, the stub cannot tell whether it is signed: taking
+        # itself for unsigned would run whatever the download brought.
+        self.served_setup("--exit=6")
+        stub = self.download_stub("--download-file", "setup.exe", "--download-identity", PAIR,
+                                  "--ask-before-download")
+        run = self.start_stub(stub)
+        # The question stands while the stub is running; now another program takes its file.
+        self.assertTrue(e2e.wait_for_window(e2e.BOX_CLASS, 60), "no download question")
+        held, release = self.path("holder.txt"), self.path("release")
+        holder = e2e.start_background(e2e.win32_exe("fake_engine"), [
+            "--record=" + e2e.wine_path(held), "--hold-file=" + e2e.wine_path(stub),
+            "--wait-file=" + e2e.wine_path(release)])
+        self.addCleanup(holder.kill)
+        self.assertTrue(e2e.wait_for_file(held, 30, contains="end=1"), "the file is not held")
+        out, robot = self.box_robot("boxes.txt", "button:Yes;button:OK")
+
+        robot.wait(60)
+        open(release, "w").close()
+
+        self.assertEqual(run.wait(60), FAILED)
+        boxes = e2e.read_robot_log(out).boxes
+        self.assertEqual(len(boxes), 2, boxes)
+        self.assertEqual(boxes[1].title, "Error")
+        self.assertIn("The signature of this program cannot be read", boxes[1].text)
+        self.assertEqual(len(self.downloads()), 2, self.server.requests())
+        self.no_engine()
+        self.assertFalse(os.path.exists(self.temp_setup), "the download was not deleted")
+        self.assertEqual(holder.wait(30), 0)
+
     @staticmethod
     def progress_line(children):
         """The text of the line under the main bar, as one robot read found it."""
