@@ -9,9 +9,9 @@
 #include "package/package_reader.h"
 #include "stub/format_mb.h"
 #include "stub/workspace.h"
-#include "stub/workspace_acl_win32.h"
 #include "ui/msg_box_win32.h"
 #include "util/files_win32.h"
+#include "util/safe_folder_win32.h"
 #include "util/system_win32.h"
 #include "util/text.h"
 
