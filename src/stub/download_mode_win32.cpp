@@ -18,6 +18,7 @@
 #include "util/file_name_rule.h"
 #include "util/files_win32.h"
 #include "util/pump_win32.h"
+#include "util/safe_folder_win32.h"
 #include "util/system_win32.h"
 #include "util/text.h"
 #include "util/unique_any_win32.h"
@@ -48,6 +49,20 @@ bool CopyLastWriteTime(const std::string& from, const std::string& to) {
   UniqueFileHandle target(CreateFileA(to.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   return target && SetFileTime(target.get(), nullptr, nullptr, &written);
+}
+
+// Whether path names the running file itself, whatever name leads there: a web stub is often
+// named like its setup file and started from the folder the setup file would lie in, and taking
+// itself for that file would launch its own empty package.
+bool IsRunningFile(const std::string& path) {
+  const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  UniqueFileHandle self(CreateFileA(ExeFile().c_str(), FILE_READ_ATTRIBUTES, share, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  UniqueFileHandle other(CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES, share, nullptr,
+                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  FileIdentity selfId, otherId;
+  return self && other && IdentityOf(self.get(), selfId) && IdentityOf(other.get(), otherId) &&
+         selfId == otherId;
 }
 
 bool AskToDownload() {
@@ -178,7 +193,9 @@ void RunDownloadMode(HWND window) {
   std::string agentName = package.AgentFileName();
   if (package.CreateAgent() && !agentName.empty()) WriteAgentCopy(workspace, agentName);
   std::string fileName = package.DownloadFileName();
-  if (!package.DownloadOnly() && IsSafeFileName(fileName) && FileExists(ExeDir(true) + fileName))
+  const std::string beside = ExeDir(true) + fileName;
+  if (!package.DownloadOnly() && IsSafeFileName(fileName) && FileExists(beside) &&
+      !IsRunningFile(beside))
     location = ExeDir(false);
   DownloadAndLaunchWith(window, workspace, location, fileName);
 }

@@ -52,8 +52,8 @@ class DownloadModeTest(e2e.E2ETestCase):
     def served_setup(self, engine_args, **kw):
         return self.setup_file(os.path.join(self.server.root, "setup.exe"), engine_args, **kw)
 
-    def download_stub(self, *options, location=None):
-        stub = os.path.join(self.stub_dir, "web.exe")
+    def download_stub(self, *options, location=None, name="web.exe"):
+        stub = os.path.join(self.stub_dir, name)
         e2e.run_pack(["build", "--stub", e2e.win32_exe("stub"), "-o", stub, "--identity", "WEB-1",
                       "--download-url", location or self.server.location()] + list(options))
         os.utime(stub, (STUB_TIME, STUB_TIME))
@@ -139,6 +139,18 @@ class DownloadModeTest(e2e.E2ETestCase):
         self.assertEqual(self.server.requests(), [])
         self.assertTrue(os.path.exists(os.path.join(self.stub_dir, "setup.exe")))
         self.assertFalse(os.path.exists(os.path.dirname(agent)), "workspace left behind")
+
+    def test_web_stub_named_like_its_setup_file_downloads_it(self):
+        # The usual naming: the file beside the stub with the setup file's name is the stub.
+        self.setup_file(os.path.join(self.server.root, "Setup.exe"), "--exit=6")
+        stub = self.download_stub("--download-file", "Setup.exe", "--download-identity", PAIR,
+                                  name="Setup.exe")
+
+        result = self.run_stub(stub, ["/hide"])
+
+        self.assertEqual(result.returncode, 6)
+        self.assertEqual(len(self.downloads("Setup.exe")), 2, self.server.requests())
+        self.assertTrue(os.path.exists(stub))
 
     def test_hidden_run_asks_nothing_and_shows_no_window(self):
         self.served_setup("--exit=7", padding=1 << 20)
