@@ -186,7 +186,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   // Opened before the record is written, so that a test that sees the record knows it is held.
   HANDLE held = INVALID_HANDLE_VALUE;
   if (args.Has("--hold-file"))
-    held = CreateFileA(args.Value("--hold-file").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+    held = CreateFileA(args.Value("--hold-file").c_str(), GENERIC_READ,
+                       DWORD(args.Int("--hold-share", 0)), nullptr, OPEN_EXISTING,
                        FILE_ATTRIBUTE_NORMAL, nullptr);
   if (args.Has("--hold-file") && held == INVALID_HANDLE_VALUE) return 99;
   WriteRecord(args, token);
