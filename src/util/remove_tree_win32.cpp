@@ -194,9 +194,21 @@ bool DeleteTree(const std::string& folder, bool resetAttributes,
 bool HeldFolder::Remove(bool resetAttributes) {
   if (!handle_ || !Native().Ready()) return false;
   const std::string path = path_;
+  const FileIdentity identity = identity_;
   const std::function<bool()> none;
   Walk walk{resetAttributes, none};
-  walk.RemoveObject(handle_.get(), 0);
+  walk.Empty(handle_.get());
+  // The folder itself needs delete access, which the hold leaves to nobody, us included: let
+  // go, and remove what the path names only when it is still the folder that was held (what
+  // came into it meanwhile goes too).
   Release();
+  UniqueFileHandle top(CreateFileA(path.c_str(), RemoveAccess, ShareAll, nullptr, OPEN_EXISTING,
+                                   FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
+                                   nullptr));
+  FileIdentity found;
+  if (top && IdentityOf(top.get(), found) && found == identity &&
+      !(AttributesOf(top.get()) & FILE_ATTRIBUTE_REPARSE_POINT) && !IsLinkAt(path))
+    walk.RemoveObject(top.get(), 0);
+  top.reset();
   return !Exists(path);
 }

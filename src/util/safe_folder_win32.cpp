@@ -95,9 +95,11 @@ bool IsFolderHandle(HANDLE handle) {
   return HandleAttributes(handle, attributes) && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+// No delete access of our own: a program's current folder, and every listing of the folder,
+// is opened without delete sharing, and would be refused. Others may read and write inside,
+// but nobody may open the folder to rename or remove it.
 constexpr DWORD HoldAccess = FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES |
-                             FILE_WRITE_ATTRIBUTES | DELETE | READ_CONTROL | SYNCHRONIZE;
-// Others may read and write inside, but nobody may open the folder to rename or remove it.
+                             READ_CONTROL | SYNCHRONIZE;
 constexpr DWORD HoldShare = FILE_SHARE_READ | FILE_SHARE_WRITE;
 
 // Owner and access list of an open folder, as facts for IsSafeParent.

@@ -50,8 +50,8 @@ public:
   HANDLE Handle() const { return handle_.get(); }
   // True while the held path still names the held folder.
   bool IsAt(const std::string& path) const;
-  // Removes the held folder's contents and then the folder itself, through the held handle, and
-  // lets go of it. True when the folder is gone.
+  // Removes the held folder's contents through the held handle, lets go of it, and removes the
+  // folder when its path still names it. True when the folder is gone.
   bool Remove(bool resetAttributes);
   void Release();
 

@@ -172,6 +172,17 @@ TEST_F(HeldFolderTest, NobodyCanRenameOrRemoveAHeldFolder) {
   EXPECT_TRUE(IsSameFileAt(root_ + "moved", before));
 }
 
+// Another run (a second setup with the same workspace name) cannot empty the folder while it is
+// held.
+TEST_F(HeldFolderTest, AHeldFolderIsNotEmptiedByOthers) {
+  HeldFolder held;
+  const std::string folder = root_ + "running";
+  ASSERT_EQ(held.Create(folder), FolderCreation::Created);
+  ASSERT_TRUE(WriteFileData(folder + "\\engine.exe", "x", 0, false));
+  EXPECT_FALSE(RemoveTree(folder, true));
+  EXPECT_TRUE(FileExists(folder + "\\engine.exe"));
+}
+
 TEST_F(HeldFolderTest, RemovesItsTreeThroughTheHeldHandle) {
   HeldFolder held;
   const std::string folder = root_ + "tree";
