@@ -278,11 +278,11 @@ class DownloadModeTest(e2e.E2ETestCase):
         # The question stands while the stub is running; now another program takes its file.
         self.assertTrue(e2e.wait_for_window(e2e.BOX_CLASS, 60), "no download question")
         held, release = self.path("holder.txt"), self.path("release")
-        holder = e2e.start_background(e2e.win32_exe("fake_engine"), [
-            "--record=" + e2e.wine_path(held), "--hold-file=" + e2e.wine_path(stub),
-            "--wait-file=" + e2e.wine_path(release)])
+        holder = e2e.start_background(e2e.win32_exe("file_holder"), [
+            "--file=" + e2e.wine_path(stub), "--read", "--share=0",
+            "--ready=" + e2e.wine_path(held), "--until=" + e2e.wine_path(release)])
         self.addCleanup(holder.kill)
-        self.assertTrue(e2e.wait_for_file(held, 30, contains="end=1"), "the file is not held")
+        self.assertTrue(e2e.wait_for_file(held, 30), "the file is not held")
         out, robot = self.box_robot("boxes.txt", "button:Yes;button:OK")
 
         robot.wait(60)

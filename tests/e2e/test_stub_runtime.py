@@ -107,11 +107,11 @@ class StubRuntimeTest(e2e.E2ETestCase):
         exe, _ = stub_copy(folder, "Y_setup.exe")
         # A scanner that holds the file for a moment: the script has to wait and try again.
         held, release = self.path("held.txt"), self.path("release")
-        holder = e2e.start_background(e2e.win32_exe("fake_engine"), [
-            "--record=" + e2e.wine_path(held), "--hold-file=" + e2e.wine_path(exe),
-            "--hold-share=1", "--wait-file=" + e2e.wine_path(release)])
+        holder = e2e.start_background(e2e.win32_exe("file_holder"), [
+            "--file=" + e2e.wine_path(exe), "--read", "--ready=" + e2e.wine_path(held),
+            "--until=" + e2e.wine_path(release)])
         self.addCleanup(holder.kill)
-        self.assertTrue(e2e.wait_for_file(held, 30, contains="end=1"))
+        self.assertTrue(e2e.wait_for_file(held, 30))
 
         result = e2e.run_wine(exe, ["/SpanCdLvl=2"], env=env, timeout=60)
 

@@ -183,13 +183,6 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   std::string token = Token(args);
   if (args.Has("--remove-atom-late-ms"))
     return RemoveAtomLate(token, args.Int("--remove-atom-late-ms", 0));
-  // Opened before the record is written, so that a test that sees the record knows it is held.
-  HANDLE held = INVALID_HANDLE_VALUE;
-  if (args.Has("--hold-file"))
-    held = CreateFileA(args.Value("--hold-file").c_str(), GENERIC_READ,
-                       DWORD(args.Int("--hold-share", 0)), nullptr, OPEN_EXISTING,
-                       FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (args.Has("--hold-file") && held == INVALID_HANDLE_VALUE) return 99;
   WriteRecord(args, token);
   if (args.Has("--hand-over-ms")) StartLateAtomRemoval(token, args.Int("--hand-over-ms", 0));
   int exitCode = (int)args.Int("--exit", 0);
