@@ -112,6 +112,29 @@ class DownloadModeTest(e2e.E2ETestCase):
         with open(os.path.join(self.stub_dir, "setup.exe"), "rb") as f:
             self.assertEqual(f.read(), beside)
 
+    def test_download_touches_nothing_planted_in_the_temporary_folder(self):
+        # Another user may have prepared the old download names in the shared folder: the
+        # destination and a "partial" leftover of it. Neither is continued, replaced or removed.
+        self.served_setup("--exit=6")
+        planted = {self.temp_setup: b"planted setup", self.temp_setup + ".1234": b"planted part"}
+        for path, data in planted.items():
+            with open(path, "wb") as f:
+                f.write(data)
+            self.addCleanup(self.remove, path)
+        stub = self.download_stub("--download-setup", os.path.join(self.server.root, "setup.exe"),
+                                  "--download-always")
+        before = set(os.listdir(e2e.wine_temp_dir()))
+
+        result = self.run_stub(stub, ["/hide"])
+
+        self.assertEqual(result.returncode, 6)
+        self.assertEqual(len(self.downloads()), 2, self.server.requests())
+        for path, data in planted.items():
+            with open(path, "rb") as f:
+                self.assertEqual(f.read(), data, path)
+        # The download's own folder went with the file in it.
+        self.assertEqual(set(os.listdir(e2e.wine_temp_dir())) - before, set())
+
     def test_setup_beside_stub_is_used_in_place_and_agent_copy_is_made(self):
         go = self.path("go")
         self.setup_file(os.path.join(self.stub_dir, "setup.exe"),
