@@ -231,13 +231,38 @@ TEST_F(HeldFolderTest, RemoveTreeLeavesWhatIsHeldOpen) {
   EXPECT_FALSE(RemoveTree(tree, true));  // nothing there: false
 }
 
+// Gives Everyone full access to the folder, as a TEMP folder made by anybody on a drive root
+// often does.
+bool OpenToEveryone(const std::string& path) {
+  std::vector<uint8_t> everyone = SidOf(WinWorldSid);
+  std::vector<uint8_t> acl(sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) + everyone.size() + 8);
+  PACL list = reinterpret_cast<PACL>(acl.data());
+  SECURITY_DESCRIPTOR descriptor;
+  return InitializeAcl(list, DWORD(acl.size()), ACL_REVISION) &&
+         AddAccessAllowedAce(list, ACL_REVISION, FILE_ALL_ACCESS, everyone.data()) &&
+         InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION) &&
+         SetSecurityDescriptorDacl(&descriptor, TRUE, list, FALSE) &&
+         SetFileSecurityA(path.c_str(), DACL_SECURITY_INFORMATION, &descriptor);
+}
+
 TEST_F(HeldFolderTest, SafeParents) {
   EXPECT_TRUE(IsSafeParentFolder("C:\\"));
+  EXPECT_TRUE(IsSafeParentFolder("C:"));
   const std::string own = root_ + "own";
   ASSERT_EQ(CreateOwnerOnlyFolder(own), FolderCreation::Created);
   EXPECT_TRUE(IsSafeParentFolder(own));
   EXPECT_TRUE(IsOwnFolder(own));
   EXPECT_FALSE(IsSafeParentFolder(root_ + "missing"));
+  ASSERT_TRUE(WriteFileData(root_ + "file", "x", 0, false));
+  EXPECT_FALSE(IsSafeParentFolder(root_ + "file"));
+  // Wine keeps this much of an access list: what Everyone may do, as the folder's mode bits.
+  const std::string shared = root_ + "shared";
+  ASSERT_TRUE(CreateDirectoryA(shared.c_str(), nullptr));
+  if (UnderWine()) {
+    EXPECT_TRUE(IsSafeParentFolder(shared));  // others may only read it there
+  }
+  ASSERT_TRUE(OpenToEveryone(shared));
+  EXPECT_FALSE(IsSafeParentFolder(shared));
   EXPECT_TRUE(KeepsAccessLists("C:\\"));
 }
 
