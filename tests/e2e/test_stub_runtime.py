@@ -128,7 +128,9 @@ class StubRuntimeTest(e2e.E2ETestCase):
         self.assertFalse(os.path.exists(ran_exe), "the planted ping.exe ran")
 
     def test_self_removal_works_under_a_temporary_folder_with_blank_ampersand_and_umlaut(self):
-        temp, env = self.odd_temp("Ann Lee & M\u00fcller (x) @y^z")
+        # "ü" has an OEM form the script is written in; "€" has none (code page 437) and is
+        # reached through the short name.
+        temp, env = self.odd_temp("Ann Lee & M\u00fcller (x) @y^z \u20ac")
         # The relaunched CD copy lives in a workspace under the temporary folder.
         folder = os.path.join(temp, "SETUP_1")
         exe, win_exe = stub_copy(folder, "Y_setup.exe")
@@ -139,7 +141,9 @@ class StubRuntimeTest(e2e.E2ETestCase):
         self.assertEqual(result.returncode, NOTHING_LAUNCHED)
         self.assertTrue(e2e.wait_until(lambda: not os.path.exists(folder), 30),
                         "the copy's folder is still there")
-        self.assertIn("[ExeName]  [%s]" % win_exe, viewer.lines())
+        # The viewer reads the program's ANSI text as latin-1.
+        self.assertIn("[ExeName]  [%s]" % win_exe.encode("cp1252").decode("latin-1"),
+                      viewer.lines())
         # Only the script's own folder may stay (Wine's interpreter holds its script to the
         # end), and then empty.
         for name in os.listdir(temp):
