@@ -162,8 +162,9 @@ void ObtainAndLaunch(HWND window, const std::string& workspace, const std::strin
   signerLock.reset();
   pairingLock.reset();
   // The download's folder goes with everything in it, a partial file included.
+  const std::string folder = run.folder.Path();
   if (run.folder.IsHeld() && !run.folder.Remove(true))
-    ConsolePidLine(" DownloadAndLaunch: cannot remove " + run.folder.Path());
+    ConsolePidLine(" DownloadAndLaunch: cannot remove " + folder);
 }
 
 // A run that ends with an error starts no engine; the exit code says why, as the setup flow's
