@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "shared_folder.h"
 #include "util/files_win32.h"
 #include "util/system_win32.h"
 #include "util/unique_any_win32.h"
@@ -231,20 +232,6 @@ TEST_F(HeldFolderTest, RemoveTreeLeavesWhatIsHeldOpen) {
   EXPECT_FALSE(RemoveTree(tree, true));  // nothing there: false
 }
 
-// Gives Everyone full access to the folder, as a TEMP folder made by anybody on a drive root
-// often does.
-bool OpenToEveryone(const std::string& path) {
-  std::vector<uint8_t> everyone = SidOf(WinWorldSid);
-  std::vector<uint8_t> acl(sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) + everyone.size() + 8);
-  PACL list = reinterpret_cast<PACL>(acl.data());
-  SECURITY_DESCRIPTOR descriptor;
-  return InitializeAcl(list, DWORD(acl.size()), ACL_REVISION) &&
-         AddAccessAllowedAce(list, ACL_REVISION, FILE_ALL_ACCESS, everyone.data()) &&
-         InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION) &&
-         SetSecurityDescriptorDacl(&descriptor, TRUE, list, FALSE) &&
-         SetFileSecurityA(path.c_str(), DACL_SECURITY_INFORMATION, &descriptor);
-}
-
 TEST_F(HeldFolderTest, SafeParents) {
   EXPECT_TRUE(IsSafeParentFolder("C:\\"));
   EXPECT_TRUE(IsSafeParentFolder("C:"));
@@ -261,7 +248,7 @@ TEST_F(HeldFolderTest, SafeParents) {
   if (UnderWine()) {
     EXPECT_TRUE(IsSafeParentFolder(shared));  // others may only read it there
   }
-  ASSERT_TRUE(OpenToEveryone(shared));
+  ASSERT_TRUE(shared_folder::OpenToEveryone(shared));
   EXPECT_FALSE(IsSafeParentFolder(shared));
   EXPECT_TRUE(KeepsAccessLists("C:\\"));
 }
