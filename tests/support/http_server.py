@@ -25,12 +25,18 @@ separated by commas: mode=noranges,nohead):
                              milliseconds (default 50) between them
   mode=noranges              ignores a Range header and sends the whole file with 200
   mode=nohead                refuses HEAD with 405 (GET works as usual)
+  mode=etag                  adds a strong ETag made from the file's contents
+  mode=novalidator           sends neither ETag nor Last-Modified
+  mode=ignoreifrange         answers a range even when If-Range names another version
 A plain request may ask for a single byte range ("Range: bytes=A-B" or "bytes=A-"); it is
-answered 206 with its Content-Range, or 416 when it starts past the end. HEAD is answered with
-the headers GET would send. Only the standard library is used.
+answered 206 with its Content-Range, or 416 when it starts past the end. With If-Range, the
+range is answered only when the value equals the file's ETag or Last-Modified, otherwise the
+whole file comes with 200. HEAD is answered with the headers GET would send. Only the standard
+library is used.
 """
 import argparse
 import email.utils
+import hashlib
 import http.server
 import os
 import sys
@@ -94,11 +100,16 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return
         with open(path, "rb") as f:
             body = f.read()
-        headers = {
-            "Content-Type": "application/octet-stream",
-            "Last-Modified": email.utils.formatdate(os.path.getmtime(path), usegmt=True),
-        }
+        headers = {"Content-Type": "application/octet-stream"}
+        if "novalidator" not in modes:
+            headers["Last-Modified"] = email.utils.formatdate(os.path.getmtime(path), usegmt=True)
+            if "etag" in modes:
+                headers["ETag"] = '"%s"' % hashlib.sha1(body).hexdigest()[:16]
         wanted = self.headers.get("Range", "")
+        if_range = self.headers.get("If-Range")
+        if (if_range is not None and "ignoreifrange" not in modes and
+                if_range not in (headers.get("ETag"), headers.get("Last-Modified"))):
+            wanted = ""  # another version: the whole file
         if "nolength" in modes:
             self.answer(200, body, headers, length=None)
         elif "short" in modes:
