@@ -2,14 +2,15 @@
 """A small HTTP server for the tests: serves one folder on 127.0.0.1 at an ephemeral port.
 
     python3 http_server.py --root DIR --port-file FILE [--log FILE] [--sent-log FILE]
-                           [--throttle KIB_PER_S]
+                           [--throttle KIB_PER_S] [--tls-cert PEM --tls-key PEM]
 
 It writes the port it listens on to --port-file once it accepts connections, and, with --log,
 appends one line per request ("GET /path?query", "HEAD /path?query") so that tests can count
 requests. With --sent-log it appends one line per answer, "METHOD /path?query STATUS BYTES", the
 bytes being those of the body that went out before the answer ended or the client went away,
 so that tests can tell what a request cost. --throttle paces every body at about that many KiB
-a second. It runs until it is terminated.
+a second. With --tls-cert and --tls-key it speaks HTTPS with that certificate chain and key.
+It runs until it is terminated.
 
 Each request chooses how it is answered by its query string (several modes may be given,
 separated by commas: mode=noranges,nohead):
@@ -39,6 +40,7 @@ import email.utils
 import hashlib
 import http.server
 import os
+import ssl
 import sys
 import time
 import urllib.parse
@@ -169,6 +171,8 @@ def main():
     parser.add_argument("--log")
     parser.add_argument("--sent-log")
     parser.add_argument("--throttle", type=int, default=0)
+    parser.add_argument("--tls-cert")
+    parser.add_argument("--tls-key")
     args = parser.parse_args()
     Handler.root = args.root
     Handler.log_file = args.log
@@ -176,6 +180,10 @@ def main():
     Handler.throttle = args.throttle
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
     server.daemon_threads = True
+    if args.tls_cert:
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(args.tls_cert, args.tls_key)
+        server.socket = context.wrap_socket(server.socket, server_side=True)
     tmp = args.port_file + ".tmp"
     with open(tmp, "w") as f:
         f.write(str(server.server_address[1]))
