@@ -139,6 +139,36 @@ class HttpsErrorsTest(e2e.E2ETestCase):
                 error, _, url = self.fetch(cert)
                 self.assertEqual(error, "%s: %s (error %d)" % (reason, url, code))
 
+    def test_agent_names_the_fault_alike(self):
+        # The agent's information file goes through the same client as the setup's download
+        # mode: its error is the same text.
+        server = e2e.LocalServer(self.path("agent_server"), tls=self.certs["unknown_authority"])
+        self.addCleanup(server.stop)
+        location = "https://localhost:%d" % server.port
+        with open(os.path.join(server.root, "Product.info"), "wb") as f:
+            f.write(b"[NewSetup]\r\nVersionNew=101\r\n")
+        engine = self.path("Engine.exe")
+        with open(engine, "wb") as f:
+            f.write(b"engine")
+        agent = self.path("ProductAgent.exe")
+        e2e.build_setup(agent, [engine], "Engine.exe*", [
+            "--identity", "product-9", "--update-url", location, "--info-file", "Product.info",
+            "--agent-name", "ProductAgent.exe", "--level", "0"])
+        folder = self.path("agent")
+        os.makedirs(folder)
+        result = self.path("agent.txt")
+        done = e2e.run_wine(e2e.copy_exe("agent_probe", self.scratch),
+                            ["--result=" + e2e.wine_path(result),
+                             "--agent=" + e2e.wine_path(agent),
+                             "--folder=" + e2e.wine_path(folder)], timeout=120)
+        self.assertEqual(done.returncode, 0)
+        with open(result, encoding="latin-1") as f:
+            values = dict(line.partition("=")[::2] for line in f.read().splitlines())
+        self.assertEqual(values["ok"], "0")
+        self.assertEqual(e2e.unescape(values["error"]),
+                         "The server's certificate is not trusted: %s/Product.info (error 12045)"
+                         % location)
+
     def test_authority_no_longer_trusted_after_removal(self):
         # What the clean-up relies on: removing the authority takes its trust away again.
         cert_store("remove", self.trusted_der)
