@@ -52,6 +52,7 @@ const TLeadBytes& ActiveLeadBytes() { return Active(); }
 void SetActiveLeadBytes(const TLeadBytes& table) { Active() = table; }
 
 bool IsTrailByteAt(std::string_view text, size_t pos, const TLeadBytes& lead) {
+  if (pos >= text.size()) return false;
   size_t i = 0;
   while (i < pos) i += lead.Is(text[i]) ? 2 : 1;
   return i != pos;

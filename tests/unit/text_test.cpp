@@ -278,6 +278,9 @@ TEST(TextPaths, DoubleByteCharactersEndingInBackslashStayWhole) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(WithBackslash(c.path, c.add, sjis), c.expected) << c.path << " " << c.add;
+  EXPECT_TRUE(IsTrailByteAt(so + hyo, 3, sjis));
+  EXPECT_FALSE(IsTrailByteAt(so + hyo, 2, sjis));
+  EXPECT_FALSE(IsTrailByteAt(so, 2, sjis));  // past the end
   // Without the code page the trailing 0x5C counts as a separator: the table is what matters.
   EXPECT_EQ(WithBackslash("C:\\" + so, false, TLeadBytes{}), "C:\\\x83");
 
