@@ -6,6 +6,7 @@
 #include "agent/agent_state.h"
 #include "agent/eligibility.h"
 #include "agent/offered_name.h"
+#include "agent/source_location.h"
 #include "inet/http_client_win32.h"
 #include "package/package_reader.h"
 #include "package/program_package_win32.h"
@@ -54,7 +55,14 @@ bool CheckUpdateSize(const std::string& location, const std::string& updateFileN
                      const std::string& informFileName) {
   TSizeTest test =
       SizeTestOf(InfoSettings(), updateFileName, informFileName, AgentReservedNames());
-  std::string where = AgentState().testMode ? AgentState().testModeUrl : location;
+  const TSourceLocation source = ChooseSourceLocation(location, "DownloadURL_UPDATE",
+                                                      AgentState().testMode,
+                                                      AgentState().testModeUrl);
+  if (!source.missing.empty()) {
+    LogLine("  " + source.missing);
+    return false;
+  }
+  const std::string& where = source.location;
   std::string tried = where + "\\" + test.name;
   // A name the download would refuse is not worth asking about.
   int64_t actual = test.name.empty() ? -1 : OfferedFileSize(where, test.name, tried);
