@@ -10,6 +10,7 @@
 #include "agent/eligibility.h"
 #include "agent/inform_text.h"
 #include "agent/schedule.h"
+#include "agent/source_location.h"
 #include "agent/update_cycle.h"
 #include "agent_commands.h"
 #include "agent_file_io.h"
@@ -293,11 +294,18 @@ int RunExplain(const ParsedArgs& args, Console& console, std::string& usageError
     reserved = AgentFamilyNames(e.agent.AgentFileName, e.agent.InfoFileName);
   TSizeTest size = SizeTestOf(e.info, e.info.NameOfUpdateFile(), e.info.NameOfInformFile(), reserved);
   std::string where, sizeText;
-  int64_t actual = size.name.empty() ? -1 : OfferedSize(args, size, where);
+  // The agent's own rule for a missing location (outside test mode).
+  const TSourceLocation source =
+      ChooseSourceLocation(e.info.DownloadURL_UPDATE(), "DownloadURL_UPDATE", false, "");
+  int64_t actual =
+      size.name.empty() || !source.missing.empty() ? -1 : OfferedSize(args, size, where);
   TOfferFacts facts = OfferFactsOf(e.original, e.info, e.infoOk, e.now, e.manual);
   // The agent's own chain; the size test is the one question it asks the outside world.
-  int stage = OfferStage(facts, [&] { return SizeTestPasses(size, actual); });
-  if (size.name.empty())
+  int stage = OfferStage(
+      facts, [&] { return source.missing.empty() && SizeTestPasses(size, actual); });
+  if (!source.missing.empty())
+    sizeText = source.missing;
+  else if (size.name.empty())
     sizeText = "the agent refuses this file name (or none is given)";
   else if (actual < 0)
     sizeText = "not found beside the information file (give --update FILE); announced " +
