@@ -1,5 +1,7 @@
 #include "stub/download_mode_win32.h"
 
+#include <cstring>
+
 #include "inet/http_client_win32.h"
 #include "inet/prog_bar_win32.h"
 #include "package/handle_source_win32.h"
@@ -172,6 +174,17 @@ UniqueFileHandle LockSetupFile(const std::string& path, std::string& error) {
   return lock;
 }
 
+// Whether a folder holds any entry; an empty one is not worth keeping for the next run.
+bool HoldsAnything(const std::string& folder) {
+  WIN32_FIND_DATAA found{};
+  UniqueFindHandle find(FindFirstFileA((folder + "\\*").c_str(), &found));
+  if (!find) return false;
+  do {
+    if (strcmp(found.cFileName, ".") != 0 && strcmp(found.cFileName, "..") != 0) return true;
+  } while (FindNextFileA(find.get(), &found));
+  return false;
+}
+
 void ObtainAndLaunch(HWND window, const std::string& workspace, const std::string& location,
                      const std::string& fileName, DownloadRun& run) {
   std::string url = location + "/" + fileName;
@@ -189,7 +202,7 @@ void ObtainAndLaunch(HWND window, const std::string& workspace, const std::strin
   // A transfer that ended short stays in the setup's own folder for the next run to continue;
   // otherwise the folder goes with everything in it.
   const std::string folder = run.folder.Path();
-  if (run.stable && run.transferFailed)
+  if (run.stable && run.transferFailed && HoldsAnything(folder))
     run.folder.Release();
   else if (run.folder.IsHeld() && !run.folder.Remove(true))
     ConsolePidLine(" DownloadAndLaunch: cannot remove " + folder);
