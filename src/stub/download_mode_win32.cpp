@@ -100,12 +100,13 @@ void Download(HWND progressWindow, const std::string& url, DownloadRun& run) {
   run.transferFailed = !run.error.empty();
 }
 
-// Takes the folder left at the stable name by an earlier run only when it is provably ours: no
-// link, held (so it cannot be renamed or swapped from now on), and owned by a trusted party with
-// nobody else allowed to change it. Its files are then checked one by one before one is
-// continued (IsSafeToContinueFile).
+// Takes the folder left at the stable name by an earlier run only when it is provably ours: a
+// plain folder, no link (Hold refuses one), held first, so that what is checked cannot be
+// renamed or swapped from then on, and owned by a trusted party with nobody else allowed to
+// change it. A partial file in it is checked again on its own before it is continued
+// (IsSafeToContinueFile).
 bool HoldOwnFolder(HeldFolder& folder, const std::string& path) {
-  if (IsLinkAt(path) || !folder.Hold(path)) return false;
+  if (!folder.Hold(path)) return false;
   if (IsSafeParentFolder(path) && folder.IsAt(path)) return true;
   ConsolePidLine(" DownloadAndLaunch: not ours, passed over: " + path);
   folder.Release();
