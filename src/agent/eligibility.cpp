@@ -18,10 +18,16 @@ int OfferStage(const TOfferFacts& facts, const std::function<bool()>& sizeOk) {
   if (stage == 2 &&
       (facts.stampNew != facts.stampOriginal || facts.reAskDue || facts.manualCheck))
     stage = 3;
-  if (stage == 3 && facts.versionNew > facts.versionOriginal) stage = 4;
+  if (stage == 3 && facts.versionNew > VersionToBeat(facts)) stage = 4;
   if (stage == 4 && IsValidForVersionText(facts.validVersions, facts.versionOriginal)) stage = 5;
   if (stage == 5 && sizeOk && sizeOk()) stage = 6;
   return stage;
+}
+
+int32_t VersionToBeat(const TOfferFacts& facts) {
+  if (facts.informMode && facts.versionAnnounced > facts.versionOriginal)
+    return facts.versionAnnounced;
+  return facts.versionOriginal;
 }
 
 bool IsValidForVersionText(const std::string& validVersions, int32_t versionOriginal) {
