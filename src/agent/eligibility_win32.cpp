@@ -4,10 +4,12 @@
 #include "agent/agent_settings_win32.h"
 #include "agent/agent_state.h"
 #include "agent/eligibility.h"
+#include "agent/offer_rules.h"
 #include "agent/offered_name.h"
 #include "inet/http_client_win32.h"
 #include "package/package_reader.h"
 #include "package/program_package_win32.h"
+#include "ui/inform.h"
 #include "util/debug_log_win32.h"
 #include "util/files_win32.h"
 #include "util/system_win32.h"
@@ -25,6 +27,8 @@ TOfferFacts ReadOfferFacts(bool infoOk) {
   f.manualCheck = AgentState().manualMode == 1;
   f.versionNew = Info::VersionNew();
   f.validVersions = Info::ValidVersions();
+  f.informMode = Info::AutoInform();
+  f.versionAnnounced = Original::VersionAnnounced();
   return f;
 }
 
@@ -33,7 +37,7 @@ TOfferFacts ReadOfferFacts(bool infoOk) {
 int64_t OfferedFileSize(const std::string& location, const std::string& name,
                         std::string& tried) {
   tried = location + "\\" + name;
-  if (FileExists(tried)) return int64_t(FileSize64(tried));
+  if (!IsWebLocation(location) && FileExists(tried)) return int64_t(FileSize64(tried));
   if (AgentState().testMode || !IsInternetConnected()) return -1;
   tried = location + "/" + name;
   return HTTP_GetFileSize(tried);
@@ -68,9 +72,14 @@ bool CheckUpdateSize(const std::string& location, const std::string& updateFileN
   std::string name = AgentOfferedFileName(inform ? informFileName : updateFileName);
   std::string where = AgentState().testMode ? AgentState().testModeUrl : location;
   std::string tried = where + "\\" + name;
-  // A name the download would refuse is not worth asking about.
-  int64_t actual = name.empty() ? -1 : OfferedFileSize(where, name, tried);
-  bool ok = !name.empty() && SizeWithinTolerance(actual, expected);
+  // A name or a location the download would refuse is not worth asking about; a location that
+  // came from the web is not even looked at when it names a folder or share.
+  const bool usable =
+      !name.empty() && (AgentState().testMode ||
+                        OfferedLocationAllowed(location, ProgramPackage().UpdateUrl()));
+  if (!usable) LogLine("  Refused: " + LinkForLog(where) + " " + LinkForLog(name));
+  int64_t actual = usable ? OfferedFileSize(where, name, tried) : -1;
+  bool ok = usable && SizeWithinTolerance(actual, expected);
   if (!ok) {
     LogLine("  InfoSize=" + std::to_string(expected));
     LogLine("  HttpSize=" + std::to_string(actual));
@@ -79,16 +88,8 @@ bool CheckUpdateSize(const std::string& location, const std::string& updateFileN
   return ok;
 }
 
-std::vector<std::string> AgentReservedNames() {
-  std::string agent = ExtractFileName(ProgramPackage().AgentFileName());
-  return {agent,
-          "X_" + agent,
-          ExtractFileName(ExeFile()),
-          ExtractFileName(OriginalFilePath()),
-          ExtractFileName(InfoFilePath()),
-          ExtractFileName(AgentLogFileName())};
-}
-
 std::string AgentOfferedFileName(const std::string& name) {
-  return OfferedFileName(name, AgentReservedNames());
+  // Only asked for at the location: the local file always has a fixed name of ours in the
+  // cycle's own download folder, so no offered name can reach one of the agent's files.
+  return OfferedFileName(name, {});
 }

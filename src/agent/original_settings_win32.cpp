@@ -54,6 +54,8 @@ int32_t VersionOriginal() { return LowInt32(Int("OriginalSetup", "VersionOrigina
 void SetVersionOriginal(int64_t value) { SetInt("VersionOriginal", value); }
 int32_t Stamp() { return LowInt32(Int("OriginalSetup", "Stamp")); }
 void SetStamp(int64_t value) { SetInt("Stamp", value); }
+int32_t VersionAnnounced() { return LowInt32(Int("OriginalSetup", "VersionAnnounced")); }
+void SetVersionAnnounced(int64_t value) { SetInt("VersionAnnounced", value); }
 std::string ProgramName() { return Text("OriginalSetup", "ProgramName"); }
 
 std::string TargetDir() { return Text("Directories", "TargetDir"); }
