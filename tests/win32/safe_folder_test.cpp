@@ -1,4 +1,4 @@
-#include "stub/workspace_acl_win32.h"
+#include "util/safe_folder_win32.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -13,10 +13,10 @@
 
 namespace {
 
-class WorkspaceAclTest : public ::testing::Test {
+class SafeFolderTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    root_ = TempDir(true) + "ondrix_workspace_acl";
+    root_ = TempDir(true) + "ondrix_safe_folder";
     DeleteTree(root_, true);
     ASSERT_TRUE(ForceDirectories(root_));
     root_ += "\\";
@@ -84,7 +84,7 @@ bool ReadAcl(const std::string& path, bool& isProtected, std::vector<Ace>& aces)
   return true;
 }
 
-TEST_F(WorkspaceAclTest, CreatesOnlyNewFolders) {
+TEST_F(SafeFolderTest, CreatesOnlyNewFolders) {
   const std::string folder = root_ + "TEMP_12345";
   EXPECT_EQ(CreateOwnerOnlyFolder(folder), FolderCreation::Created);
   EXPECT_TRUE(DirectoryExists(folder));
@@ -107,7 +107,7 @@ bool UnderWine() {
 // bits and reads back the user and SYSTEM (a folder made without a list also shows Everyone
 // there). So everywhere: nobody else is granted anything and the user has full access; the
 // exact list and its protection from inheritance only on Windows.
-TEST_F(WorkspaceAclTest, GrantsTheUserSystemAndAdministratorsOnly) {
+TEST_F(SafeFolderTest, GrantsTheUserSystemAndAdministratorsOnly) {
   const std::string folder = root_ + "TEMP_54321";
   ASSERT_EQ(CreateOwnerOnlyFolder(folder), FolderCreation::Created);
   bool isProtected = false;
@@ -131,6 +131,114 @@ TEST_F(WorkspaceAclTest, GrantsTheUserSystemAndAdministratorsOnly) {
     EXPECT_EQ(aces[i].flags, OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE) << i;
     EXPECT_EQ(aces[i].sid, expected[i]) << i;
   }
+}
+
+}  // namespace
+
+namespace {
+
+class HeldFolderTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    root_ = TempDir(true) + "ondrix_held_folder";
+    RemoveTree(root_, true);
+    ASSERT_EQ(CreateOwnerOnlyFolder(root_), FolderCreation::Created);
+    root_ += "\\";
+  }
+  void TearDown() override { RemoveTree(root_, true); }
+  std::string root_;
+};
+
+TEST_F(HeldFolderTest, NobodyCanRenameOrRemoveAHeldFolder) {
+  HeldFolder held;
+  const std::string folder = root_ + "work";
+  ASSERT_EQ(held.Create(folder), FolderCreation::Created);
+  EXPECT_EQ(HeldFolder().Create(folder), FolderCreation::Exists);
+  EXPECT_TRUE(held.IsAt(folder));
+  EXPECT_FALSE(MoveFileA(folder.c_str(), (root_ + "moved").c_str()));
+  EXPECT_FALSE(RemoveDirectoryA(folder.c_str()));
+  // Files inside are ours to make and remove as usual.
+  UniqueFileHandle file = CreateNewFile(folder + "\\a.txt", GENERIC_WRITE, 0);
+  ASSERT_TRUE(file);
+  file.reset();
+  EXPECT_TRUE(DeleteFileA((folder + "\\a.txt").c_str()));
+  // Let go, the folder can be swapped; the path then no longer names the folder once held.
+  FileIdentity before;
+  ASSERT_TRUE(IdentityOf(held.Handle(), before));
+  held.Release();
+  ASSERT_TRUE(MoveFileA(folder.c_str(), (root_ + "moved").c_str()));
+  ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+  EXPECT_FALSE(IsSameFileAt(folder, before));
+  EXPECT_TRUE(IsSameFileAt(root_ + "moved", before));
+}
+
+// Another run (a second setup with the same workspace name) cannot empty the folder while it is
+// held.
+TEST_F(HeldFolderTest, AHeldFolderIsNotEmptiedByOthers) {
+  HeldFolder held;
+  const std::string folder = root_ + "running";
+  ASSERT_EQ(held.Create(folder), FolderCreation::Created);
+  ASSERT_TRUE(WriteFileData(folder + "\\engine.exe", "x", 0, false));
+  EXPECT_FALSE(RemoveTree(folder, true));
+  EXPECT_TRUE(FileExists(folder + "\\engine.exe"));
+}
+
+TEST_F(HeldFolderTest, RemovesItsTreeThroughTheHeldHandle) {
+  HeldFolder held;
+  const std::string folder = root_ + "tree";
+  ASSERT_EQ(held.Create(folder), FolderCreation::Created);
+  ASSERT_TRUE(ForceDirectories(folder + "\\a\\b"));
+  ASSERT_TRUE(WriteFileData(folder + "\\a\\b\\deep.txt", "x", 0, false));
+  ASSERT_TRUE(WriteFileData(folder + "\\ro.txt", "x", 0, false));
+  ASSERT_TRUE(SetFileAttributesA((folder + "\\ro.txt").c_str(), FILE_ATTRIBUTE_READONLY));
+  EXPECT_TRUE(held.Remove(true));
+  EXPECT_FALSE(held.IsHeld());
+  EXPECT_FALSE(DirectoryExists(folder));
+}
+
+TEST_F(HeldFolderTest, HoldsOnlyAnExistingPlainFolder) {
+  HeldFolder held;
+  EXPECT_FALSE(held.Hold(root_ + "missing"));
+  ASSERT_TRUE(WriteFileData(root_ + "file", "x", 0, false));
+  EXPECT_FALSE(held.Hold(root_ + "file"));
+  ASSERT_TRUE(CreateDirectoryA((root_ + "plain").c_str(), nullptr));
+  EXPECT_TRUE(held.Hold(root_ + "plain"));
+  EXPECT_EQ(held.Path(), root_ + "plain");
+}
+
+TEST_F(HeldFolderTest, NewFilesNeverOpenAnExistingOne) {
+  ASSERT_TRUE(WriteFileData(root_ + "planted.exe", "planted", 0, false));
+  EXPECT_FALSE(CreateNewFile(root_ + "planted.exe", GENERIC_WRITE, 0));
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_FILE_EXISTS));
+  EXPECT_EQ(ReadFilePart(root_ + "planted.exe", 0, false, 0), "planted");
+}
+
+// A file somebody holds open without delete sharing stays, and so does its folder; the rest
+// of the tree goes.
+TEST_F(HeldFolderTest, RemoveTreeLeavesWhatIsHeldOpen) {
+  const std::string tree = root_ + "busy";
+  ASSERT_TRUE(ForceDirectories(tree + "\\inner"));
+  ASSERT_TRUE(WriteFileData(tree + "\\inner\\held.txt", "x", 0, false));
+  ASSERT_TRUE(WriteFileData(tree + "\\free.txt", "x", 0, false));
+  UniqueFileHandle holder(CreateFileA((tree + "\\inner\\held.txt").c_str(), GENERIC_READ,
+                                      FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+  ASSERT_TRUE(holder);
+  EXPECT_FALSE(RemoveTree(tree, true));
+  EXPECT_TRUE(FileExists(tree + "\\inner\\held.txt"));
+  EXPECT_FALSE(FileExists(tree + "\\free.txt"));
+  holder.reset();
+  EXPECT_TRUE(RemoveTree(tree, true));
+  EXPECT_FALSE(RemoveTree(tree, true));  // nothing there: false
+}
+
+TEST_F(HeldFolderTest, SafeParents) {
+  EXPECT_TRUE(IsSafeParentFolder("C:\\"));
+  const std::string own = root_ + "own";
+  ASSERT_EQ(CreateOwnerOnlyFolder(own), FolderCreation::Created);
+  EXPECT_TRUE(IsSafeParentFolder(own));
+  EXPECT_TRUE(IsOwnFolder(own));
+  EXPECT_FALSE(IsSafeParentFolder(root_ + "missing"));
+  EXPECT_TRUE(KeepsAccessLists("C:\\"));
 }
 
 }  // namespace
