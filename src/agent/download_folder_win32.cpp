@@ -1,10 +1,9 @@
-// The cycle's own download folder beside the agent.
+// The cycle's own download folder beside the agent, made and removed through the one mechanism
+// for folders in places another user may write.
 #include "agent/download_folder_win32.h"
 
-#include <windows.h>
-
 #include "agent/agent_settings_win32.h"
-#include "util/files_win32.h"
+#include "util/debug_log_win32.h"
 #include "util/text.h"
 
 namespace {
@@ -13,15 +12,10 @@ namespace {
 constexpr const char* UpdateName = "update.exe";
 constexpr const char* InformName = "inform.txt";
 
-bool MakeOwnFolder(const std::string& path) { return CreateDirectoryA(path.c_str(), nullptr); }
-
-bool RemoveOwnFolder(const std::string& path) {
-  DWORD attributes = GetFileAttributesA(path.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return true;
-  // A link in our place is removed as a link, never entered.
-  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return RemoveDirectoryA(path.c_str()) != 0;
-  DeleteTree(path, true);
-  return GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES;
+// A leftover of a cycle that ended without removing its folder goes; a link or somebody else's
+// folder is left alone (a fresh name is taken instead).
+bool RemoveOwnLeftover(const std::string& folder) {
+  return !IsLinkAt(folder) && IsOwnFolder(folder) && RemoveTree(folder, true);
 }
 
 }  // namespace
@@ -32,23 +26,24 @@ TDownloadFolder::~TDownloadFolder() { Remove(); }
 
 bool TDownloadFolder::Create(std::string& error) {
   Remove();
-  const std::string path = DownloadFolderPath();
-  const std::string folder = WithBackslash(path, false);
-  if (!RemoveOwnFolder(folder) || !MakeOwnFolder(folder)) {
-    error = "Unable to make the download folder: " + folder;
+  const std::string wanted = WithBackslash(DownloadFolderPath(), false);
+  const std::string folder = ClaimFolder(
+      wanted, [this](const std::string& name) { return held_.Create(name); }, RemoveOwnLeftover,
+      [&] { return FreshFolderName(wanted, RandomWord()); });
+  if (folder.empty() || !held_.IsHeld()) {
+    held_.Release();
+    error = "Unable to make the download folder: " + wanted;
     return false;
   }
-  path_ = path;
+  if (folder != wanted) LogLine("  " + wanted + " is taken; using " + folder);
   return true;
 }
 
 std::string TDownloadFolder::FileFor(TDownloadKind kind) const {
-  if (path_.empty()) return "";
-  return path_ + (kind == dkUpdate ? UpdateName : InformName);
+  if (!held_.IsHeld()) return "";
+  return WithBackslash(held_.Path(), true) + (kind == dkUpdate ? UpdateName : InformName);
 }
 
 void TDownloadFolder::Remove() {
-  if (path_.empty()) return;
-  RemoveOwnFolder(WithBackslash(path_, false));
-  path_.clear();
+  if (held_.IsHeld()) held_.Remove(true);
 }

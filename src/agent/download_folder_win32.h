@@ -8,6 +8,7 @@
 #include <string>
 
 #include "agent/eligibility.h"
+#include "util/safe_folder_win32.h"
 
 class TDownloadFolder {
 public:
@@ -16,9 +17,10 @@ public:
   TDownloadFolder& operator=(const TDownloadFolder&) = delete;
   ~TDownloadFolder();
 
-  // Makes the folder new in the agent's folder; a leftover of an earlier cycle that ended
-  // without removing it is removed first (never followed if it is a link). False, with the
-  // reason, when the folder cannot be made new.
+  // Makes the folder new in the agent's folder, owner-only, and holds it open for the cycle. A
+  // leftover of an earlier cycle of ours is removed first; a link or a folder that is not ours
+  // is never used, entered or removed: a fresh unpredictable name is taken instead. False, with
+  // the reason, when no folder can be made new.
   bool Create(std::string& error);
   // The local file of an update (kind 2) or inform file (kind 3); empty before Create.
   std::string FileFor(TDownloadKind kind) const;
@@ -26,8 +28,8 @@ public:
   void Remove();
 
 private:
-  std::string path_;  // with a trailing backslash, once created
+  HeldFolder held_;
 };
 
-// The folder's path in the agent's folder, with a trailing backslash.
+// The folder's usual path in the agent's folder, with a trailing backslash.
 std::string DownloadFolderPath();

@@ -176,8 +176,16 @@ class AgentUpdateTest(ag.AgentTestCase):
         # the product's own files with it, and an 8.3 alias the settings file.
         self.offer(ag.IDENTITY, NameOfUpdateFile="product", SizeOfUpdateFile=0)
         product, copy = self.install()
+        # The download folder's name, planted as a link to somebody else's folder: never
+        # entered, emptied or removed.
+        victim = self.path("victim")
+        os.makedirs(victim)
+        for name in ("update.exe", "keep.txt"):
+            with open(os.path.join(victim, name), "wb") as f:
+                f.write(b"not the agent's")
+        os.symlink(victim, os.path.join(self.folder, "X_Download"))
         before = {name: read_bytes(os.path.join(self.folder, name))
-                  for name in os.listdir(self.folder)}
+                  for name in os.listdir(self.folder) if name != "X_Download"}
         self.start_copy(copy)
         self.assertTrue(e2e.wait_until(lambda: self.server.requests("GET /product"), 30, 0.2),
                         self.viewer.lines()[-20:])
@@ -187,7 +195,11 @@ class AgentUpdateTest(ag.AgentTestCase):
             if name not in (ag.COPY, settings):  # the copy writes its probe times there
                 self.assertEqual(read_bytes(os.path.join(self.folder, name)), data, name)
         self.assertEqual(ag.settings_key(self.folder, "VersionOriginal"), "100")
-        self.assertFalse(os.path.exists(os.path.join(self.folder, "X_Download")))
+        self.assertEqual(sorted(os.listdir(self.folder)),
+                         sorted(list(before) + ["X_Download", ag.INFO]))
+        self.assertTrue(os.path.islink(os.path.join(self.folder, "X_Download")))
+        self.assertEqual(sorted(os.listdir(victim)), ["keep.txt", "update.exe"])
+        self.assertEqual(read_bytes(os.path.join(victim, "update.exe")), b"not the agent's")
         self.assertNotIn("close", e2e.read_record(product))
         # The failed download is tried again at the next probe: nothing was recorded.
         self.assertIsNone(ag.settings_key(self.folder, "Stamp"))
