@@ -46,7 +46,7 @@ UniqueFileHandle OpenForAppend(const std::string& path, const FileIdentity& crea
                                     OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   FileIdentity found;
   LARGE_INTEGER zero{};
-  if (file && (!IdentityOf(file.get(), found) || !(found == created) ||
+  if (file && (!IdentityOf(file.get(), found) || found != created ||
                !SetFilePointerEx(file.get(), zero, nullptr, FILE_END)))
     file.reset();
   return file;

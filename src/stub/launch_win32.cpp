@@ -86,7 +86,7 @@ UniqueFileHandle PinEngine(const std::string& folder, const std::string& path,
   UniqueFileHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                     OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   FileIdentity found;
-  if (file && (!IdentityOf(file.get(), found) || !(found == extracted.LaunchFile))) file.reset();
+  if (file && (!IdentityOf(file.get(), found) || found != extracted.LaunchFile)) file.reset();
   return file;
 }
 

@@ -1,8 +1,6 @@
 // Decisions about folders in shared places.
 #include "util/safe_folder.h"
 
-#include <cstdio>
-
 std::string CreateFreshFolder(const std::function<std::string()>& nextName,
                               const std::function<FolderCreation(const std::string&)>& create,
                               int maxNames) {
@@ -30,9 +28,9 @@ std::string ClaimFolder(const std::string& wanted,
 }
 
 std::string FreshFolderName(const std::string& base, uint32_t random) {
-  char word[9];
-  std::snprintf(word, sizeof word, "%08x", unsigned(random));
-  return base + "_" + word;
+  std::string name = base + "_";
+  for (int shift = 28; shift >= 0; shift -= 4) name += "0123456789abcdef"[(random >> shift) & 15];
+  return name;
 }
 
 bool IsSafeParent(const FolderFacts& facts) {

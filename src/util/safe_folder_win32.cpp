@@ -223,7 +223,7 @@ bool IsOwnFolder(const std::string& path) {
 }
 
 bool IsSafeParentFolder(const std::string& path) {
-  if (path.size() == 3 && path[1] == ':' && path[2] == '\\') return true;
+  if ((path.size() == 2 || (path.size() == 3 && path[2] == '\\')) && path[1] == ':') return true;
   UniqueFileHandle h = OpenNoFollow(path, READ_CONTROL | FILE_READ_ATTRIBUTES,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
   if (!h || !IsFolderHandle(h.get())) return false;

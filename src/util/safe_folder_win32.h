@@ -38,7 +38,9 @@ bool IsSameFileAt(const std::string& path, const FileIdentity& identity);
 // built (no folder is then created) or the system refuses.
 FolderCreation CreateOwnerOnlyFolder(const std::string& path);
 
-// A folder kept open without delete sharing for as long as this object holds it.
+// A folder kept open without delete sharing for as long as this object holds it: nobody can
+// rename or remove it meanwhile. The hold takes no delete access itself, so programs can still
+// run in the folder and list it.
 class HeldFolder {
 public:
   // Creates the folder new (CreateOwnerOnlyFolder) and holds it.

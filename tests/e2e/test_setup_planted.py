@@ -83,6 +83,24 @@ class PlantedWorkspace(SetupCase):
         self.assertEqual(rec.files, ["fake_engine.exe", "readme.txt"])
         self.assertEqual(os.listdir(victim), ["a.txt"])
 
+    def test_the_cd_copy_follows_its_first_instance_into_the_fresh_folder(self):
+        victim = self.path("victim")
+        os.makedirs(victim)
+        setup = self.build("fake_engine.exe*", ["--span-cd"])
+        shutil.copyfile(setup, setup + ".001")
+        link = self.workspace(setup)
+        os.symlink(victim, link)
+        self.addCleanup(os.unlink, link)
+        self.assertEqual(self.run_setup(setup).returncode, 0)
+        self.assertTrue(e2e.wait_for_file(self.record, 60, contains="end=1"))
+        rec = self.engine()
+        folder = ntpath.dirname(rec.exe)
+        self.assertRegex(ntpath.basename(folder), r"^SETUP_%d_[0-9a-f]{8}$" % dos_time_word(setup))
+        # The "Y_" copy ran from the same fresh folder and extracted beside itself.
+        self.assertEqual(rec.files, ["Y_setup.exe", "fake_engine.exe", "readme.txt"])
+        self.assertEqual(os.listdir(victim), [])
+        self.assertTrue(e2e.wait_until(lambda: not os.path.exists(e2e.linux_path(folder)), 60))
+
 
 class SameTimeStamp(SetupCase):
     def test_two_setups_with_the_same_time_keep_their_own_workspaces(self):

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "shared_folder.h"
 #include "util/files_win32.h"
 #include "util/system_win32.h"
 #include "util/unique_any_win32.h"
@@ -233,11 +234,22 @@ TEST_F(HeldFolderTest, RemoveTreeLeavesWhatIsHeldOpen) {
 
 TEST_F(HeldFolderTest, SafeParents) {
   EXPECT_TRUE(IsSafeParentFolder("C:\\"));
+  EXPECT_TRUE(IsSafeParentFolder("C:"));
   const std::string own = root_ + "own";
   ASSERT_EQ(CreateOwnerOnlyFolder(own), FolderCreation::Created);
   EXPECT_TRUE(IsSafeParentFolder(own));
   EXPECT_TRUE(IsOwnFolder(own));
   EXPECT_FALSE(IsSafeParentFolder(root_ + "missing"));
+  ASSERT_TRUE(WriteFileData(root_ + "file", "x", 0, false));
+  EXPECT_FALSE(IsSafeParentFolder(root_ + "file"));
+  // Wine keeps this much of an access list: what Everyone may do, as the folder's mode bits.
+  const std::string shared = root_ + "shared";
+  ASSERT_TRUE(CreateDirectoryA(shared.c_str(), nullptr));
+  if (UnderWine()) {
+    EXPECT_TRUE(IsSafeParentFolder(shared));  // others may only read it there
+  }
+  ASSERT_TRUE(shared_folder::OpenToEveryone(shared));
+  EXPECT_FALSE(IsSafeParentFolder(shared));
   EXPECT_TRUE(KeepsAccessLists("C:\\"));
 }
 
