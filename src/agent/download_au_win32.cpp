@@ -12,6 +12,7 @@
 #include "agent/inform_text.h"
 #include "agent/offer_rules.h"
 #include "agent/offered_name.h"
+#include "agent/source_location.h"
 #include "inet/download_rules.h"
 #include "inet/http_client_win32.h"
 #include "package/package_reader.h"
@@ -221,7 +222,16 @@ bool Admissible(TDownload& d, const std::string& fileName, const std::string& lo
 
 bool Run(TDownload& d, const std::string& location, const std::string& fileName) {
   d.fileName = PlainName(fileName, d.kind);
-  d.location = AgentState().testMode ? AgentState().testModeUrl : location;
+  const TSourceLocation source =
+      ChooseSourceLocation(location, d.kind == dkInfo ? "UpdateUrl" : "DownloadURL_UPDATE",
+                           AgentState().testMode, AgentState().testModeUrl);
+  if (!source.missing.empty()) {
+    d.error = source.missing;
+    LogLine("ERROR: " + d.error);
+    ConsoleLine(" DownloadFileAU: " + d.error);
+    return false;
+  }
+  d.location = source.location;
   d.source = d.location + "\\" + d.fileName;
   ConsoleLine(" DownloadFileAU: " + d.source);
   LogLine("TestMode=" + BoolText(AgentState().testMode));
