@@ -5,55 +5,66 @@
 
 namespace {
 
-std::string Backslashed(std::string_view path) {
-  std::string s(path);
-  for (char& c : s)
-    if (c == '/') c = '\\';
-  return s;
-}
+// The path with "/" as "\" and the positions of its separators: a "\" that is the second byte
+// of a double-byte character (Shift-JIS "表" is 0x95 0x5C) is part of a name, not a separator.
+struct TSplitPath {
+  std::string text;
+  std::vector<size_t> separators;
+};
 
-// "X:\" or "\\server\share\": where an absolute path's elements begin; npos otherwise.
-size_t RootLength(const std::string& path) {
-  if (path.size() >= 3 && path[1] == ':' && path[2] == '\\' &&
-      ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')))
-    return 3;
-  if (path.size() > 2 && path[0] == '\\' && path[1] == '\\') {
-    size_t server = path.find('\\', 2);
-    if (server == std::string::npos || server == 2) return std::string::npos;
-    // "\\?\" and "\\.\" name device and raw paths, not a server.
-    std::string_view name(path.data() + 2, server - 2);
-    if (name == "?" || name == ".") return std::string::npos;
-    size_t share = path.find('\\', server + 1);
-    if (share == server + 1) return std::string::npos;
-    return share == std::string::npos ? path.size() : share + 1;
+TSplitPath Split(std::string_view path, const TLeadBytes& lead) {
+  TSplitPath split{std::string(path), {}};
+  for (size_t i = 0; i < split.text.size(); ++i) {
+    if (lead.Is(split.text[i]) && i + 1 < split.text.size()) {
+      ++i;
+      continue;
+    }
+    if (split.text[i] == '/') split.text[i] = '\\';
+    if (split.text[i] == '\\') split.separators.push_back(i);
   }
-  return std::string::npos;
+  return split;
 }
 
-// Every element after the root is a plain name: not empty, not "." or "..", no colon (a
-// stream), no "?" or "*" (a device or wildcard path such as "\\?\" or "\\.\").
-bool PlainElements(const std::string& path, size_t from) {
-  size_t start = from;
-  while (start < path.size()) {
-    size_t end = path.find('\\', start);
-    if (end == std::string::npos) end = path.size();
-    std::string_view element(path.data() + start, end - start);
-    if (element.empty() || element == "." || element == "..") return false;
-    if (element.find_first_of(":?*") != std::string_view::npos) return false;
-    start = end + 1;
+bool IsDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// The number of separators that belong to the root ("X:\" one, "\\server\share\" four,
+// "\\server\share" three), or -1 when the path is not absolute.
+int RootSeparators(const TSplitPath& p) {
+  const std::string& t = p.text;
+  const std::vector<size_t>& sep = p.separators;
+  if (t.size() >= 3 && IsDriveLetter(t[0]) && t[1] == ':' && !sep.empty() && sep[0] == 2) return 1;
+  if (sep.size() < 3 || sep[0] != 0 || sep[1] != 1) return -1;
+  // "\\?\" and "\\.\" name device and raw paths, not a server.
+  std::string_view server(t.data() + 2, sep[2] - 2);
+  if (server.empty() || server == "?" || server == ".") return -1;
+  size_t shareEnd = sep.size() > 3 ? sep[3] : t.size();
+  if (shareEnd == sep[2] + 1) return -1;
+  return sep.size() > 3 ? 4 : 3;
+}
+
+// The path with "\" separators when it is absolute and every element after the root is a plain
+// name (not empty, not "." or "..", no colon of a stream or a drive, no "?" or "*"), without a
+// trailing separator other than a drive root's; empty otherwise.
+std::string CleanAbsolute(std::string_view text, const TLeadBytes& lead) {
+  TSplitPath p = Split(Trim(text), lead);
+  const int root = RootSeparators(p);
+  if (root < 0) return "";
+  size_t rootEnd = root == 3 ? p.text.size() : p.separators[size_t(root) - 1] + 1;
+  while (p.text.size() > rootEnd && !p.separators.empty() &&
+         p.separators.back() == p.text.size() - 1) {
+    p.text.pop_back();
+    p.separators.pop_back();
   }
-  return true;
-}
-
-// The path in "\" form when it is absolute with plain elements, with no trailing "\" (other
-// than a drive root's); empty otherwise.
-std::string CleanAbsolute(std::string_view text) {
-  std::string path = Backslashed(Trim(text));
-  size_t root = RootLength(path);
-  if (root == std::string::npos) return "";
-  while (path.size() > root && path.back() == '\\') path.pop_back();
-  if (root > path.size()) return "";
-  return PlainElements(path, root) ? path : "";
+  size_t start = rootEnd;
+  for (size_t i = size_t(root); start < p.text.size(); ++i) {
+    size_t stop = i < p.separators.size() ? p.separators[i] : p.text.size();
+    std::string_view element(p.text.data() + start, stop - start);
+    if (element.empty() || element == "." || element == "..") return "";
+    // ":", "?" and "*" are below every second byte of a double-byte character.
+    if (element.find_first_of(":?*") != std::string_view::npos) return "";
+    start = stop + 1;
+  }
+  return p.text;
 }
 
 }  // namespace
@@ -68,12 +79,17 @@ bool OfferedLocationAllowed(std::string_view offered, std::string_view ownLocati
   return !own.empty() && !IsWebLocation(own);
 }
 
-bool IsPathBelow(std::string_view path, std::string_view folder) {
-  std::string p = CleanAbsolute(path);
-  std::string f = CleanAbsolute(folder);
+bool IsPathBelow(std::string_view path, std::string_view folder, const TLeadBytes& lead) {
+  std::string p = CleanAbsolute(path, lead);
+  std::string f = CleanAbsolute(folder, lead);
   if (p.empty() || f.empty()) return false;
-  if (f.back() != '\\') f += '\\';
+  // A folder ending in a double-byte character whose second byte is "\" still needs its own.
+  if (f.back() != '\\' || IsTrailByteAt(f, f.size() - 1, lead)) f += '\\';
   return p.size() > f.size() && SameText(std::string_view(p).substr(0, f.size()), f);
+}
+
+bool IsPathBelow(std::string_view path, std::string_view folder) {
+  return IsPathBelow(path, folder, ActiveLeadBytes());
 }
 
 bool ProductProgramAllowed(std::string_view path, const std::vector<std::string>& folders) {

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "util/text.h"
+
 // "http://" or "https://" (any letter case) at the start.
 bool IsWebLocation(std::string_view location);
 
@@ -18,7 +20,10 @@ bool OfferedLocationAllowed(std::string_view offered, std::string_view ownLocati
 
 // True when `path` is an absolute path (drive or share) strictly below `folder`, compared as
 // text ignoring letter case: no "." or ".." element, no stream or second drive colon, no empty
-// element, and the folder itself absolute. "/" counts as "\".
+// element, and the folder itself absolute. "/" counts as "\". The text is walked character by
+// character with the lead bytes of the code page (the active ANSI one unless given), so that the
+// second byte of a double-byte character is never taken for a separator.
+bool IsPathBelow(std::string_view path, std::string_view folder, const TLeadBytes& lead);
 bool IsPathBelow(std::string_view path, std::string_view folder);
 
 // The program the update cycle may stop and start: one below one of the product's folders

@@ -1,7 +1,10 @@
 // What a downloaded information file may name: its locations and the product's program.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "agent/offer_rules.h"
+#include "util/text.h"
 
 namespace {
 
@@ -69,6 +72,18 @@ TEST(OfferRules, PathBelowAFolder) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(IsPathBelow(c.path, c.folder), c.below) << c.path << " / " << c.folder;
+}
+
+// Shift-JIS "表" is 0x95 0x5C: its second byte is no separator, at the folder's end or inside.
+TEST(OfferRules, PathBelowAFolderEndingInADoubleByteCharacter) {
+  const TLeadBytes sjis = LeadBytesForCodePage(932);
+  const std::string folder = "C:\\\x95\\";                 // C:\表
+  EXPECT_TRUE(IsPathBelow(folder + "\\product.exe", folder, sjis));
+  EXPECT_TRUE(IsPathBelow(folder + "\\product.exe", folder + "\\", sjis));
+  EXPECT_TRUE(IsPathBelow(folder + "\\\x95\\\\p.exe", folder, sjis));
+  EXPECT_FALSE(IsPathBelow(folder + "\\\\product.exe", folder, sjis));  // an empty element
+  EXPECT_FALSE(IsPathBelow("C:\\\x95x\\product.exe", folder, sjis));  // another folder
+  EXPECT_FALSE(IsPathBelow(folder + "\\..\\..\\cmd.exe", folder, sjis));
 }
 
 TEST(OfferRules, ProductProgramLiesInOneOfTheProductFolders) {
