@@ -50,6 +50,7 @@ public:
   int64_t ReAskSecondsLast() const { return Int("OriginalSetup", "ReAskSecondsLast"); }
   int32_t VersionOriginal() const { return LowInt32(Int("OriginalSetup", "VersionOriginal")); }
   int32_t Stamp() const { return LowInt32(Int("OriginalSetup", "Stamp")); }
+  int32_t VersionAnnounced() const { return LowInt32(Int("OriginalSetup", "VersionAnnounced")); }
   std::string ProgramName() const { return Text("OriginalSetup", "ProgramName"); }
   // [Directories]
   std::string TargetDir() const { return Text("Directories", "TargetDir"); }

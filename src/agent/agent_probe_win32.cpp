@@ -38,12 +38,13 @@ bool DownloadInfo(std::string& errorText) {
   return ok;
 }
 
-void RunCycle() {
+// True when the update was installed: the agent is then to be restarted.
+bool RunCycle(TCycleEnd& end) {
   if (Info::AutoInform()) {
-    PerformAutoInform();
-    return;
+    PerformAutoInform(end);
+    return false;
   }
-  if (PerformAutoUpdate()) ReStartAutoUpdateExe();
+  return PerformAutoUpdate(end);
 }
 
 void ReportManualCheck(const std::string& infoError, int stage, const std::string& reason) {
@@ -108,9 +109,17 @@ void PerformShot() {
   std::string reason;
   if (GetOkToPerformAU(infoOk, stage, reason)) {
     found = true;
-    Original::SetReAskSecondsLast(NowSeconds());
-    Original::SetStamp(Info::Stamp());
-    RunCycle();
+    // Taken before the cycle: the setup it runs may rewrite the information file.
+    const int32_t stamp = Info::Stamp();
+    // Written once the user refused or the cycle ended, not before: an update whose download
+    // failed on the way is tried again at the next probe instead of being "too early".
+    TCycleEnd end = TCycleEnd::Ended;
+    const bool installed = RunCycle(end);
+    if (OfferCountsAsMade(end)) {
+      Original::SetReAskSecondsLast(NowSeconds());
+      Original::SetStamp(stamp);
+    }
+    if (installed) ReStartAutoUpdateExe();
   }
   if (state.manualMode != 1) return;
   WaitYield(0, ManualReportDelayMs);

@@ -41,6 +41,10 @@ int32_t VersionOriginal();
 void SetVersionOriginal(int64_t value);
 int32_t Stamp();
 void SetStamp(int64_t value);
+// The highest version an announcement (the inform cycle) has shown: it is not announced again.
+// Kept apart from VersionOriginal, which only an installed update raises.
+int32_t VersionAnnounced();
+void SetVersionAnnounced(int64_t value);
 std::string ProgramName();
 // [Directories]
 std::string TargetDir();

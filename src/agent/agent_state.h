@@ -30,6 +30,7 @@ struct TAgentState {
   bool busy = false;            // a tick is being handled
   int32_t timerCount = -3;      // ticks counted; probes only from 1 on
   int32_t stopCountdown = -1;   // ticks left before the copy quits; negative = never
+  bool quitting = false;        // the countdown ran out: the copy is ending, nothing starts
   bool probeEnabled = true;     // scheduled probes allowed
   bool forceProbe = false;      // probe at the next counted tick
   int manualMode = 0;           // 2 requested, 1 running, 0 none

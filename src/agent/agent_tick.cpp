@@ -20,12 +20,13 @@ bool CountTick(TAgentState& state) {
   if (state.manualMode == 2) state.manualMode = 1;
   if (state.manualMode == 1) state.timerCount = 0;
   bool quit = state.stopCountdown == 0;
+  if (quit) state.quitting = true;
   if (state.stopCountdown >= 0) --state.stopCountdown;
   if (state.timerCount < std::numeric_limits<int32_t>::max()) ++state.timerCount;
   return quit;
 }
 
-bool ProbeMayRun(const TAgentState& state) { return state.timerCount >= 1; }
+bool ProbeMayRun(const TAgentState& state) { return state.timerCount >= 1 && !state.quitting; }
 
 int32_t SleepTimerCount(int64_t sleep) {
   constexpr int64_t most = std::numeric_limits<int32_t>::max();

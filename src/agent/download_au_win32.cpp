@@ -10,12 +10,14 @@
 #include "agent/agent_window_win32.h"
 #include "agent/eligibility_win32.h"
 #include "agent/inform_text.h"
+#include "agent/offer_rules.h"
 #include "agent/offered_name.h"
 #include "agent/source_location.h"
 #include "inet/download_rules.h"
 #include "inet/http_client_win32.h"
 #include "package/package_reader.h"
 #include "package/program_package_win32.h"
+#include "ui/inform.h"
 #include "ui/msg_box_win32.h"
 #include "ui/status_text_win32.h"
 #include "util/debug_log_win32.h"
@@ -34,24 +36,16 @@ struct TDownload {
   std::string location;
   std::string fileName;
   std::string source;
-  std::string localPath;  // the update or inform file in the agent's folder
+  std::string destPath;   // the update or inform file in the cycle's download folder
+  std::string localPath;  // the same, once it is to be written
   std::string content;    // the information file
   std::string error;
   bool attempted = false;  // a file was found or a transfer was made
   bool visible = false;
+  bool rejected = false;   // what arrived is not ours, or was not to be fetched at all
 };
 
 uint8_t Charset() { return uint8_t(Original::CharSet()); }
-
-std::string FullPath(const std::string& path) {
-  char full[MAX_PATH] = {};
-  DWORD n = GetFullPathNameA(path.c_str(), MAX_PATH, full, nullptr);
-  return n > 0 && n < MAX_PATH ? std::string(full, n) : path;
-}
-
-bool SameFile(const std::string& a, const std::string& b) {
-  return SameText(FullPath(a), FullPath(b));
-}
 
 void ShowStatus(TDownloadKind kind) {
   static const char* const keys[] = {"s31", "s32", "s33"};
@@ -73,12 +67,13 @@ void AnimateBar() {
   SendMessageA(bar, PBM_SETPOS, 0, 0);
 }
 
-// A file left from an earlier run must never pass for the one fetched now.
+// The destination lies in a folder made new for this cycle: anything already there was put
+// there by someone else, and is neither used nor deleted.
 bool ClearDestination(TDownload& d) {
-  d.localPath = AgentFolder() + d.fileName;
-  DeleteFileA(d.localPath.c_str());
-  if (!FileExists(d.localPath)) return true;
-  d.error = "Unable to write file: " + d.localPath + " (" + LastErrorText() + ")";
+  d.localPath = d.destPath;
+  if (!FileExists(d.localPath) && !DirectoryExists(d.localPath)) return true;
+  d.error = "Unable to write file: " + d.localPath + " (it exists already)";
+  d.localPath.clear();
   return false;
 }
 
@@ -90,17 +85,19 @@ void ReadInfoFile(TDownload& d) {
     d.content = ReadFilePart(d.source, ReadLimit, false, 0);
 }
 
-// An update may be large: copied file to file, never held in memory.
+// An update may be large: copied file to file, never held in memory, and always copied (the
+// source is never the copy itself: the destination's folder is new). A copy from a CD or a
+// read-only share keeps the read-only mark, which would make every later delete of it fail.
 void CopyLocalFile(TDownload& d) {
-  if (SameFile(d.source, AgentFolder() + d.fileName)) {
-    d.localPath = d.source;  // the location is the agent's own folder: it is there already
+  if (!ClearDestination(d) || FileSize64(d.source) == 0) return;
+  if (!CopyFileA(d.source.c_str(), d.localPath.c_str(), TRUE)) {
+    d.error = "Unable to write file: " + d.localPath + " (" + LastErrorText() + ")";
     return;
   }
-  if (!ClearDestination(d) || FileSize64(d.source) == 0) return;
-  if (!CopyFileA(d.source.c_str(), d.localPath.c_str(), FALSE))
-    d.error = "Unable to write file: " + d.localPath + " (" + LastErrorText() + ")";
-  else if (d.visible)
-    AnimateBar();
+  DWORD attributes = GetFileAttributesA(d.localPath.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
+    SetFileAttributesA(d.localPath.c_str(), attributes & ~DWORD(FILE_ATTRIBUTE_READONLY));
+  if (d.visible) AnimateBar();
 }
 
 void FetchLocal(TDownload& d) {
@@ -144,7 +141,8 @@ void Fetch(TDownload& d) {
   HWND window = AgentWindow().window;
   if (d.visible && window) ShowWindow(window, SW_SHOW);
   ShowStatus(d.kind);
-  if (FileExists(d.source))
+  // A web location is never looked up as a path.
+  if (!IsWebLocation(d.location) && FileExists(d.source))
     FetchLocal(d);
   else if (!AgentState().testMode && IsInternetConnected())
     FetchHttp(d);
@@ -163,6 +161,7 @@ bool FinishInfo(TDownload& d) {
 }
 
 void ReportBadToken(TDownload& d) {
+  d.rejected = true;
   d.error = ExplainDownloadError(d.localPath, "", d.source, "Bad Secret Token!", false);
   DeleteFileA(d.localPath.c_str());
   LogLine("ERROR: " + d.error);
@@ -200,24 +199,36 @@ std::string PlainName(const std::string& fileName, TDownloadKind kind) {
   return kind == dkInfo ? OfferedFileName(fileName, {}) : AgentOfferedFileName(fileName);
 }
 
-}  // namespace
+bool Refuse(TDownload& d, const std::string& error) {
+  d.rejected = true;
+  d.error = error;
+  LogLine("ERROR: " + error);
+  return false;
+}
 
-bool DownloadFileAU(const std::string& location, const std::string& fileName,
-                    TDownloadKind kind, std::string& errorText) {
-  if (kind != dkInfo && kind != dkUpdate && kind != dkInform) {
-    errorText = "Unknown download kind " + std::to_string(int(kind));
-    return false;
-  }
-  TDownload d;
-  d.kind = kind;
-  d.fileName = PlainName(fileName, kind);
+// What may be fetched at all: a known kind, a plain name, a destination for a file, and (outside
+// test mode) a location the information file may name.
+bool Admissible(TDownload& d, const std::string& fileName, const std::string& location) {
+  if (d.kind != dkInfo && d.kind != dkUpdate && d.kind != dkInform)
+    return Refuse(d, "Unknown download kind " + std::to_string(int(d.kind)));
+  if (d.fileName.empty()) return Refuse(d, "\"" + fileName + "\" --- Invalid file name");
+  if (d.kind == dkInfo) return true;
+  if (d.destPath.empty()) return Refuse(d, d.fileName + " --- No download folder");
+  if (!AgentState().testMode && !OfferedLocationAllowed(location, ProgramPackage().UpdateUrl()))
+    return Refuse(d, "The information file names a location that is not a web address: " +
+                         LinkForLog(location));
+  return true;
+}
+
+bool Run(TDownload& d, const std::string& location, const std::string& fileName) {
+  d.fileName = PlainName(fileName, d.kind);
   const TSourceLocation source =
-      ChooseSourceLocation(location, kind == dkInfo ? "UpdateUrl" : "DownloadURL_UPDATE",
+      ChooseSourceLocation(location, d.kind == dkInfo ? "UpdateUrl" : "DownloadURL_UPDATE",
                            AgentState().testMode, AgentState().testModeUrl);
   if (!source.missing.empty()) {
-    errorText = source.missing;
-    LogLine("ERROR: " + errorText);
-    ConsoleLine(" DownloadFileAU: " + errorText);
+    d.error = source.missing;
+    LogLine("ERROR: " + d.error);
+    ConsoleLine(" DownloadFileAU: " + d.error);
     return false;
   }
   d.location = source.location;
@@ -225,15 +236,32 @@ bool DownloadFileAU(const std::string& location, const std::string& fileName,
   ConsoleLine(" DownloadFileAU: " + d.source);
   LogLine("TestMode=" + BoolText(AgentState().testMode));
   LogLine("Download START: " + d.source);
-  if (d.fileName.empty()) {
-    errorText = "\"" + fileName + "\" --- Invalid file name";
-    LogLine("ERROR: " + errorText);
-    return false;
-  }
+  if (!Admissible(d, fileName, location)) return false;
   Fetch(d);
-  bool ok = kind == dkInfo ? FinishInfo(d) : FinishFile(d);
+  return d.kind == dkInfo ? FinishInfo(d) : FinishFile(d);
+}
+
+}  // namespace
+
+bool DownloadFileAU(const std::string& location, const std::string& fileName,
+                    TDownloadKind kind, std::string& errorText) {
+  TDownload d;
+  d.kind = kind;
+  bool ok = Run(d, location, fileName);
   errorText = d.error;
   return ok;
+}
+
+TFetchResult DownloadFileAU(const std::string& location, const std::string& fileName,
+                            TDownloadKind kind, const std::string& destPath,
+                            std::string& errorText) {
+  TDownload d;
+  d.kind = kind;
+  d.destPath = destPath;
+  bool ok = Run(d, location, fileName);
+  errorText = d.error;
+  if (ok) return TFetchResult::Fetched;
+  return d.rejected ? TFetchResult::Rejected : TFetchResult::Failed;
 }
 
 bool TokenMatches(const std::string& localPath, TDownloadKind kind) {

@@ -20,10 +20,16 @@ int OfferStage(const TOfferFacts& facts, const std::function<bool()>& sizeOk) {
   if (stage == 2 &&
       (facts.stampNew != facts.stampOriginal || facts.reAskDue || facts.manualCheck))
     stage = 3;
-  if (stage == 3 && facts.versionNew > facts.versionOriginal) stage = 4;
+  if (stage == 3 && facts.versionNew > VersionToBeat(facts)) stage = 4;
   if (stage == 4 && IsValidForVersionText(facts.validVersions, facts.versionOriginal)) stage = 5;
   if (stage == 5 && sizeOk && sizeOk()) stage = 6;
   return stage;
+}
+
+int32_t VersionToBeat(const TOfferFacts& facts) {
+  if (facts.informMode && facts.versionAnnounced > facts.versionOriginal)
+    return facts.versionAnnounced;
+  return facts.versionOriginal;
 }
 
 bool IsValidForVersionText(const std::string& validVersions, int32_t versionOriginal) {
@@ -61,15 +67,19 @@ TOfferFacts OfferFactsOf(const TOriginalSettings& original, const TInfoSettings&
   f.manualCheck = manualCheck;
   f.versionNew = info.VersionNew();
   f.validVersions = info.ValidVersions();
+  f.informMode = info.AutoInform();
+  f.versionAnnounced = original.VersionAnnounced();
   return f;
 }
 
 TSizeTest SizeTestOf(const TInfoSettings& info, const std::string& updateFileName,
-                     const std::string& informFileName, const std::vector<std::string>& reserved) {
+                     const std::string& informFileName) {
   TSizeTest test;
   test.inform = info.AutoInform();
   test.expected = test.inform ? info.SizeOfInformFile() : info.SizeOfUpdateFile();
-  test.name = OfferedFileName(test.inform ? informFileName : updateFileName, reserved);
+  // The local file has a fixed name of the agent's own, so the offered name is only checked
+  // for use at the location.
+  test.name = OfferedFileName(test.inform ? informFileName : updateFileName, {});
   return test;
 }
 

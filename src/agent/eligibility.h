@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <vector>
 
 // What DownloadFileAU fetches.
 enum TDownloadKind : int { dkInfo = 1, dkUpdate = 2, dkInform = 3 };
@@ -24,7 +23,14 @@ struct TOfferFacts {
   bool manualCheck = false;       // a manual check is running
   int32_t versionNew = 0;
   std::string validVersions;      // [NewSetup] ValidVersions
+  bool informMode = false;        // the offer is an announcement ([General] AutoInform)
+  int32_t versionAnnounced = 0;   // the highest version announced so far
 };
+
+// The version an offer must be above: the installed one, and for an announcement also the
+// highest one announced already. What was announced never counts against an update, so an
+// announcement of a huge version cannot stop later updates.
+int32_t VersionToBeat(const TOfferFacts& facts);
 
 // Runs the tests in order and stops at the first that fails. sizeOk is asked only when every
 // earlier test passed, since it may go to the network.
@@ -56,6 +62,6 @@ struct TSizeTest {
   int32_t expected = 0;
 };
 TSizeTest SizeTestOf(const TInfoSettings& info, const std::string& updateFileName,
-                     const std::string& informFileName, const std::vector<std::string>& reserved);
+                     const std::string& informFileName);
 // A refused name fails without being asked about; otherwise the tolerance decides.
 bool SizeTestPasses(const TSizeTest& test, int64_t actual);

@@ -1,15 +1,16 @@
 // The eligibility chain on the agent's files.
 #include "agent/eligibility_win32.h"
 
-#include "agent/agent_names.h"
 #include "agent/agent_settings_win32.h"
 #include "agent/agent_state.h"
 #include "agent/eligibility.h"
+#include "agent/offer_rules.h"
 #include "agent/offered_name.h"
 #include "agent/source_location.h"
 #include "inet/http_client_win32.h"
 #include "package/package_reader.h"
 #include "package/program_package_win32.h"
+#include "ui/inform.h"
 #include "util/debug_log_win32.h"
 #include "util/files_win32.h"
 #include "util/system_win32.h"
@@ -22,7 +23,7 @@ namespace {
 int64_t OfferedFileSize(const std::string& location, const std::string& name,
                         std::string& tried) {
   tried = location + "\\" + name;
-  if (FileExists(tried)) return int64_t(FileSize64(tried));
+  if (!IsWebLocation(location) && FileExists(tried)) return int64_t(FileSize64(tried));
   if (AgentState().testMode || !IsInternetConnected()) return -1;
   tried = location + "/" + name;
   return HTTP_GetFileSize(tried);
@@ -53,8 +54,7 @@ bool IsValidForVersion() {
 
 bool CheckUpdateSize(const std::string& location, const std::string& updateFileName,
                      const std::string& informFileName) {
-  TSizeTest test =
-      SizeTestOf(InfoSettings(), updateFileName, informFileName, AgentReservedNames());
+  TSizeTest test = SizeTestOf(InfoSettings(), updateFileName, informFileName);
   const TSourceLocation source = ChooseSourceLocation(location, "DownloadURL_UPDATE",
                                                       AgentState().testMode,
                                                       AgentState().testModeUrl);
@@ -64,9 +64,14 @@ bool CheckUpdateSize(const std::string& location, const std::string& updateFileN
   }
   const std::string& where = source.location;
   std::string tried = where + "\\" + test.name;
-  // A name the download would refuse is not worth asking about.
-  int64_t actual = test.name.empty() ? -1 : OfferedFileSize(where, test.name, tried);
-  bool ok = SizeTestPasses(test, actual);
+  // A name or a location the download would refuse is not worth asking about; a location that
+  // came from the web is not even looked at when it names a folder or share.
+  const bool usable =
+      !test.name.empty() && (AgentState().testMode ||
+                             OfferedLocationAllowed(location, ProgramPackage().UpdateUrl()));
+  if (!usable) LogLine("  Refused: " + LinkForLog(where) + " " + LinkForLog(test.name));
+  int64_t actual = usable ? OfferedFileSize(where, test.name, tried) : -1;
+  bool ok = usable && SizeTestPasses(test, actual);
   if (!ok) {
     LogLine("  InfoSize=" + std::to_string(test.expected));
     LogLine("  HttpSize=" + std::to_string(actual));
@@ -75,14 +80,8 @@ bool CheckUpdateSize(const std::string& location, const std::string& updateFileN
   return ok;
 }
 
-std::vector<std::string> AgentReservedNames() {
-  std::vector<std::string> names =
-      AgentFamilyNames(ProgramPackage().AgentFileName(), InfoFilePath());
-  names.push_back(ExtractFileName(ExeFile()));
-  names.push_back(ExtractFileName(AgentLogFileName()));
-  return names;
-}
-
 std::string AgentOfferedFileName(const std::string& name) {
-  return OfferedFileName(name, AgentReservedNames());
+  // Only asked for at the location: the local file always has a fixed name of ours in the
+  // cycle's own download folder, so no offered name can reach one of the agent's files.
+  return OfferedFileName(name, {});
 }

@@ -2,7 +2,6 @@
 // Whether the offer of the downloaded information file applies to the installed product now:
 // the chain of tests on the agent's settings file and information file.
 #include <string>
-#include <vector>
 
 // Runs the chain; true when every test passed (stage 6). Writes the stage to the console and
 // the stage with its reason to the agent log.
@@ -17,9 +16,6 @@ bool IsValidForVersion();
 bool CheckUpdateSize(const std::string& location, const std::string& updateFileName,
                      const std::string& informFileName);
 
-// The agent's own files, which no offered file may replace: the plain agent, its "X_" copy,
-// the running file, the settings file, the information file and the log.
-std::vector<std::string> AgentReservedNames();
-// OfferedFileName against AgentReservedNames: the name to use for an update or inform file
-// from the information file, or empty when it must not be used.
+// The update or inform file name of the information file as it is asked for at the location:
+// its plain file-name part, or empty when it is no usable file name (OfferedFileName).
 std::string AgentOfferedFileName(const std::string& name);

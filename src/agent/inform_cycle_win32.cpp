@@ -5,6 +5,7 @@
 #include "agent/agent_state.h"
 #include "agent/agent_window_win32.h"
 #include "agent/download_au_win32.h"
+#include "agent/download_folder_win32.h"
 #include "agent/eligibility_win32.h"
 #include "agent/inform_text.h"
 #include "inet/download_rules.h"
@@ -25,11 +26,12 @@ std::string InformLink() {
   return "";
 }
 
-bool FetchInform(const std::string& fileName) {
+TFetchResult FetchInform(const std::string& fileName, const std::string& informPath) {
   AgentState().phase = apDownload;
   HostNotify(41, 1);
   std::string error;
-  bool fetched = DownloadFileAU(Info::DownloadURL_UPDATE(), fileName, dkInform, error);
+  TFetchResult fetched =
+      DownloadFileAU(Info::DownloadURL_UPDATE(), fileName, dkInform, informPath, error);
   HostNotify(41, 2);
   return fetched;
 }
@@ -42,24 +44,47 @@ bool ShowFetchedInform(const std::string& path) {
                     Original::FontSize(), uint8_t(Original::CharSet()));
 }
 
-bool RunInformCycle() {
-  if (Info::DownloadURL_UPDATE().empty() || Info::NameOfInformFile().empty()) return false;
+TCycleEnd RunInformCycle(bool& shown) {
+  if (Info::DownloadURL_UPDATE().empty() || Info::NameOfInformFile().empty())
+    return TCycleEnd::Ended;
   const std::string fileName = AgentOfferedFileName(Info::NameOfInformFile());
   if (fileName.empty()) {
     LogLine("  Inform file name refused: " + Info::NameOfInformFile());
-    return false;
+    return TCycleEnd::Ended;
   }
-  if (!FetchInform(fileName)) return false;
-  bool shown = ShowFetchedInform(AgentFolder() + fileName);
-  if (shown) Original::SetVersionOriginal(Info::VersionNew());
-  return shown;
+  // Taken now: the file may be fetched anew while the window is open.
+  const int32_t versionNew = Info::VersionNew();
+  TDownloadFolder folder;
+  std::string error;
+  if (!folder.Create(error)) {
+    LogLine("ERROR: " + error);
+    return TCycleEnd::Retry;
+  }
+  const std::string informPath = folder.FileFor(dkInform);
+  switch (FetchInform(fileName, informPath)) {
+    case TFetchResult::Failed: return TCycleEnd::Retry;
+    case TFetchResult::Rejected: return TCycleEnd::Ended;
+    case TFetchResult::Fetched: break;
+  }
+  shown = ShowFetchedInform(informPath);
+  // Only what was announced is recorded; the installed version stays what the last update
+  // made it. A window that a quit request ended was not read: it is shown again next time.
+  if (!shown) return TCycleEnd::Retry;
+  if (versionNew > Original::VersionAnnounced()) Original::SetVersionAnnounced(versionNew);
+  return TCycleEnd::Ended;
 }
 
 }  // namespace
 
-bool PerformAutoInform() {
+bool PerformAutoInform(TCycleEnd& end) {
   LogLine("PerformAutoInform() - START ");
-  const bool result = RunInformCycle();
-  LogLine("PerformAutoInform() - END " + BoolText(result));
-  return result;
+  bool shown = false;
+  end = RunInformCycle(shown);
+  LogLine("PerformAutoInform() - END " + BoolText(shown));
+  return shown;
+}
+
+bool PerformAutoInform() {
+  TCycleEnd end = TCycleEnd::Ended;
+  return PerformAutoInform(end);
 }

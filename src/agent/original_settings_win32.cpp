@@ -47,6 +47,8 @@ int32_t VersionOriginal() { return OriginalSettings().VersionOriginal(); }
 void SetVersionOriginal(int64_t value) { SetInt("VersionOriginal", value); }
 int32_t Stamp() { return OriginalSettings().Stamp(); }
 void SetStamp(int64_t value) { SetInt("Stamp", value); }
+int32_t VersionAnnounced() { return OriginalSettings().VersionAnnounced(); }
+void SetVersionAnnounced(int64_t value) { SetInt("VersionAnnounced", value); }
 std::string ProgramName() { return OriginalSettings().ProgramName(); }
 
 std::string TargetDir() { return OriginalSettings().TargetDir(); }

@@ -19,6 +19,8 @@ TShutDownMethod ShutDownMethodOf(const std::string& text) {
   return TShutDownMethod::Other;
 }
 
+bool OfferCountsAsMade(TCycleEnd end) { return end != TCycleEnd::Retry; }
+
 TRunningState StateAfterShutDown(TRunningState before, bool runningNow) {
   return before == rsStillRunning && !runningNow ? rsEnded : before;
 }

@@ -3,6 +3,8 @@
 // method, the product's running state and the command lines it starts.
 #include <string>
 
+#include "agent/cycle_end.h"
+
 // [NewSetup] ShutDownMethod, compared exactly (letter case included): any other text stops
 // nothing but still waits for the product to end.
 enum class TShutDownMethod { Other, MessageBox, Close, Quit, Terminate, DontShutDown };

@@ -4,17 +4,22 @@
 
 #include <windows.h>
 
+#include <vector>
+
 #include "agent/agent_settings_win32.h"
 #include "agent/agent_state.h"
 #include "agent/agent_window_win32.h"
 #include "agent/download_au_win32.h"
+#include "agent/download_folder_win32.h"
 #include "agent/eligibility_win32.h"
+#include "agent/offer_rules.h"
 #include "agent/update_cycle.h"
 #include "package/package_reader.h"
 #include "package/program_package_win32.h"
 #include "package/signer_check_win32.h"
 #include "paths/macros_win32.h"
 #include "process/process_win32.h"
+#include "ui/inform.h"
 #include "ui/msg_box_win32.h"
 #include "util/debug_log_win32.h"
 #include "util/pump_win32.h"
@@ -69,30 +74,95 @@ bool AskToInstall() {
   return goOn;
 }
 
-bool DownloadUpdate(const std::string& fileName) {
+// The product comes back with the signed-in user's normal rights where the system allows it,
+// as it ran before the update, not with the elevated agent's. Its path goes as the program
+// name and, quoted, as the first word of its command line, so that blanks in the path cannot
+// start another program.
+void RestartProduct(const std::string& running) {
+  LogLine("  Restart: " + running);
+  switch (StartAsSignedInUser(running, QuotedCommandLine(running, ""), SW_SHOW)) {
+    case TStartedAs::SignedInUser: break;
+    case TStartedAs::OwnRights: LogLine("  Restarted with the agent's own rights"); break;
+    case TStartedAs::NotStarted: LogLine("  Restart failed: " + LastErrorText()); break;
+  }
+}
+
+// The offer's values the cycle needs after the installation, taken before it: the setup it
+// runs gets the information file too, and may rewrite or delete it.
+struct TOffer {
+  std::string fileName;  // the update's name at the location
+  int32_t versionNew = 0;
+  std::string programName;
+  bool restartSwitch = false;
+  bool informFinish = false;
+};
+
+TOffer ReadOffer(const std::string& fileName) {
+  TOffer offer;
+  offer.fileName = fileName;
+  offer.versionNew = Info::VersionNew();
+  offer.programName = Info::ProgramName();
+  offer.restartSwitch = Info::RestartProcess();
+  offer.informFinish = Info::InformFinish();
+  return offer;
+}
+
+// Whatever way the cycle ends (a refusal, a failure, or an error that unwinds it), the update
+// file and its folder are not kept and a product the cycle stopped is started again.
+class TCycleCleanup {
+public:
+  TCycleCleanup() = default;
+  TCycleCleanup(const TCycleCleanup&) = delete;
+  TCycleCleanup& operator=(const TCycleCleanup&) = delete;
+  ~TCycleCleanup() {
+    DropUpdate();
+    if (!restart.empty()) RestartProduct(restart);
+  }
+  void DropUpdate() {
+    lock.reset();
+    folder.Remove();
+  }
+
+  TDownloadFolder folder;
+  UniqueFileHandle lock;  // keeps the checked update unchanged until it has been installed
+  std::string restart;    // the product to start again, once the cycle has stopped it
+};
+
+TFetchResult DownloadUpdate(const TOffer& offer, const std::string& updatePath) {
   AgentState().phase = apDownload;
   HostNotify(41, 1);
   std::string error;
-  bool downloaded = DownloadFileAU(Info::DownloadURL_UPDATE(), fileName, dkUpdate, error);
+  TFetchResult fetched =
+      DownloadFileAU(Info::DownloadURL_UPDATE(), offer.fileName, dkUpdate, updatePath, error);
   HostNotify(41, 2);
-  return downloaded;
+  return fetched;
 }
 
 // The product's executable. A folder macro without a folder would turn the path into some
-// other file (at the root of the current drive): no such path is stopped or started.
+// other file (at the root of the current drive), and a path outside the product's folders is
+// not the product: no such path is stopped or started.
 std::string ProductPath() {
-  SetInstallFolders(Original::TargetDir(), Original::SharedDir(), Original::AuxiliaryDir());
+  const std::vector<std::string> folders = {Original::TargetDir(), Original::SharedDir(),
+                                            Original::AuxiliaryDir()};
+  SetInstallFolders(folders[0], folders[1], folders[2]);
   MacroExpansion e = ExpandMacrosChecked(Info::RunningProcess(), "\\", true, true);
-  if (e.emptyFolders.empty()) return e.text;
-  LogLine("  RunningProcess names a folder that is not set: " + e.emptyFolders.front());
-  return "";
+  if (!e.emptyFolders.empty()) {
+    LogLine("  RunningProcess names a folder that is not set: " + e.emptyFolders.front());
+    return "";
+  }
+  if (!e.text.empty() && !ProductProgramAllowed(e.text, folders)) {
+    LogLine("  RunningProcess lies outside the product's folders, left alone: " +
+            LinkForLog(e.text));
+    return "";
+  }
+  return e.text;
 }
 
 // The notice repeats while the product runs; closing or cancelling it gives up the update,
 // since a product that is never closed would otherwise hold the agent in this loop for ever.
 bool AskToCloseProduct(const std::string& running) {
   std::string notice = WithProgramName(Original::AutoUpdateText("s15"), ExtractFileName(running));
-  while (IsProcessRunning(running)) {
+  while (IsProgramRunningAt(running)) {
     if (MsgBox(0, notice, Original::Attention(), Original::BtnText(), Charset(), OkCancelAttention,
                0) != AnswerOk) {
       LogLine("  The user gave up closing the program");
@@ -102,9 +172,10 @@ bool AskToCloseProduct(const std::string& running) {
   return true;
 }
 
-// False when the user gave up; state says whether the product ran and whether it ended.
+// False when the user gave up; state says whether the product ran and whether it ended. The
+// product is known by its full path only, windows or none.
 bool ShutDownProduct(const std::string& running, TRunningState& state) {
-  state = !running.empty() && IsProcessRunning(running) ? rsStillRunning : rsNotRunning;
+  state = !running.empty() && IsProgramRunningAt(running) ? rsStillRunning : rsNotRunning;
   const std::string methodText = Info::ShutDownMethod();
   LogLine("Shut Down Process() - START  (" + running + ")  Method: " + methodText);
   const TShutDownMethod method = ShutDownMethodOf(methodText);
@@ -114,10 +185,10 @@ bool ShutDownProduct(const std::string& running, TRunningState& state) {
     if (method == TShutDownMethod::Close) CloseProcessWindow(running, true, 0);
     if (method == TShutDownMethod::Quit) QuitProcessWindow(running, true);
     if (method == TShutDownMethod::Terminate) KillProcess(running, true);
-    if (goOn && method != TShutDownMethod::DontShutDown) WaitProcessEnd(running, 0);
+    if (goOn && method != TShutDownMethod::DontShutDown) WaitProgramEndAt(running, 0);
   }
   LogLine("Shut Down Process() - END");
-  state = StateAfterShutDown(state, !running.empty() && IsProcessRunning(running));
+  state = StateAfterShutDown(state, !running.empty() && IsProgramRunningAt(running));
   return goOn;
 }
 
@@ -135,25 +206,16 @@ bool Install(const std::string& updatePath) {
 }
 
 // The finish notice; with a restart to come it asks whether to restart. True: go on.
-bool TellFinished(bool restart) {
-  if (!Info::InformFinish() && !ManualCheck()) return true;
+bool TellFinished(const TOffer& offer, bool restart) {
+  if (!offer.informFinish && !ManualCheck()) return true;
   std::string finish = Original::AutoUpdateText("s16");
   if (!restart) {
-    AttentionBox(1, WithProgramName(finish, Info::ProgramName()), Original::Attention(),
+    AttentionBox(1, WithProgramName(finish, offer.programName), Original::Attention(),
                  Original::BtnText(), Charset(), 0);
     return true;
   }
-  return ConfirmBox(1,
-                    WithProgramName(finish + Original::AutoUpdateText("s17"), Info::ProgramName()),
+  return ConfirmBox(1, WithProgramName(finish + Original::AutoUpdateText("s17"), offer.programName),
                     Original::Confirm(), Original::BtnText(), Charset(), 0);
-}
-
-// The product runs elevated from here: its path goes as the program name and, quoted, as the
-// first word of its command line, so that blanks in the path cannot start another program.
-void RestartProduct(const std::string& running) {
-  LogLine("  Restart: " + running);
-  if (!RunProgram(running, QuotedCommandLine(running, ""), SW_SHOW))
-    LogLine("  Restart failed: " + LastErrorText());
 }
 
 // A signed agent installs only updates signed with its own key; lock then keeps the file
@@ -161,55 +223,69 @@ void RestartProduct(const std::string& running) {
 bool SignedByUs(const std::string& updatePath, UniqueFileHandle& lock) {
   std::string error;
   if (CheckSetupSigner(updatePath, lock, error)) return true;
-  DeleteFileA(updatePath.c_str());
   LogLine("ERROR: " + error);
   ErrorBox(0, error, Original::Error(), Original::BtnText(), Charset());
   return false;
 }
 
-bool InstallDownloaded(const std::string& updatePath, UniqueFileHandle& lock) {
-  if (!AskToInstall()) return false;
+TCycleEnd InstallDownloaded(const TOffer& offer, const std::string& updatePath,
+                            TCycleCleanup& cleanup, bool& installed) {
+  if (!AskToInstall()) return TCycleEnd::Refused;
   const std::string running = ProductPath();
   TRunningState state = rsNotRunning;
-  if (!ShutDownProduct(running, state)) return false;
-  const bool restart = RestartWanted(Info::RestartProcess(), state);
-  const bool installed = Install(updatePath);
-  if (installed) Original::SetVersionOriginal(Info::VersionNew());
-  lock.reset();
-  DeleteFileA(updatePath.c_str());
-  bool answer = installed ? TellFinished(restart) : true;
-  // A product this cycle stopped comes back even when the installation failed.
-  if (restart && answer) RestartProduct(running);
-  return installed;
+  if (!ShutDownProduct(running, state)) return TCycleEnd::Refused;
+  const bool restart = RestartWanted(offer.restartSwitch, state);
+  if (restart) cleanup.restart = running;
+  installed = Install(updatePath);
+  if (installed) Original::SetVersionOriginal(offer.versionNew);
+  cleanup.DropUpdate();
+  // A product this cycle stopped comes back even when the installation failed, unless the
+  // user said not to.
+  if (installed && !TellFinished(offer, restart)) cleanup.restart.clear();
+  return TCycleEnd::Ended;
 }
 
-bool RunUpdateCycle() {
-  if (Info::DownloadURL_UPDATE().empty() || Info::NameOfUpdateFile().empty()) return false;
+TCycleEnd RunUpdateCycle(bool& installed) {
+  if (Info::DownloadURL_UPDATE().empty() || Info::NameOfUpdateFile().empty())
+    return TCycleEnd::Ended;
   const std::string fileName = AgentOfferedFileName(Info::NameOfUpdateFile());
   if (fileName.empty()) {
     LogLine("  Update file name refused: " + Info::NameOfUpdateFile());
-    return false;
+    return TCycleEnd::Ended;
   }
-  if (!AskToDownload()) return false;
-  const std::string updatePath = AgentFolder() + fileName;
-  UniqueFileHandle lock;
-  bool installed = DownloadUpdate(fileName) && SignedByUs(updatePath, lock) &&
-                   InstallDownloaded(updatePath, lock);
-  lock.reset();
-  // Whatever ended the cycle, the update file is not kept.
-  DeleteFileA(updatePath.c_str());
-  return installed;
+  const TOffer offer = ReadOffer(fileName);
+  if (!AskToDownload()) return TCycleEnd::Refused;
+  TCycleCleanup cleanup;
+  std::string error;
+  if (!cleanup.folder.Create(error)) {
+    LogLine("ERROR: " + error);
+    return TCycleEnd::Retry;
+  }
+  const std::string updatePath = cleanup.folder.FileFor(dkUpdate);
+  switch (DownloadUpdate(offer, updatePath)) {
+    case TFetchResult::Failed: return TCycleEnd::Retry;
+    case TFetchResult::Rejected: return TCycleEnd::Ended;
+    case TFetchResult::Fetched: break;
+  }
+  if (!SignedByUs(updatePath, cleanup.lock)) return TCycleEnd::Ended;
+  return InstallDownloaded(offer, updatePath, cleanup, installed);
 }
 
 }  // namespace
 
 void SetUpdateInstaller(UpdateInstaller newInstaller) { installer = newInstaller; }
 
-bool PerformAutoUpdate() {
+bool PerformAutoUpdate(TCycleEnd& end) {
   LogLine("PerformAutoUpdate() - START");
-  const bool result = RunUpdateCycle();
-  LogLine("PerformAutoUpdate() - END    Result=" + BoolText(result));
-  return result;
+  bool installed = false;
+  end = RunUpdateCycle(installed);
+  LogLine("PerformAutoUpdate() - END    Result=" + BoolText(installed));
+  return installed;
+}
+
+bool PerformAutoUpdate() {
+  TCycleEnd end = TCycleEnd::Ended;
+  return PerformAutoUpdate(end);
 }
 
 void ReStartAutoUpdateExe() {
@@ -221,10 +297,14 @@ void ReStartAutoUpdateExe() {
     const std::string line =
         QuotedCommandLine(agent, AgentRestartArguments(TransientListText(AgentState().overrides)));
     LogLine(".. WinExec - " + line);
-    if (!RunProgram(agent, line, SW_HIDE)) LogLine(".. WinExec failed: " + LastErrorText());
-    WaitYield(0, 1000);
-    LogLine(".. PostMessage(WM_DESTROY)");
-    if (AgentWindow().window) PostMessageA(AgentWindow().window, WM_DESTROY, 0, 0);
+    // This copy ends only when the new agent is on its way: without it no agent would run.
+    if (!RunProgram(agent, line, SW_HIDE)) {
+      LogLine(".. WinExec failed, this copy keeps running: " + LastErrorText());
+    } else {
+      WaitYield(0, 1000);
+      LogLine(".. PostMessage(WM_DESTROY)");
+      if (AgentWindow().window) PostMessageA(AgentWindow().window, WM_DESTROY, 0, 0);
+    }
   }
   LogLine(".. ReStartAutoUpdateExe() - End");
 }

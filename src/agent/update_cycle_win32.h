@@ -3,7 +3,10 @@
 // the setup flow, record the version, restart the product, and restart the agent itself.
 #include <string>
 
-// True when the installation succeeded.
+#include "agent/cycle_end.h"
+
+// True when the installation succeeded; end says how the cycle ended (see TCycleEnd).
+bool PerformAutoUpdate(TCycleEnd& end);
 bool PerformAutoUpdate();
 // Starts the plain agent again to replace this copy (unless a stop countdown runs) and ends
 // this copy.

@@ -11,12 +11,18 @@
 bool IsProcessRunning(const std::string& path);
 // Returns once the program no longer runs or after timeoutMs (0 = 1000), dispatching messages.
 void WaitProcessEnd(const std::string& path, uint32_t timeoutMs);
+// The same by full image path (or its short form) only, over every process whether or not it
+// has a window: a same-named program elsewhere is not the product, and a product that has hidden
+// its windows while it ends still runs.
+bool IsProgramRunningAt(const std::string& path);
+void WaitProgramEndAt(const std::string& path, uint32_t timeoutMs);
 // With fullPathOnly, a process matches only through its full image path (or its short form).
 HWND FindMainWindow(const std::string& path, bool fullPathOnly);
 bool PostProcessMessage(const std::string& path, bool fullPathOnly, UINT message, WPARAM wParam,
                         LPARAM lParam);
 bool CloseProcessWindow(const std::string& path, bool fullPathOnly, uint32_t waitMs);
 bool QuitProcessWindow(const std::string& path, bool fullPathOnly);
+// With fullPathOnly the process is found as IsProgramRunningAt finds it, windows or none.
 bool KillProcess(const std::string& path, bool fullPathOnly);
 // Delimited list of process names (full paths with fullPath), as name=pid items with withPid.
 std::string ProcessList(bool fullPath, bool withPid);

@@ -20,13 +20,33 @@ bool IsProcessRunning(const std::string& path) {
   return (IsWinNT() ? PidByList(clean, false) : PidByToolhelp(clean, false)) != 0;
 }
 
-void WaitProcessEnd(const std::string& path, uint32_t timeoutMs) {
+namespace {
+
+uint32_t PidAt(const std::string& path) {
+  std::string clean = CleanProgramPath(path);
+  return IsWinNT() ? PidByModules(clean, true) : PidByToolhelp(clean, true);
+}
+
+void WaitWhileRunning(const std::string& path, uint32_t timeoutMs,
+                      bool (*running)(const std::string&)) {
   std::string clean = CleanProgramPath(path);
   int64_t end = MsClock() + (timeoutMs == 0 ? 1000 : timeoutMs);
   do {
-    if (!IsProcessRunning(clean)) return;
+    if (!running(clean)) return;
     WaitYield(0, 100);
   } while (MsClock() < end);
+}
+
+}  // namespace
+
+void WaitProcessEnd(const std::string& path, uint32_t timeoutMs) {
+  WaitWhileRunning(path, timeoutMs, IsProcessRunning);
+}
+
+bool IsProgramRunningAt(const std::string& path) { return PidAt(path) != 0; }
+
+void WaitProgramEndAt(const std::string& path, uint32_t timeoutMs) {
+  WaitWhileRunning(path, timeoutMs, IsProgramRunningAt);
 }
 
 bool PostProcessMessage(const std::string& path, bool fullPathOnly, UINT message, WPARAM wParam,
@@ -46,7 +66,9 @@ bool QuitProcessWindow(const std::string& path, bool fullPathOnly) {
 }
 
 bool KillProcess(const std::string& path, bool fullPathOnly) {
-  uint32_t pid = IsWinNT() ? PidByList(path, fullPathOnly) : PidByToolhelp(path, fullPathOnly);
+  uint32_t pid = fullPathOnly ? PidAt(path)
+                 : IsWinNT()  ? PidByList(path, false)
+                              : PidByToolhelp(path, false);
   if (pid == 0) return false;
   UniqueHandle process(OpenProcess(PROCESS_TERMINATE, FALSE, pid));
   return process && TerminateProcess(process.get(), 0);

@@ -9,6 +9,7 @@
 #include "ui/inform_win32.h"
 #include "ui/modal_loop_win32.h"
 #include "util/debug_log_win32.h"
+#include "util/run_program_win32.h"
 #include "util/system_win32.h"
 
 namespace {
@@ -48,8 +49,18 @@ void Trace(const std::string& line) {
 
 }  // namespace
 
+// The browser gets the signed-in user's rights, not the elevated agent's, where the system
+// allows it.
 bool OpenInformLink(const std::string& link) {
-  if (ShellOpen(link, "", SW_SHOWNORMAL)) return true;
+  switch (OpenLinkAsSignedInUser(link)) {
+    case TStartedAs::SignedInUser:
+      return true;
+    case TStartedAs::OwnRights:
+      Trace("ShowInform() - the link was opened with the agent's own rights: " + LinkForLog(link));
+      return true;
+    case TStartedAs::NotStarted:
+      break;
+  }
   Trace("ShowInform() - the link could not be opened: " + LinkForLog(link));
   return false;
 }
@@ -75,7 +86,8 @@ bool InformWindow::Run() {
   if (window_) DestroyWindow(window_);
   // The loop that asked to quit is the caller's, not ours: pass the request on.
   if (end.End == LoopEnd::Quit) PostQuitMessage(end.QuitCode);
-  return true;
+  // A window ended by a quit request or a failing loop was not read: it does not count as shown.
+  return end.End == LoopEnd::Done;
 }
 
 void InformWindow::CreateFonts() {

@@ -32,8 +32,9 @@ public:
   InformWindow& operator=(const InformWindow&) = delete;
   ~InformWindow();
 
-  // Shows the window and returns once it is gone; false when it could not be created. A quit
-  // request that arrives meanwhile closes the window and is posted again for the caller's loop.
+  // Shows the window and returns once it is gone; true only when the user closed it (or took
+  // its link). False when it could not be created, and when a quit request or a failing message
+  // loop ended it: a quit request is posted again for the caller's loop.
   bool Run();
 
 private:

@@ -13,3 +13,17 @@ UniqueHandle RunProgram(const std::string& applicationPath, const std::string& c
 // The program's path in double quotes followed by the arguments, so that the program reads
 // its own path from its command line as one word.
 std::string QuotedCommandLine(const std::string& applicationPath, const std::string& arguments);
+
+// How StartAsSignedInUser started a program.
+enum class TStartedAs { NotStarted, SignedInUser, OwnRights };
+// Starts the program with the rights of the signed-in user's desktop shell (its process token,
+// duplicated), so that an elevated program does not hand its rights on to a program a
+// downloaded file named. Where the system gives no such token or refuses the start with it
+// (no shell running, no CreateProcessWithTokenW, a process that is not elevated and lacks the
+// privilege), the program is started with this process's own rights; the result says which.
+TStartedAs StartAsSignedInUser(const std::string& applicationPath, const std::string& commandLine,
+                               int show);
+// Opens a web link in the user's browser with the signed-in user's rights
+// (url.dll's FileProtocolHandler started as above), else through the shell with this process's
+// rights. The link must already be checked as a web link.
+TStartedAs OpenLinkAsSignedInUser(const std::string& link);

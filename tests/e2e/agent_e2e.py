@@ -79,6 +79,13 @@ def make_agent(path, update_url, identity=IDENTITY, extra=()):
     return path
 
 
+def package_token(path):
+    """The package token of a setup or agent file as it is stored (encoded): an inform file that
+    carries it belongs to that agent's product."""
+    listing = e2e.run_pack(["list", path]).stdout
+    return re.search(r'PackageToken "([^"]*)"', listing).group(1)
+
+
 def write_settings(folder, original=None, **sections):
     """The settings file with version 100, the test texts and the given [OriginalSetup] keys."""
     keys = {"VersionOriginal": 100, "ProgramName": "Product"}

@@ -116,21 +116,27 @@ class AgentDownloadsTest(e2e.E2ETestCase):
                 for name in ("Product.info", "Update.exe"):
                     self.assertFalse(os.path.exists(self.agent_file(name)), name)
 
-    def test_update_over_http_replaces_a_stale_copy(self):
+    def test_update_over_http_goes_to_the_download_folder_only(self):
         update = self.read(self.setup_file("Built.exe", IDENTITY))
         self.write(os.path.join(self.www, "Update.exe"), update)
-        self.write(self.agent_file("Update.exe"), b"stale copy of an earlier run")
-        # The offered name climbs out of the agent's folder; only its file name is used.
-        r = self.probe("--kind=2", "--name=..\\Update.exe", "--location=" + self.base)
-        self.assertEqual((r["ok"], r["error"]), ("1", ""))
-        self.assertEqual(self.read(self.agent_file("Update.exe")), update)
+        product = self.write(self.agent_file("Update.exe"), b"a file of the product's own")
+        kept = self.path("kept.exe")
+        # The offered name climbs out of the agent's folder; only its file name is asked for,
+        # and nothing beside the agent takes that name.
+        r = self.probe("--kind=2", "--name=..\\Update.exe", "--location=" + self.base,
+                       "--keep=" + e2e.wine_path(kept))
+        self.assertEqual((r["result"], r["ok"], r["error"]), ("fetched", "1", ""))
+        self.assertEqual(self.read(kept), update)
+        self.assertEqual(self.read(self.agent_file("Update.exe")), product)
         self.assertFalse(os.path.exists(self.path("Update.exe")))
+        self.assertEqual(os.listdir(self.folder), ["Update.exe"])
 
     def test_missing_update_is_refused_by_its_status(self):
         # The server answers 404 with a page of its own: nothing of it is kept, nor the stale
         # copy the agent had before, and, since the download was announced, the agent tells
         # that it could not download from the web.
-        self.write(self.agent_file("Update.exe"), self.read(self.setup_file("Old.exe", IDENTITY)))
+        old = self.write(self.agent_file("Update.exe"),
+                         self.read(self.setup_file("Old.exe", IDENTITY)))
         self.write(self.agent_file("Product.info"),
                    b"[NewSetup]\r\nRequestConfirmationBeforeDownload=1\r\n")
         robot_log = self.path("robot.txt")
@@ -139,7 +145,8 @@ class AgentDownloadsTest(e2e.E2ETestCase):
         robot.wait(timeout=30)
         self.assertEqual(r["ok"], "0")
         self.assertEqual(r["error"], "404 File Not Found: %s/Update.exe" % self.base)
-        self.assertFalse(os.path.exists(self.agent_file("Update.exe")))
+        self.assertEqual(r["result"], "failed")
+        self.assertEqual(self.read(self.agent_file("Update.exe")), old)
         boxes = e2e.read_robot_log(robot_log).boxes
         self.assertEqual(len(boxes), 1)
         # A mode 0 box heads its text with the caption.
@@ -156,6 +163,7 @@ class AgentDownloadsTest(e2e.E2ETestCase):
         robot.wait(timeout=30)
         self.assertEqual(r["ok"], "0")
         self.assertTrue(r["error"].startswith("<B>404 File Not Found...</B>"), r["error"])
+        self.assertEqual(r["result"], "rejected")
         self.assertFalse(os.path.exists(self.agent_file("Update.exe")))
         boxes = e2e.read_robot_log(robot_log).boxes
         self.assertEqual(len(boxes), 1)

@@ -20,6 +20,11 @@ UPDATE = "Update.exe"
 PRODUCT_CLASS = "OndrixProduct"
 
 
+def read_bytes(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
 class AgentUpdateTest(ag.AgentTestCase):
     def setUp(self):
         super().setUp()
@@ -29,29 +34,32 @@ class AgentUpdateTest(ag.AgentTestCase):
         self.viewer = e2e.start_viewer(self.scratch)
         self.addCleanup(self.viewer.stop)
 
-    def offer(self, identity, signer=None):
-        """The update setup (its engine records and takes over) and the information file."""
+    def offer(self, identity, signer=None, folder=None, **keys):
+        """The update setup (its engine records and takes over) in folder (the server's by
+        default) and the information file; keys replace or add [NewSetup] keys."""
         engine = e2e.copy_exe("fake_engine", self.scratch, "engine.exe")
-        update = os.path.join(self.server.root, UPDATE)
+        update = os.path.join(folder or self.server.root, UPDATE)
         e2e.build_setup(update, [engine], "engine.exe* --remove-atom --exit=0",
                         ["--identity", identity])
         if signer:
             signing.sign(update, signer)
-        agent_files.write_info(self.server.root, ag.INFO, {
-            "NewSetup": {"DownloadURL_UPDATE": self.server.url, "NameOfUpdateFile": UPDATE,
-                         "SizeOfUpdateFile": os.path.getsize(update), "VersionNew": 101,
-                         "Stamp": 7, "ShutDownMethod": "Using WM_CLOSE", "RestartProcess": True,
-                         "RunningProcess": ag.c_path(self.product_exe),
-                         "ProgramName": "Product"}})
+        new_setup = {"DownloadURL_UPDATE": self.server.url, "NameOfUpdateFile": UPDATE,
+                     "SizeOfUpdateFile": os.path.getsize(update), "VersionNew": 101,
+                     "Stamp": 7, "ShutDownMethod": "Using WM_CLOSE", "RestartProcess": True,
+                     "RunningProcess": ag.c_path(self.product_exe), "ProgramName": "Product"}
+        new_setup.update(keys)
+        agent_files.write_info(self.server.root, ag.INFO, {"NewSetup": new_setup})
+        return update
 
-    def install(self, signer=None):
+    def install(self, signer=None, interval=0):
         """The installed product (running) and its agent with the settings file; returns the
         product's record file and the agent copy."""
         e2e.copy_exe("product", self.folder)
         record = self.product_exe + ".rec"
         e2e.start_background(ag.c_path(self.product_exe), ["--record=" + e2e.wine_path(record)])
         self.assertTrue(e2e.wait_for_file(record, 15, contains="ready=1"), "no product")
-        ag.write_settings(self.folder, {"ProbeSecondsInterval": 0})
+        ag.write_settings(self.folder, {"ProbeSecondsInterval": interval},
+                          Directories={"TargetDir": ag.c_path(self.folder)})
         agent = ag.make_agent(os.path.join(self.folder, ag.AGENT), self.server.url)
         if signer:
             signing.sign(agent, signer)
@@ -171,6 +179,114 @@ class AgentUpdateTest(ag.AgentTestCase):
         self.assertFalse(os.path.exists(self.record), "the update of another key ran")
         self.assertNotIn("close", e2e.read_record(product), "the product was closed for nothing")
         self.assertEqual(ag.settings_key(self.folder, "VersionOriginal"), "100")
+
+
+    def wait_for_probe(self, stage, timeout=30):
+        """Waits for the eligibility line of that stage (written without a process id)."""
+        line = " GetOkToPerformAU=%d" % stage
+        return e2e.wait_until(lambda: line in self.viewer.lines(), timeout, 0.2)
+
+    def test_download_that_fails_once_installs_at_the_next_probe(self):
+        # The server fails the first transfer of the update (503), then serves it.
+        self.offer(ag.IDENTITY, DownloadURL_UPDATE=self.server.location(
+            "mode=failfirst&code=503", name=UPDATE))
+        product, copy = self.install(interval=2)
+        self.start_copy(copy)
+
+        self.assertTrue(e2e.wait_until(lambda: self.started_lines(ag.AGENT), 60, 0.2),
+                        self.viewer.lines()[-20:])
+        gets = [a for a in self.server.sent() if a[0] == "GET" and UPDATE in a[1].split("?")[0]]
+        self.assertEqual([a[2] for a in gets], [503, 200], gets)
+        self.assertEqual(e2e.engine_record(self.record).arg_value("/OriginalInfoFile="),
+                         ag.c_path(os.path.join(self.folder, ag.INFO)))
+        self.assertEqual(ag.settings_key(self.folder, "VersionOriginal"), "101")
+        self.assertEqual(ag.settings_key(self.folder, "Stamp"), "7")
+
+    def test_offered_name_of_a_product_file_deletes_nothing(self):
+        # "product" is missing on the server: the transfer's clean-up of "product.*" once took
+        # the product's own files with it, and an 8.3 alias the settings file.
+        self.offer(ag.IDENTITY, NameOfUpdateFile="product", SizeOfUpdateFile=0)
+        product, copy = self.install()
+        # The download folder's name, planted as a link to somebody else's folder: never
+        # entered, emptied or removed.
+        victim = self.path("victim")
+        os.makedirs(victim)
+        for name in ("update.exe", "keep.txt"):
+            with open(os.path.join(victim, name), "wb") as f:
+                f.write(b"not the agent's")
+        os.symlink(victim, os.path.join(self.folder, "X_Download"))
+        before = {name: read_bytes(os.path.join(self.folder, name))
+                  for name in os.listdir(self.folder) if name != "X_Download"}
+        self.start_copy(copy)
+        self.assertTrue(e2e.wait_until(lambda: self.server.requests("GET /product"), 30, 0.2),
+                        self.viewer.lines()[-20:])
+        self.assertTrue(ag.stop_copy(self.path("stop.txt")))
+        settings = agent_files.settings_name(ag.INFO)
+        for name, data in before.items():
+            if name not in (ag.COPY, settings):  # the copy writes its probe times there
+                self.assertEqual(read_bytes(os.path.join(self.folder, name)), data, name)
+        self.assertEqual(ag.settings_key(self.folder, "VersionOriginal"), "100")
+        self.assertEqual(sorted(os.listdir(self.folder)),
+                         sorted(list(before) + ["X_Download", ag.INFO]))
+        self.assertTrue(os.path.islink(os.path.join(self.folder, "X_Download")))
+        self.assertEqual(sorted(os.listdir(victim)), ["keep.txt", "update.exe"])
+        self.assertEqual(read_bytes(os.path.join(victim, "update.exe")), b"not the agent's")
+        self.assertNotIn("close", e2e.read_record(product))
+        # The failed download is tried again at the next probe: nothing was recorded.
+        self.assertIsNone(ag.settings_key(self.folder, "Stamp"))
+        self.assertIsNone(ag.settings_key(self.folder, "ReAskSecondsLast"))
+
+    def test_information_file_from_the_web_cannot_name_a_folder(self):
+        # An update of ours lies in a local folder: the information file, which came over
+        # HTTP, may not send the agent there.
+        local = self.path("local")
+        os.makedirs(local)
+        self.offer(ag.IDENTITY, folder=local, DownloadURL_UPDATE=e2e.wine_path(local))
+        product, copy = self.install()
+        self.start_copy(copy)
+        self.assertTrue(self.wait_for_probe(5), self.viewer.lines()[-20:])
+        self.assertTrue(ag.stop_copy(self.path("stop.txt")))
+        self.assertFalse(os.path.exists(self.record), "the update from the folder ran")
+        self.assertTrue(os.path.exists(os.path.join(local, UPDATE)))
+        self.assertNotIn("close", e2e.read_record(product))
+        self.assertEqual(ag.settings_key(self.folder, "VersionOriginal"), "100")
+
+    def test_program_outside_the_product_folders_is_not_stopped(self):
+        # The information file names a program in another folder as the one to terminate: the
+        # update installs, that program runs on, and nothing is started in its place.
+        other = e2e.start_product(self.path("elsewhere"), ["--title=Other"])
+        self.offer(ag.IDENTITY, RunningProcess=e2e.wine_path(other.exe),
+                   ShutDownMethod="Using Terminate Process")
+        product, copy = self.install()
+        self.start_copy(copy)
+        self.assertTrue(e2e.wait_until(lambda: self.started_lines(ag.AGENT), 40, 0.2),
+                        self.viewer.lines()[-20:])
+        self.assertEqual(ag.settings_key(self.folder, "VersionOriginal"), "101")
+        self.assertTrue(other.running())
+        self.assertNotIn("close", e2e.read_record(product))
+
+    def test_announcement_of_a_huge_version_leaves_updates_possible(self):
+        product, copy = self.install(interval=2)
+        inform = "Inform|%s|x|y|Version 2147483647 is out." % ag.package_token(copy)
+        with open(os.path.join(self.server.root, "News.txt"), "w") as f:
+            f.write(inform)
+        agent_files.write_info(self.server.root, ag.INFO, {
+            "General": {"AutoInform": 1},
+            "NewSetup": {"DownloadURL_UPDATE": self.server.url, "VersionNew": 2147483647,
+                         "Stamp": 3},
+            "AutoInform": {"NameOfInformFile": "News.txt", "SizeOfInformFile": len(inform)}})
+        robot = e2e.start_robot(self.path("robot.txt"), "close", class_name=e2e.INFORM_CLASS,
+                                timeout_ms=40000)
+        self.start_copy(copy)
+        self.assertEqual(robot.wait(60), 0, e2e.read_text(self.path("robot.txt")))
+        self.assertTrue(e2e.wait_until(
+            lambda: ag.settings_key(self.folder, "VersionAnnounced") == "2147483647", 10))
+        self.assertEqual(ag.settings_key(self.folder, "VersionOriginal"), "100")
+        # The next offer is an update to 101: it installs.
+        self.offer(ag.IDENTITY)
+        self.assertTrue(e2e.wait_until(lambda: self.started_lines(ag.AGENT), 40, 0.2),
+                        self.viewer.lines()[-20:])
+        self.assertEqual(ag.settings_key(self.folder, "VersionOriginal"), "101")
 
 
 if __name__ == "__main__":

@@ -2,10 +2,11 @@
 // the agent at a folder and runs DownloadFileAU once (and, when asked, the eligibility chain on
 // its result), writing what happened to a result file, one "key=value" line each.
 //   agent_probe --result=F --agent=AGENT.exe --folder=DIR [--location=URL] [--name=NAME]
-//               [--kind=1|2|3] [--test-mode-url=DIR] [--chain] [--log]
+//               [--kind=1|2|3] [--test-mode-url=DIR] [--chain] [--log] [--keep=FILE]
 // The location defaults to the package's update URL and the name to its information file;
 // --test-mode-url puts the agent into test mode with that location; --log writes the agent log
-// beside this program.
+// beside this program. An update or inform file goes into the agent's download folder, as in a
+// cycle, which is removed again at the end: --keep copies what was fetched to FILE first.
 #include <windows.h>
 
 #include <string>
@@ -13,6 +14,7 @@
 #include "agent/agent_settings_win32.h"
 #include "agent/agent_state.h"
 #include "agent/download_au_win32.h"
+#include "agent/download_folder_win32.h"
 #include "agent/eligibility_win32.h"
 #include "inet/http_client_win32.h"
 #include "package/package_reader.h"
@@ -34,8 +36,21 @@ std::string Run(const support::Args& args) {
   std::string name = args.Value("--name", ProgramPackage().InfoFileName());
   auto kind = static_cast<TDownloadKind>(args.Int("--kind", dkInfo));
   std::string error;
-  bool ok = DownloadFileAU(location, name, kind, error);
-  std::string out = "ok=" + std::to_string(ok) + "\nerror=" + support::Escape(error) + "\n";
+  bool ok = false;
+  std::string out;
+  if (kind == dkUpdate || kind == dkInform) {
+    TDownloadFolder folder;
+    if (!folder.Create(error)) return "folder=" + support::Escape(error) + "\nend=1\n";
+    TFetchResult result = DownloadFileAU(location, name, kind, folder.FileFor(kind), error);
+    ok = result == TFetchResult::Fetched;
+    out += std::string("result=") +
+           (ok ? "fetched" : result == TFetchResult::Rejected ? "rejected" : "failed") + "\n";
+    if (ok && args.Has("--keep"))
+      CopyFileA(folder.FileFor(kind).c_str(), args.Value("--keep").c_str(), FALSE);
+  } else {
+    ok = DownloadFileAU(location, name, kind, error);
+  }
+  out += "ok=" + std::to_string(ok) + "\nerror=" + support::Escape(error) + "\n";
   if (args.Has("--chain")) {
     int stage = -1;
     std::string reason;

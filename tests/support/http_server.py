@@ -20,6 +20,8 @@ separated by commas: mode=noranges,nohead):
   mode=notfound              status 404 with a short page of the server's own, which does not
                              look like the error page above (also the answer for a missing file)
   mode=status&code=N         status N (with its usual reason) and a short page
+  mode=failfirst&code=N      the first GET of this exact path and query answers as mode=status
+                             (default 503); later ones, and every HEAD, are answered as usual
   mode=short&send=N          announces the whole file but sends only its first N bytes (default:
                              half), then closes the connection
   mode=slow&piece=N&delay=MS sends the file in pieces of N bytes (default 100) with MS
@@ -39,6 +41,7 @@ import argparse
 import email.utils
 import hashlib
 import http.server
+import threading
 import os
 import ssl
 import sys
@@ -58,6 +61,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
     log_file = None
     sent_log = None
     throttle = 0  # KiB per second; 0: as fast as the connection takes it
+    failed_once = set()  # the paths a failfirst request has failed already
+    failed_lock = threading.Lock()
 
     def log_message(self, format, *args):  # keep the test output quiet
         pass
@@ -97,6 +102,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if "status" in modes:
             self.answer(int(query.get("code", 500)), NOT_FOUND_PAGE, html)
             return
+        if "failfirst" in modes and not self.head and self.first_get():
+            self.answer(int(query.get("code", 503)), NOT_FOUND_PAGE, html)
+            return
         if "notfound" in modes or not os.path.isfile(path):
             self.answer(404, NOT_FOUND_PAGE, html)
             return
@@ -124,6 +132,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.answer_range(body, wanted[6:], headers)
         else:
             self.answer(200, body, headers)
+
+    def first_get(self):
+        with self.failed_lock:
+            first = self.path not in self.failed_once
+            self.failed_once.add(self.path)
+        return first
 
     def answer_range(self, body, wanted, headers):
         first, _, last = wanted.partition("-")

@@ -165,7 +165,6 @@ TEST_F(AgentPublish, InfoComesBackThroughTheAgentsReader) {
 }
 
 TEST_F(AgentPublish, InfoRefusesWhatTheAgentWouldRefuseOrMisread) {
-  fs::copy_file(dir / "Setup101.exe", dir / "Agent.exe");
   fs::copy_file(dir / "Setup101.exe", dir / "LPT1.exe");
   struct Case {
     const char* name;
@@ -176,7 +175,6 @@ TEST_F(AgentPublish, InfoRefusesWhatTheAgentWouldRefuseOrMisread) {
       {"another product's token", {"--update", P("Other.exe")}, "another product"},
       {"bad shutdown method", {"--shutdown", "Using WM_Close"}, "expected one of"},
       {"device name", {"--update", P("LPT1.exe")}, "refuses the file name"},
-      {"the agent's own name", {"--update", P("Agent.exe")}, "refuses the file name"},
       {"local location", {"--location", "C:\\updates"}, "http:// or https://"},
       {"share location", {"--location", "\\\\server\\share"}, "http:// or https://"},
       {"version not above a valid one", {"--valid-versions", "100,101"}, "not below"},
@@ -255,8 +253,12 @@ TEST_F(AgentPublish, ExplainGivesTheAgentsStageReasonAndExitStatus) {
     int stage, status;
   };
   const std::string sized = offer + "SizeOfUpdateFile=" + std::to_string(size) + "\n";
+  const std::string installed = "[OriginalSetup]\nVersionOriginal=100\n";
+  const std::string announce =
+      "[General]\nAutoInform=1\n[AutoInform]\nNameOfInformFile=Setup101.exe\nSizeOfInformFile=" +
+      std::to_string(size) + "\n";
   const std::vector<Row> rows = {
-      {"no information file", "[OriginalSetup]\nVersionOriginal=100\n", "", {}, 0, 1},
+      {"no information file", installed, "", {}, 0, 1},
       {"no installed version", "[OriginalSetup]\nProbeSecondsInterval=0\n", sized, {}, 1, 1},
       {"same stamp, re-ask not due", "[OriginalSetup]\nVersionOriginal=100\nStamp=7\n", sized,
        {}, 2, 1},
@@ -267,12 +269,19 @@ TEST_F(AgentPublish, ExplainGivesTheAgentsStageReasonAndExitStatus) {
        "ReAskSecondsLast=3912854400\n",  // 2023-12-31 00:00
        sized, {}, 6, 0},
       {"version not higher", "[OriginalSetup]\nVersionOriginal=101\n", sized, {}, 3, 1},
+      {"announcement not above the version announced", installed + "VersionAnnounced=101\n",
+       sized + announce, {}, 3, 1},
       {"not a valid version", "[OriginalSetup]\nVersionOriginal=100\n",
        sized + "ValidVersions=99, 100\n", {}, 4, 1},
       {"size differs", "[OriginalSetup]\nVersionOriginal=100\n",
        offer + "SizeOfUpdateFile=" + std::to_string(size + 100) + "\n", {}, 5, 1},
+      {"folder location for an agent that fetches from the web", installed,
+       ReplaceAll(sized, "https://example.com/u", "C:\\updates"), {}, 5, 1},
+      {"no download location", installed,
+       ReplaceAll(sized, "https://example.com/u", ""), {}, 5, 1},
       {"size within 99", "[OriginalSetup]\nVersionOriginal=100\n",
        offer + "SizeOfUpdateFile=" + std::to_string(size - 99) + "\n", {}, 6, 0},
+      {"announcement above the installed version", installed, sized + announce, {}, 6, 0},
   };
   for (const Row& row : rows) {
     WriteAll(dir / "Product.original", row.settings);
@@ -315,6 +324,16 @@ TEST_F(AgentPublish, ExplainSaysWhatTheAgentDoesWithATakenOffer) {
                            "posts WM_CLOSE to the main window of C:\\Acme\\App.exe",
                            "records VersionOriginal=101", "starts C:\\Acme\\App.exe again"})
     EXPECT_NE(r.out.find(said), std::string::npos) << said << "\n" << r.out;
+  // A program outside the product's folders is neither stopped nor started.
+  r = Run(InfoArgs({"--running-process", "C:\\Windows\\explorer.exe", "--restart"}));
+  ASSERT_EQ(r.status, 0) << r.err;
+  r = Run({"explain", "--settings", P("Product.original"), "--info", P("Product.info"),
+           "--update", P("Setup101.exe")});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("stops and restarts nothing: RunningProcess "
+                       "\"C:\\Windows\\explorer.exe\" is not below the product's folders"),
+            std::string::npos)
+      << r.out;
   // The same offer with another product's setup: taken, but refused on arrival.
   r = Run({"explain", "--settings", P("Product.original"), "--info", P("Product.info"),
            "--update", P("Other.exe"), "--agent-setup", P("Setup100.exe")});

@@ -35,6 +35,22 @@ TEST(AgentTick, FirstProbeOnTheFourthTickOrAfterTheSleep) {
   EXPECT_EQ(ticks, 11);
 }
 
+TEST(AgentTick, NoProbeOnTheTickTheCountdownRunsOut) {
+  TAgentState state;
+  state.timerCount = 5;
+  state.stopCountdown = 0;
+  state.forceProbe = true;
+  EXPECT_TRUE(BeginTick(state));
+  EXPECT_TRUE(CountTick(state));
+  EXPECT_FALSE(ProbeMayRun(state));
+  EndTick(state);
+  // Nor on a tick that a nested loop still delivers before the quit is taken up.
+  EXPECT_TRUE(BeginTick(state));
+  EXPECT_FALSE(CountTick(state));
+  EXPECT_FALSE(ProbeMayRun(state));
+  EndTick(state);
+}
+
 TEST(AgentTick, StopCountdownQuitsOnTheTickAfterItRanOut) {
   TAgentState state;
   state.stopCountdown = 2;

@@ -55,6 +55,17 @@ TEST(Eligibility, ChainStopsAtTheFirstFailingTest) {
        "\"Valid for version\" mismatch"},
       {"listed version", [](TOfferFacts& f) { f.validVersions = "99,100"; }, true, 6, "OK"},
       {"size off", [](TOfferFacts&) {}, false, 5, "Download file size error"},
+      // What was announced holds back only announcements, never an update.
+      {"update after a huge announcement",
+       [](TOfferFacts& f) { f.versionAnnounced = 2147483647; }, true, 6, "OK"},
+      {"announcement already made",
+       [](TOfferFacts& f) { f.informMode = true, f.versionAnnounced = 101; }, true, 3,
+       "New version is not higher then old version"},
+      {"announcement of a newer version",
+       [](TOfferFacts& f) { f.informMode = true, f.versionAnnounced = 100; }, true, 6, "OK"},
+      {"announcement below the installed version",
+       [](TOfferFacts& f) { f.informMode = true, f.versionNew = 100, f.versionAnnounced = 50; },
+       true, 3, "New version is not higher then old version"},
       {"all pass", [](TOfferFacts&) {}, true, 6, "OK"},
   };
   for (const StageCase& c : cases) {

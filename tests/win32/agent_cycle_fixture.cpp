@@ -57,7 +57,7 @@ bool RecordingInstaller(const std::string& setupFile, const std::string& extraPa
   call.extraParameters = extraParameters;
   call.foreground = foreground;
   call.setupExisted = FileExists(setupFile);
-  call.productRunning = IsProcessRunning(InstalledProduct());
+  call.productRunning = IsProgramRunningAt(InstalledProduct());
   call.phase = AgentState().phase;
   CycleTest::Calls().push_back(call);
   return CycleTest::InstallResult();

@@ -10,6 +10,7 @@
 #include "agent/agent_state.h"
 #include "agent/agent_window_win32.h"
 #include "agent/download_au_win32.h"
+#include "agent/download_folder_win32.h"
 #include "agent_download_fixture.h"
 #include "inet/http_client_win32.h"
 #include "package/package_reader.h"
@@ -29,11 +30,24 @@ using agent_download::WriteBytes;
 class DownloadAUWin32 : public AgentTest {
 protected:
   bool Exists(const std::string& name) { return FileExists(agentDir_ + name); }
-  bool Download(const std::string& name, TDownloadKind kind) {
+  // Updates and inform files go to a download folder made new for each call, as a cycle's.
+  bool Download(const std::string& name, TDownloadKind kind,
+                const std::string& location = "unused") {
     error_ = "?";
-    return DownloadFileAU("unused", name, kind, error_);
+    if (kind != dkUpdate && kind != dkInform) return DownloadFileAU(location, name, kind, error_);
+    std::string error;
+    EXPECT_TRUE(folder_.Create(error)) << error;
+    result_ = DownloadFileAU(location, name, kind, folder_.FileFor(kind), error_);
+    return result_ == TFetchResult::Fetched;
+  }
+  std::string Fetched(TDownloadKind kind) { return folder_.FileFor(kind); }
+  void TearDown() override {
+    folder_.Remove();
+    AgentTest::TearDown();
   }
   std::string error_;
+  TDownloadFolder folder_;
+  TFetchResult result_ = TFetchResult::Failed;
 };
 
 std::string InformText(const std::string& identity, const std::string& body) {
@@ -75,24 +89,61 @@ TEST_F(DownloadAUWin32, UpdateWithOurTokenIsCopiedWhole) {
   ASSERT_TRUE(WriteBytes(sourceDir_ + "Update.exe", update));
   EXPECT_TRUE(Download("..\\Update.exe", dkUpdate));
   EXPECT_EQ(error_, "");
-  EXPECT_TRUE(ReadBytes(agentDir_ + "Update.exe") == update);
+  EXPECT_TRUE(ReadBytes(Fetched(dkUpdate)) == update);
+  EXPECT_FALSE(Exists("Update.exe"));
   EXPECT_FALSE(FileExists(agentDir_ + "..\\Update.exe"));
 }
 
-TEST_F(DownloadAUWin32, StaleDestinationIsRemovedFirst) {
+// The offered name is only asked for: a file of that name beside the agent (the product's, say)
+// is neither used nor deleted, whatever the download gives.
+TEST_F(DownloadAUWin32, FileOfTheOfferedNameBesideTheAgentIsLeftAlone) {
   struct Case {
     const char* name;
-    bool sourceEmpty;
-  } cases[] = {{"empty source", true}, {"foreign source", false}};
+    std::string source;
+    bool fetched;
+  } cases[] = {{"empty source", "", false},
+               {"foreign source", UpdatePackage("someone-else"), false},
+               {"our update", UpdatePackage(agent_download::Identity), true}};
+  const std::string product = "the product's own Update.exe";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ASSERT_TRUE(WriteBytes(agentDir_ + "Update.exe", UpdatePackage(agent_download::Identity)));
-    ASSERT_TRUE(WriteBytes(sourceDir_ + "Update.exe",
-                           c.sourceEmpty ? std::string() : UpdatePackage("someone-else")));
+    ASSERT_TRUE(WriteBytes(agentDir_ + "Update.exe", product));
+    ASSERT_TRUE(WriteBytes(agentDir_ + "Update.exe.1234", product));
+    ASSERT_TRUE(WriteBytes(sourceDir_ + "Update.exe", c.source));
     BoxAnswerer boxes;
-    EXPECT_FALSE(Download("Update.exe", dkUpdate));
-    EXPECT_NE(error_, "");
-    EXPECT_FALSE(Exists("Update.exe"));
+    EXPECT_EQ(Download("Update.exe", dkUpdate), c.fetched) << error_;
+    EXPECT_EQ(ReadBytes(agentDir_ + "Update.exe"), product);
+    EXPECT_EQ(ReadBytes(agentDir_ + "Update.exe.1234"), product);
+  }
+}
+
+// A copy from a CD or a read-only share carries the read-only mark; ours does not, so that it
+// and its folder can go once the cycle ends.
+TEST_F(DownloadAUWin32, ReadOnlyLocalUpdateIsCopiedWritable) {
+  ASSERT_TRUE(WriteBytes(sourceDir_ + "Update.exe", UpdatePackage(agent_download::Identity)));
+  ASSERT_TRUE(SetFileAttributesA((sourceDir_ + "Update.exe").c_str(), FILE_ATTRIBUTE_READONLY));
+  EXPECT_TRUE(Download("Update.exe", dkUpdate)) << error_;
+  DWORD attributes = GetFileAttributesA(Fetched(dkUpdate).c_str());
+  ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(attributes & FILE_ATTRIBUTE_READONLY, 0u);
+  folder_.Remove();
+  EXPECT_FALSE(DirectoryExists(DownloadFolderPath()));
+  // The source stays as it was.
+  EXPECT_NE(GetFileAttributesA((sourceDir_ + "Update.exe").c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+  SetFileAttributesA((sourceDir_ + "Update.exe").c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// The agent's own location is on the web: an information file cannot send it to a folder or a
+// share, which it would read (and log on to) with the agent's rights.
+TEST_F(DownloadAUWin32, OfferedFolderLocationIsRefusedForAWebAgent) {
+  AgentState().testMode = false;
+  ASSERT_TRUE(WriteBytes(sourceDir_ + "Update.exe", UpdatePackage(agent_download::Identity)));
+  for (const std::string& location : {sourceDir_, std::string("\\\\127.0.0.1\\share")}) {
+    SCOPED_TRACE(location);
+    EXPECT_FALSE(Download("Update.exe", dkUpdate, location));
+    EXPECT_EQ(result_, TFetchResult::Rejected);
+    EXPECT_NE(error_.find("not a web address"), std::string::npos) << error_;
+    EXPECT_FALSE(FileExists(Fetched(dkUpdate)));
   }
 }
 
@@ -114,7 +165,8 @@ TEST_F(DownloadAUWin32, ForeignTokenDeletesTheFileAndSaysSo) {
     BoxAnswerer boxes;
     EXPECT_FALSE(Download(c.file, c.kind));
     EXPECT_EQ(error_, "Bad Secret Token!");
-    EXPECT_FALSE(Exists(c.file));
+    EXPECT_EQ(result_, TFetchResult::Rejected);
+    EXPECT_FALSE(FileExists(Fetched(c.kind)));
     ASSERT_EQ(boxes.Texts().size(), 1u);
     EXPECT_NE(boxes.Texts()[0].find("Bad Secret Token!"), std::string::npos);
   }
@@ -150,23 +202,31 @@ TEST_F(DownloadAUWin32, InformWithOurTokenPassesPlainOrScrambled) {
     ASSERT_TRUE(WriteBytes(sourceDir_ + "News.txt", text));
     EXPECT_TRUE(Download("News.txt", dkInform));
     EXPECT_EQ(error_, "");
-    EXPECT_EQ(ReadBytes(agentDir_ + "News.txt"), text);
+    EXPECT_EQ(ReadBytes(Fetched(dkInform)), text);
   }
 }
 
-TEST_F(DownloadAUWin32, OwnFilesAreNeverDownloadTargets) {
-  std::string agent = ReadBytes(agentDir_ + agent_download::AgentName);
+// An offered name of one of the agent's own files is fetched into the download folder like any
+// other: the agent and its settings stay as they are. Names that are no file name are refused.
+TEST_F(DownloadAUWin32, OwnFileNamesNeverReachTheAgentsFiles) {
+  const std::string agent = ReadBytes(agentDir_ + agent_download::AgentName);
   ASSERT_TRUE(WriteSettings("[OriginalSetup]\nVersionOriginal=1\n"));
-  for (const char* name : {"ProductAgent.exe", "..\\X_ProductAgent.exe", "product.original",
-                           "Product", "*", ".."}) {
+  const std::string settings = ReadBytes(agentDir_ + agent_download::SettingsName);
+  const std::string update = UpdatePackage(agent_download::Identity);
+  for (const char* name : {"ProductAgent.exe", "..\\X_ProductAgent.exe", "product.original"}) {
     SCOPED_TRACE(name);
-    ASSERT_TRUE(
-        WriteBytes(sourceDir_ + "ProductAgent.exe", UpdatePackage(agent_download::Identity)));
+    ASSERT_TRUE(WriteBytes(sourceDir_ + ExtractFileName(name), update));
+    EXPECT_TRUE(Download(name, dkUpdate)) << error_;
+    EXPECT_EQ(ReadBytes(Fetched(dkUpdate)), update);
+  }
+  for (const char* name : {"*", "..", "nul.exe"}) {
+    SCOPED_TRACE(name);
     EXPECT_FALSE(Download(name, dkUpdate));
     EXPECT_NE(error_.find("Invalid file name"), std::string::npos) << error_;
   }
   EXPECT_EQ(ReadBytes(agentDir_ + agent_download::AgentName), agent);
-  EXPECT_TRUE(Exists(agent_download::SettingsName));
+  EXPECT_EQ(ReadBytes(agentDir_ + agent_download::SettingsName), settings);
+  EXPECT_FALSE(Exists("X_ProductAgent.exe"));
 }
 
 TEST_F(DownloadAUWin32, UnknownKindsFetchNothing) {
@@ -182,6 +242,7 @@ TEST_F(DownloadAUWin32, NothingToFetchInTestModeIsAQuietFailure) {
   ASSERT_TRUE(WriteBytes(agentDir_ + "Update.exe", UpdatePackage(agent_download::Identity)));
   EXPECT_FALSE(Download("Update.exe", dkUpdate));
   EXPECT_EQ(error_, "");
+  EXPECT_EQ(result_, TFetchResult::Failed);  // worth another try
 }
 
 // A window with the parts the status window hands over: a text line and a progress bar.

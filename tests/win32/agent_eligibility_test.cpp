@@ -117,17 +117,19 @@ TEST_F(EligibilityWin32, UnreachableFileIsSizeMinusOne) {
   EXPECT_FALSE(CheckUpdateSize("unused", "Missing.exe", ""));
 }
 
-// An offered name that is one of the agent's own files is refused before anything is asked.
-TEST_F(EligibilityWin32, OwnFileNamesAreNeverOffered) {
+// The offered name is only asked for at the location: one of the agent's own names is as good
+// as any other (the local copy never takes it), a name that is no file name is refused.
+TEST_F(EligibilityWin32, OfferedNamesAreAskedForByTheirFileNameOnly) {
   std::string agent = agentDir_ + agent_download::AgentName;
   ASSERT_TRUE(WriteBytes(sourceDir_ + agent_download::AgentName, agent_download::ReadBytes(agent)));
   ASSERT_TRUE(WriteInfo("[NewSetup]\nSizeOfUpdateFile=" +
             std::to_string(agent_download::ReadBytes(agent).size()) + "\n"));
-  EXPECT_FALSE(CheckUpdateSize("unused", agent_download::AgentName, ""));
-  EXPECT_FALSE(CheckUpdateSize("unused", "..\\x_productagent.EXE", ""));
+  EXPECT_TRUE(CheckUpdateSize("unused", agent_download::AgentName, ""));
+  EXPECT_TRUE(CheckUpdateSize("unused", "..\\productagent.EXE", ""));
+  EXPECT_FALSE(CheckUpdateSize("unused", "*.exe", ""));
   EXPECT_EQ(AgentOfferedFileName("dir\\Update.exe"), "Update.exe");
-  EXPECT_EQ(AgentOfferedFileName("Product.Info"), "");
-  EXPECT_EQ(AgentOfferedFileName("PRODUCT.original"), "");
+  EXPECT_EQ(AgentOfferedFileName("PRODUCT.original"), "PRODUCT.original");
+  EXPECT_EQ(AgentOfferedFileName("con.txt"), "");
 }
 
 }  // namespace

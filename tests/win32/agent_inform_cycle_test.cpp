@@ -78,7 +78,8 @@ TEST_F(InformCycleWin32, BodyWithLinkShowsTheWindowWhoseButtonOpensTheLink) {
   EXPECT_EQ(seen.window.right - seen.window.left, 420);
   EXPECT_EQ(seen.window.bottom - seen.window.top, 300);
   EXPECT_EQ(recorder_.Links(1), Strings{"https://example.com/acme?v=7"});
-  EXPECT_EQ(Original::VersionOriginal(), 7);
+  EXPECT_EQ(Original::VersionAnnounced(), 7);
+  EXPECT_EQ(Original::VersionOriginal(), 5);  // only an installed update raises it
   EXPECT_EQ(HostNotes(), (Strings{"41,1", "41,2"}));
 }
 
@@ -96,7 +97,8 @@ TEST_F(InformCycleWin32, BodyWithoutLinkShowsTheWindowWithoutAButtonAtItsDefault
   EXPECT_EQ(seen.button, "");
   EXPECT_EQ(seen.window.right - seen.window.left, 360);
   EXPECT_EQ(seen.window.bottom - seen.window.top, 360);
-  EXPECT_EQ(Original::VersionOriginal(), 7);
+  EXPECT_EQ(Original::VersionAnnounced(), 7);
+  EXPECT_EQ(Original::VersionOriginal(), 5);  // only an installed update raises it
 }
 
 TEST_F(InformCycleWin32, LinkWithoutBodyIsOpenedWithoutAWindow) {
@@ -105,7 +107,8 @@ TEST_F(InformCycleWin32, LinkWithoutBodyIsOpenedWithoutAWindow) {
   EXPECT_TRUE(PerformAutoInform());
   EXPECT_FALSE(robot.Acted());
   EXPECT_EQ(recorder_.Links(1), Strings{"HTTP://EXAMPLE.COM/Acme"});
-  EXPECT_EQ(Original::VersionOriginal(), 7);
+  EXPECT_EQ(Original::VersionAnnounced(), 7);
+  EXPECT_EQ(Original::VersionOriginal(), 5);  // only an installed update raises it
 }
 
 // The link comes from a downloaded file: only a web page is handed to the shell.
@@ -149,8 +152,7 @@ TEST_F(InformCycleWin32, NothingToShowOrNotOursRecordsNothing) {
       {"another product's token", InformText("someone-else", "Hi"), "News.txt",
        {"41,1", "41,2"}, 1},
       {"no inform file name", InformText(agent_download::Identity, "Hi"), "", {}, 0},
-      {"the agent's own name", InformText(agent_download::Identity, "Hi"), "Product.original",
-       {}, 0},
+      {"no file name", InformText(agent_download::Identity, "Hi"), "..\\*.txt", {}, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -166,8 +168,23 @@ TEST_F(InformCycleWin32, NothingToShowOrNotOursRecordsNothing) {
     const Strings notes = HostNotes();
     EXPECT_EQ(Strings(notes.begin() + notesBefore, notes.end()), c.notes);
     EXPECT_EQ(Original::VersionOriginal(), 5);
+    EXPECT_EQ(Original::VersionAnnounced(), 0);
     EXPECT_TRUE(FileExists(OriginalFilePath()));
   }
+}
+
+// A window that the agent's own quit request ended was not read: nothing is recorded, and the
+// cycle asks to be tried again.
+TEST_F(InformCycleWin32, WindowEndedByAQuitRequestIsNotRecorded) {
+  Offer(InformText(agent_download::Identity, "Version 7 is out."), "");
+  InformRobot robot([](HWND) { PostQuitMessage(0); });
+  TCycleEnd end = TCycleEnd::Ended;
+  EXPECT_FALSE(PerformAutoInform(end));
+  ASSERT_TRUE(robot.Acted());
+  EXPECT_EQ(end, TCycleEnd::Retry);
+  EXPECT_EQ(Original::VersionAnnounced(), 0);
+  MSG quit{};
+  EXPECT_TRUE(PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
 }
 
 }  // namespace

@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "agent/agent_settings_win32.h"
 #include "agent/agent_state.h"
 #include "agent/agent_window_win32.h"
+#include "agent/download_folder_win32.h"
 #include "agent/update_cycle_win32.h"
 #include "agent_cycle_fixture.h"
 #include "process/process_win32.h"
@@ -38,7 +40,8 @@ protected:
              "s19=F13\ns20=Installing PROG_NAME\n");
     OfferUpdate();
   }
-  bool UpdateFileLeft() { return FileExists(agentDir_ + "Update.exe"); }
+  // The update is fetched into a download folder of the cycle's own, which goes with it.
+  bool UpdateFileLeft() { return DirectoryExists(DownloadFolderPath()); }
 };
 
 // Each method against a running product that lets itself be closed; RestartProcess is on.
@@ -163,6 +166,62 @@ TEST_F(UpdateCycleWin32, ProductInAFolderThatIsNotSetIsLeftAlone) {
   EXPECT_EQ(Calls().size(), 1u);
   EXPECT_TRUE(products_[0]->Running());
   EXPECT_EQ(ProductProcesses(), 1);
+}
+
+// The information file may name only a program below the product's folders: one elsewhere is
+// neither stopped nor started, however it is named.
+TEST_F(UpdateCycleWin32, ProgramOutsideTheProductFoldersIsNeitherStoppedNorStarted) {
+  const std::string elsewhere = agentDir_ + "Elsewhere\\";
+  ASSERT_TRUE(ForceDirectories(elsewhere));
+  ASSERT_TRUE(CopyFileA(ProductPath().c_str(), (elsewhere + "product.exe").c_str(), FALSE));
+  TProduct other;
+  other.path = elsewhere + "product.exe";
+  other.record = agentDir_ + "other.rec";
+  RunProduct(other, "");
+  Info("ShutDownMethod=Using Terminate Process\nRestartProcess=1\nRunningProcess=" + other.path +
+       "\n");
+  EXPECT_TRUE(PerformAutoUpdate());
+  EXPECT_EQ(Calls().size(), 1u);
+  EXPECT_TRUE(other.Running());
+  EXPECT_EQ(ProductProcesses(), 1);
+  TerminateProcess(other.process.get(), 1);
+  other.WaitEnd(5000);
+}
+
+// The product is known by its full path, windows or none: a product without a window is still
+// stopped (and started again), and a same-named program in another folder is not touched.
+TEST_F(UpdateCycleWin32, ProductIsFoundByItsFullPathWithOrWithoutAWindow) {
+  const std::string elsewhere = agentDir_ + "Elsewhere\\";
+  ASSERT_TRUE(ForceDirectories(elsewhere));
+  ASSERT_TRUE(CopyFileA(ProductPath().c_str(), (elsewhere + "product.exe").c_str(), FALSE));
+  TProduct other;
+  other.path = elsewhere + "product.exe";
+  other.record = agentDir_ + "other.rec";
+  RunProduct(other, "");
+  Info("ShutDownMethod=Using Terminate Process\nRestartProcess=1\n");
+  TProduct& product = StartProduct("--no-window");
+  EXPECT_TRUE(PerformAutoUpdate());
+  ASSERT_EQ(Calls().size(), 1u);
+  EXPECT_FALSE(Calls()[0].productRunning);
+  EXPECT_TRUE(product.WaitEnd(0));
+  EXPECT_TRUE(other.Running());
+  EXPECT_TRUE(WaitUntil([&] { return IsProgramRunningAt(ProductPath()); }, 5000));
+  TerminateProcess(other.process.get(), 1);
+  other.WaitEnd(5000);
+}
+
+// An error that unwinds the cycle still removes the update and starts the stopped product.
+TEST_F(UpdateCycleWin32, ErrorInsideTheCycleStillCleansUp) {
+  Info("ShutDownMethod=Using Terminate Process\nRestartProcess=1\n");
+  TProduct& product = StartProduct();
+  SetUpdateInstaller([](const std::string&, const std::string&, bool) -> bool {
+    throw std::runtime_error("engine failed to start");
+  });
+  EXPECT_THROW(PerformAutoUpdate(), std::runtime_error);
+  EXPECT_TRUE(product.WaitEnd(0));
+  EXPECT_FALSE(UpdateFileLeft());
+  EXPECT_EQ(Original::VersionOriginal(), 5);
+  EXPECT_TRUE(WaitUntil([&] { return ProductRunning(); }, 5000));
 }
 
 TEST_F(UpdateCycleWin32, FailedInstallationKeepsTheVersionAndTellsNothing) {
@@ -295,7 +354,7 @@ TEST_F(UpdateCycleWin32, EngineGetsTheInformationFileAndRunsInTheForegroundUnles
     AgentState().overrides[ofBackground] = c.flag;
     EXPECT_TRUE(PerformAutoUpdate());
     ASSERT_EQ(Calls().size(), 1u);
-    EXPECT_EQ(Calls()[0].setupFile, agentDir_ + "Update.exe");
+    EXPECT_EQ(Calls()[0].setupFile, DownloadFolderPath() + "update.exe");
     EXPECT_TRUE(Calls()[0].setupExisted);
     EXPECT_EQ(Calls()[0].extraParameters, "/OriginalInfoFile=\"" + agentDir_ + "Product.info\"");
     EXPECT_EQ(Calls()[0].foreground, c.foreground);
@@ -322,9 +381,9 @@ TEST_F(UpdateCycleWin32, WithoutAUsableUpdateNameNothingHappens) {
   const char* cases[] = {
       "DownloadURL_UPDATE=\n",
       "NameOfUpdateFile=\n",
-      // Offered names that would replace the agent's own files.
-      "NameOfUpdateFile=ProductAgent.exe\n",
-      "NameOfUpdateFile=..\\Product.original\n",
+      // Offered names that are no file name.
+      "NameOfUpdateFile=*.exe\n",
+      "NameOfUpdateFile=..\\con\n",
       "NameOfUpdateFile=..\n",
   };
   for (const char* c : cases) {
@@ -375,6 +434,14 @@ TEST_F(ReStartAgentWin32, PositiveStopCountdownStartsNothingAndKeepsThisCopy) {
   EXPECT_LT(GetTickCount() - start, 500u);
   EXPECT_TRUE(HostNotes().empty());
   EXPECT_FALSE(WaitUntil([&] { return FileExists(record_); }, 1500));
+}
+
+// Without a plain agent to start, this copy must stay: otherwise no agent would run at all.
+TEST_F(ReStartAgentWin32, CopyStaysWhenThePlainAgentCannotBeStarted) {
+  ASSERT_TRUE(DeleteFileA(Agent().c_str()));
+  ReStartAutoUpdateExe();
+  EXPECT_TRUE(HostNotes().empty());
+  EXPECT_FALSE(FileExists(record_));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "../unit/package_fixture.h"
 #include "agent/agent_settings_win32.h"
+#include "agent/download_folder_win32.h"
 #include "agent/update_cycle_win32.h"
 #include "agent_cycle_fixture.h"
 #include "package/package_writer.h"
@@ -72,7 +73,7 @@ TEST_F(UpdateInstallWin32, EngineThatTakesOverInstallsTheUpdate) {
   EXPECT_NE(cmdline.find("/OriginalInfoFile=\"" + agentDir_ + "Product.info\""), std::string::npos)
       << cmdline;
   EXPECT_EQ(Original::VersionOriginal(), 7);
-  EXPECT_FALSE(FileExists(agentDir_ + "Update.exe"));
+  EXPECT_FALSE(DirectoryExists(DownloadFolderPath()));
   // The workspace the engine ran in is gone after the update.
   const std::string workspace = ExtractFileDir(agent_cycle::Unescaped(engine.Value("exe")));
   EXPECT_NE(workspace, "");

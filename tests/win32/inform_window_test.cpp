@@ -211,13 +211,14 @@ TEST(InformWin32, EscapeAndTheCloseBoxCloseIt) {
   EXPECT_TRUE(recorder.Links(0).empty());  // closing opens nothing
 }
 
-TEST(InformWin32, QuitRequestEndsTheWindowAndReachesTheCaller) {
+// The window was not read: the agent must not record the announcement as made.
+TEST(InformWin32, QuitRequestEndsTheWindowUnshownAndReachesTheCaller) {
   MSG stale;
   while (PeekMessageA(&stale, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
   }
   InformRobot robot([](HWND) { PostQuitMessage(7); });
   DWORD start = GetTickCount();
-  EXPECT_TRUE(Show("Quit while shown", "https://example.com/"));
+  EXPECT_FALSE(Show("Quit while shown", "https://example.com/"));
   EXPECT_LT(GetTickCount() - start, ClosedWithinMs);
   ASSERT_TRUE(robot.Acted());
   EXPECT_EQ(FindInform(), nullptr);

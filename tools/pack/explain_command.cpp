@@ -4,11 +4,11 @@
 #include <filesystem>
 
 #include "agent/agent_files.h"
-#include "agent/agent_names.h"
 #include "agent/agent_state.h"
 #include "agent/agent_time.h"
 #include "agent/eligibility.h"
 #include "agent/inform_text.h"
+#include "agent/offer_rules.h"
 #include "agent/schedule.h"
 #include "agent/source_location.h"
 #include "agent/update_cycle.h"
@@ -23,8 +23,7 @@
 const std::vector<OptionSpec>& ExplainOptionSpecs() {
   static const std::vector<OptionSpec> specs = {
       {"--help"},          {"--settings", true},    {"--info", true},     {"--update", true},
-      {"--at", true},      {"--manual"},            {"--agent-setup", true},
-      {"--codepage", true},
+      {"--at", true}, {"--manual"},         {"--agent-setup", true}, {"--codepage", true},
   };
   return specs;
 }
@@ -89,7 +88,8 @@ void PrintTests(const Explain& e, const TOfferFacts& f, const TSizeTest& size,
       "version offered " + std::to_string(f.versionNew) + " is above the installed " +
           std::to_string(f.versionOriginal),
       "ValidVersions " + Quote(e.Show(f.validVersions)) + " holds " +
-          std::to_string(f.versionOriginal) + (f.validVersions.empty() ? " (empty: every version)" : ""),
+          std::to_string(f.versionOriginal) +
+          (f.validVersions.empty() ? " (empty: every version)" : ""),
       (size.inform ? "inform file " : "update file ") + Quote(e.Show(size.name)) + ": " + sizeText,
   };
   e.Line("The agent's chain of tests (its stage is the number of tests passed):");
@@ -100,7 +100,9 @@ void PrintTests(const Explain& e, const TOfferFacts& f, const TSizeTest& size,
   e.Line("Result: stage " + std::to_string(stage) + " - " + ReasonText(stage));
 }
 
-std::string ExpandedProgram(const Explain& e) {
+// The product's program as the agent expands it, or empty with the reason when the agent
+// leaves it alone.
+std::string ExpandedProgram(const Explain& e, std::string& why) {
   MacroLookups lookups;
   lookups.value = [&e](MacroValue v) -> std::string {
     if (v == MacroValue::ApplicationFolder) return WithBackslash(e.original.TargetDir(), false);
@@ -110,7 +112,17 @@ std::string ExpandedProgram(const Explain& e) {
   };
   lookups.date = [](char) { return std::string("{date}"); };
   lookups.fullPath = [](const std::string& p) { return p; };
-  return ExpandMacroText(e.info.RunningProcess(), "\\", false, true, lookups).text;
+  MacroExpansion x = ExpandMacroText(e.info.RunningProcess(), "\\", false, true, lookups);
+  const std::vector<std::string> folders = {e.original.TargetDir(), e.original.SharedDir(),
+                                            e.original.AuxiliaryDir()};
+  if (x.text.empty())
+    why = "RunningProcess is empty";
+  else if (!x.emptyFolders.empty())
+    why =
+        "RunningProcess names " + x.emptyFolders.front() + ", which the settings file leaves empty";
+  else if (!ProductProgramAllowed(x.text, folders))
+    why = "RunningProcess " + Quote(e.Show(x.text)) + " is not below the product's folders";
+  return why.empty() ? x.text : "";
 }
 
 std::string ShutDownText(const std::string& method, const std::string& program) {
@@ -139,7 +151,8 @@ void PrintQuestion(const Explain& e, bool confirm, bool force, const std::string
     e.Line("  asks nothing before " + what + " (a manual check asks no questions)");
     return;
   }
-  e.Line(std::string(force ? "  tells (OK only, cannot refuse) before " : "  asks (Yes/No) before ") +
+  e.Line(
+      std::string(force ? "  tells (OK only, cannot refuse) before " : "  asks (Yes/No) before ") +
          what + ": " + Quote(e.Show(text)));
 }
 
@@ -151,19 +164,25 @@ bool PrintUpdateCycle(const Explain& e) {
     e.Line("  the update cycle ends at once: DownloadURL_UPDATE or NameOfUpdateFile is empty");
     return false;
   }
-  TCycleSwitches sw{i.RequestConfirmationBeforeDownload(), i.RequestConfirmationBeforeDownloadForce(),
+  TCycleSwitches sw{
+      i.RequestConfirmationBeforeDownload(), i.RequestConfirmationBeforeDownloadForce(),
                     i.RequestConfirmationBeforeInstall(), i.RequestConfirmationBeforeInstallForce()};
   textsOf = &e.original;
   TTextSource texts = &SettingsText;
   PrintQuestion(e, sw.confirmDownload, sw.confirmDownloadForce,
                 DownloadText(sw, texts, i.ProgramName()), "downloading");
   e.Line("  downloads " + e.Show(location) + "/" + e.Show(name) + " (" +
-         std::to_string(i.SizeOfUpdateFile()) + " bytes) into its folder and checks that it "
-         "carries the agent's token");
-  PrintQuestion(e, sw.confirmInstall, sw.confirmInstallForce, InstallText(sw, texts, i.ProgramName()),
-                "installing");
-  std::string program = e.Show(ExpandedProgram(e));
-  e.Line("  " + ShutDownText(i.ShutDownMethod(), program.empty() ? "(no RunningProcess)" : program));
+         std::to_string(i.SizeOfUpdateFile()) +
+         " bytes) under a fixed name into a download "
+         "folder of its own and checks that it carries the agent's token");
+  PrintQuestion(e, sw.confirmInstall, sw.confirmInstallForce,
+                InstallText(sw, texts, i.ProgramName()), "installing");
+  std::string why;
+  std::string program = e.Show(ExpandedProgram(e, why));
+  if (program.empty())
+    e.Line("  stops and restarts nothing: " + why);
+  else
+    e.Line("  " + ShutDownText(i.ShutDownMethod(), program));
   e.Line(std::string("  runs the update setup ") +
          (i.BackgroundUpdate() ? "without visible progress" : "with its progress shown") + ", " +
          OriginalInfoFileParameter("<agent folder>\\" + e.infoName));
@@ -179,30 +198,33 @@ bool PrintUpdateCycle(const Explain& e) {
   if (i.InformFinish() || e.manual)
     e.Line("  tells the user: " + Quote(e.Show(WithProgramName(texts("s16"), i.ProgramName()))) +
            (i.RestartProcess() ? " and asks " + Quote(e.Show(texts("s17"))) : ""));
-  if (i.RestartProcess())
+  if (i.RestartProcess() && !program.empty())
     e.Line(stops ? "  starts " + program + " again if it was running and has ended"
                  : "  restarts nothing: the shutdown method stops nothing");
-  e.Line("  restarts itself: <agent> " + AgentRestartArguments("|255|255|255|255|255|255|255|255|"));
+  e.Line("  restarts itself: <agent> " +
+         AgentRestartArguments("|255|255|255|255|255|255|255|255|"));
   return true;
 }
 
 bool PrintInformCycle(const Explain& e) {
   const TInfoSettings& i = e.info;
   if (i.DownloadURL_UPDATE().empty() || i.NameOfInformFile().empty()) {
-    e.Line("  the inform cycle ends at once: DownloadURL_UPDATE or NameOfInformFile is empty; "
+    e.Line(
+        "  the inform cycle ends at once: DownloadURL_UPDATE or NameOfInformFile is empty; "
            "nothing is shown or recorded");
     return false;
   }
   e.Line("  downloads " + e.Show(i.DownloadURL_UPDATE()) + "/" + e.Show(i.NameOfInformFile()) +
-         " into its folder and checks that it carries the agent's token");
+         " under a fixed name into a download folder of its own and checks that it carries "
+         "the agent's token");
   std::string link = i.DownloadURL_INFORM();
   e.Line("  shows the inform window " + Quote(e.Show(e.original.AutoUpdateText("s34"))) + ", " +
          std::to_string(i.AutoInformW()) + " x " + std::to_string(i.AutoInformH()) + " pixels" +
          (link.empty() ? ", without a button"
                        : ", button " + Quote(e.Show(e.original.AutoUpdateText("s35"))) + " opens " +
                              e.Show(link)));
-  e.Line("  records VersionOriginal=" + std::to_string(i.VersionNew()) +
-         " once the window was shown");
+  e.Line("  records VersionAnnounced=" + std::to_string(i.VersionNew()) +
+         " once the window was shown (VersionOriginal stays: only an update raises it)");
   return true;
 }
 
@@ -214,13 +236,14 @@ bool LoadFiles(const ParsedArgs& args, Explain& e, std::string& error) {
   e.infoName = Utf8Of(PathOf(args.Get("--info")).filename());
   // A missing or empty information file is what a failed download leaves: stage 0.
   std::string ignored;
-  e.infoOk = ReadSmallFile(args.Get("--info"), "--info", AgentFileLimit, info, ignored) &&
-             !info.empty();
+  e.infoOk =
+      ReadSmallFile(args.Get("--info"), "--info", AgentFileLimit, info, ignored) && !info.empty();
   e.infoIni = TIniText(info);
   if (args.Has("--agent-setup") && !AgentIdentityFrom(args, e.agent, error)) return false;
   if (!e.agent.InfoFileName.empty()) e.infoName = e.agent.InfoFileName;
   if (args.Has("--at") && !ParseMoment(args.Get("--at"), e.now)) {
-    error = "--at " + args.Get("--at") + ": expected YYYY-MM-DD [HH:MM[:SS]] or DD-MON-YYYY HH:NN:SS";
+    error =
+        "--at " + args.Get("--at") + ": expected YYYY-MM-DD [HH:MM[:SS]] or DD-MON-YYYY HH:NN:SS";
     return false;
   }
   if (!args.Has("--at")) e.now = NowMoment();
@@ -230,8 +253,7 @@ bool LoadFiles(const ParsedArgs& args, Explain& e, std::string& error) {
 
 // The offered file's size as the agent would learn it: the given file, else a file of that
 // name beside the information file (a server folder holds both); -1 when neither exists.
-int64_t OfferedSize(const ParsedArgs& args, const TSizeTest& test,
-                    std::string& where) {
+int64_t OfferedSize(const ParsedArgs& args, const TSizeTest& test, std::string& where) {
   std::filesystem::path path = args.Has("--update")
                                    ? PathOf(args.Get("--update"))
                                    : PathOf(args.Get("--info")).parent_path() / PathOf(test.name);
@@ -278,7 +300,8 @@ void PrintSchedule(const Explain& e) {
 }  // namespace
 
 int RunExplain(const ParsedArgs& args, Console& console, std::string& usageError) {
-  if (!args.Positional.empty()) usageError = "explain takes no file arguments";
+  if (!args.Positional.empty())
+    usageError = "explain takes no file arguments";
   else if (!args.Has("--settings") || !args.Has("--info"))
     usageError = "--settings FILE and --info FILE are required";
   if (!usageError.empty()) return ExitUsage;
@@ -289,22 +312,23 @@ int RunExplain(const ParsedArgs& args, Console& console, std::string& usageError
     console.Err("ondrix-pack: " + error);
     return ExitFailed;
   }
-  std::vector<std::string> reserved;
-  if (!e.agent.AgentFileName.empty())
-    reserved = AgentFamilyNames(e.agent.AgentFileName, e.agent.InfoFileName);
-  TSizeTest size = SizeTestOf(e.info, e.info.NameOfUpdateFile(), e.info.NameOfInformFile(), reserved);
+  TSizeTest size = SizeTestOf(e.info, e.info.NameOfUpdateFile(), e.info.NameOfInformFile());
+  // The agent's location rule; without its setup the agent is taken to fetch from the web.
+  const bool locationOk = OfferedLocationAllowed(e.info.DownloadURL_UPDATE(), e.agent.UpdateUrl);
   std::string where, sizeText;
-  // The agent's own rule for a missing location (outside test mode).
+  // The agent's own order: a missing location first, then the location rule (outside test mode).
   const TSourceLocation source =
       ChooseSourceLocation(e.info.DownloadURL_UPDATE(), "DownloadURL_UPDATE", false, "");
-  int64_t actual =
-      size.name.empty() || !source.missing.empty() ? -1 : OfferedSize(args, size, where);
+  const bool usable = source.missing.empty() && locationOk && !size.name.empty();
+  int64_t actual = usable ? OfferedSize(args, size, where) : -1;
   TOfferFacts facts = OfferFactsOf(e.original, e.info, e.infoOk, e.now, e.manual);
   // The agent's own chain; the size test is the one question it asks the outside world.
-  int stage = OfferStage(
-      facts, [&] { return source.missing.empty() && SizeTestPasses(size, actual); });
+  int stage = OfferStage(facts, [&] { return usable && SizeTestPasses(size, actual); });
   if (!source.missing.empty())
     sizeText = source.missing;
+  else if (!locationOk)
+    sizeText = "the agent refuses the location " + Quote(e.Show(e.info.DownloadURL_UPDATE())) +
+               " (not http:// or https://, and the agent's own location is no folder)";
   else if (size.name.empty())
     sizeText = "the agent refuses this file name (or none is given)";
   else if (actual < 0)
@@ -325,8 +349,10 @@ int RunExplain(const ParsedArgs& args, Console& console, std::string& usageError
                 ReasonText(stage) + ").");
     return ExitFailed;
   }
-  console.Out("Verdict: the offer is taken. The agent records ReAskSecondsLast=" +
-              std::to_string(e.now) + " and Stamp=" + std::to_string(e.info.Stamp()) + ", then:");
+  console.Out(
+      "Verdict: the offer is taken. Once the user refused it or its cycle ended (not "
+      "when a download failed on the way) the agent records ReAskSecondsLast and Stamp=" +
+      std::to_string(e.info.Stamp()) + ". The cycle:");
   bool acts = e.info.AutoInform() ? PrintInformCycle(e) : PrintUpdateCycle(e);
   if (!paired) console.Out("The offered file is refused on arrival: nothing is installed.");
   return paired && acts ? ExitOk : ExitFailed;

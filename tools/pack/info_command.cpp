@@ -5,9 +5,9 @@
 #include <filesystem>
 
 #include "agent/agent_files.h"
-#include "agent/agent_names.h"
 #include "agent/eligibility.h"
 #include "agent/inform_text.h"
+#include "agent/offer_rules.h"
 #include "agent/offered_name.h"
 #include "agent/update_cycle.h"
 #include "agent_commands.h"
@@ -90,28 +90,20 @@ bool OfferedFileOf(const std::string& option, const std::string& path, const Age
     return false;
   }
   if (!TokensMatch(identity, agent.Identity)) {
-    error = option + " " + path + " carries the token of another product (identity \"" +
-            identity + "\"), not the agent's (\"" + agent.Identity +
-            "\"): the agent would delete it";
+    error = option + " " + path + " carries the token of another product (identity \"" + identity +
+            "\"), not the agent's (\"" + agent.Identity + "\"): the agent would delete it";
     return false;
   }
-  std::vector<std::string> reserved;
-  if (!agent.AgentFileName.empty())
-    reserved = AgentFamilyNames(agent.AgentFileName, agent.InfoFileName);
   std::string name = Utf8Of(PathOf(path).filename());
-  if (OfferedFileName(name, reserved) != name) {
+  if (OfferedFileName(name, {}) != name) {
     error = option + " " + path + ": the agent refuses the file name \"" + name +
-            "\" (a device name, a name ending in a dot or blank, a character Windows does not "
-            "allow, or one of the agent's own files)";
+            "\" (a device name, a name ending in a dot or blank, or a character Windows does "
+            "not allow)";
     return false;
   }
   file.Name = name;
   file.Size = int32_t(size);
   return true;
-}
-
-bool WebLocation(const std::string& location) {
-  return StartsWithText(location, "http://") || StartsWithText(location, "https://");
 }
 
 // Every listed version must be a plain 32-bit number below the one offered: the agent compares
@@ -125,8 +117,7 @@ bool ValidVersionsOk(const std::string& list, int32_t version, std::string& erro
     std::string item = list.substr(start, comma - start);
     int32_t v = 0;
     bool digits = !item.empty() && item.find_first_not_of("-0123456789") == std::string::npos;
-    if (!digits || !Int32Option("--valid-versions", item, v, error) ||
-        std::to_string(v) != item) {
+    if (!digits || !Int32Option("--valid-versions", item, v, error) || std::to_string(v) != item) {
       error = "--valid-versions " + list + ": \"" + item +
               "\" is no version as the agent writes one (decimal, no blanks)";
       return false;
@@ -168,12 +159,12 @@ struct InfoWriter {
 
 bool InfoChecks(const ParsedArgs& args, const AgentIdentity& agent, int32_t& version,
                 std::string& error) {
+  // The agent's own rule; without its setup the agent is taken to fetch from the web.
   std::string location = args.Get("--location");
-  bool agentUsesFolder = !agent.UpdateUrl.empty() && !WebLocation(agent.UpdateUrl);
-  if (!WebLocation(location) && !agentUsesFolder) {
+  if (!OfferedLocationAllowed(location, agent.UpdateUrl)) {
     error = "--location " + location +
-            ": expected an http:// or https:// location (the agent fetches offers from its web "
-            "server only)";
+            ": expected an http:// or https:// location (a folder or share only for an agent "
+            "whose own update location is one)";
     return false;
   }
   if (!Int32Option("--version", args.Get("--version"), version, error)) return false;
@@ -286,26 +277,28 @@ int RunInfo(const ParsedArgs& args, Console& console, std::string& usageError) {
   if (!infoName.empty() && ExtractFileName(path) != infoName)
     console.Err("ondrix-pack: warning: the agent downloads " + infoName + ", not " +
                 ExtractFileName(path));
-  if (!WriteWholeFile(path, IniFileText(w.Sections), w.Error))
-    return Fail(console, w.Error);
+  if (!WriteWholeFile(path, IniFileText(w.Sections), w.Error)) return Fail(console, w.Error);
   console.Out("information file " + path + ": version " + args.Get("--version") + " at " +
               args.Get("--location"));
   return ExitOk;
 }
 
 int RunInform(const ParsedArgs& args, Console& console, std::string& usageError) {
-  if (!args.Positional.empty()) usageError = "inform takes no file arguments";
-  else if (!args.Has("--output")) usageError = "-o FILE is required";
-  else if (!args.Has("--body")) usageError = "--body FILE is required";
+  if (!args.Positional.empty())
+    usageError = "inform takes no file arguments";
+  else if (!args.Has("--output"))
+    usageError = "-o FILE is required";
+  else if (!args.Has("--body"))
+    usageError = "--body FILE is required";
   if (!usageError.empty()) return ExitUsage;
   AgentIdentity agent;
   std::string error, body, encoded, badChar;
   int32_t charset = 0;
   int codePage = DefaultCodePage;
-  bool ok = AgentIdentityFrom(args, agent, error) &&
+  bool ok =
+      AgentIdentityFrom(args, agent, error) &&
             ReadSmallFile(args.Get("--body"), "--body", AgentFileLimit, body, error) &&
-            (!args.Has("--charset") ||
-             Int32Option("--charset", args.Get("--charset"), charset, error)) &&
+      (!args.Has("--charset") || Int32Option("--charset", args.Get("--charset"), charset, error)) &&
             TextCodePage(args, charset, codePage, error);
   if (ok && StartsWith(body, "\xEF\xBB\xBF")) body.erase(0, 3);
   if (ok && !IsValidUtf8(body)) {
@@ -322,8 +315,8 @@ int RunInform(const ParsedArgs& args, Console& console, std::string& usageError)
     console.Err("ondrix-pack: warning: --body " + args.Get("--body") +
                 " holds <B>/<P> tags: the inform window shows plain text or RTF, and these tags "
                 "appear as they stand");
-  std::string token = agent.EncodedToken.empty() ? EncodeToken(agent.Identity, RandomWord)
-                                                 : agent.EncodedToken;
+  std::string token =
+      agent.EncodedToken.empty() ? EncodeToken(agent.Identity, RandomWord) : agent.EncodedToken;
   std::string text = "INFORM|" + token + "|||" + encoded;
   if (args.Has("--scramble")) text = Scramble(text, true, false);
   if (!WriteWholeFile(args.Get("--output"), text, error)) return Fail(console, error);
