@@ -17,9 +17,12 @@ add_library(ondrix_win32 STATIC ${ONDRIX_WIN32_SOURCES} ${PROJECT_SOURCE_DIR}/cm
 target_link_libraries(ondrix_win32 PUBLIC ondrix_core
   comctl32 gdi32 user32 kernel32 advapi32 shell32 version)
 
+target_compile_options(ondrix_win32 PRIVATE ${ONDRIX_LEAN_CXX_FLAGS})
+
 add_executable(stub WIN32 ${PROJECT_SOURCE_DIR}/src/stub/main_win32.cpp
                           ${PROJECT_SOURCE_DIR}/src/stub/stub.rc)
 target_link_libraries(stub PRIVATE ondrix_win32)
+target_compile_options(stub PRIVATE ${ONDRIX_LEAN_CXX_FLAGS})
 target_link_options(stub PRIVATE ${ONDRIX_STATIC_LINK} -Wl,--gc-sections -s)
 
 # Test support programs: one executable per tests/support/*_win32.cpp.

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "package/byte_source.h"
+#include "package/chunk.h"
 #include "package/package_format.h"
 
 // Mode 0: reset the bars, the main bar's range becoming rangeMin..rangeMax; mode 1: one step.
@@ -28,10 +29,11 @@ struct ExtractResult {
   std::string LaunchEntry;  // name item that carried "*", with its arguments; empty for none
   bool PackageOk = false;   // false: missing first volume, checksum mismatch or a cut volume
   bool Cancelled = false;   // the user cancelled a disk prompt
+  EZLibError ZLibError;     // set: a chunk was corrupt or too large, and the extraction stopped
 };
 
 // Walks every volume of the set that starts at sourceFile and writes its files below
-// targetFolder. A corrupt or oversized compressed chunk raises EZLibError.
+// targetFolder. A corrupt or oversized compressed chunk stops it with ZLibError set.
 ExtractResult ExtractPackage(const std::string& sourceFile, const std::string& targetFolder,
                              const ExtractOptions& options);
 
