@@ -3,8 +3,11 @@
 
 set(ONDRIX_STATIC_LINK -static -static-libgcc -static-libstdc++)
 add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601 WINVER=0x0601)
-# Small code: the stub is downloaded by every user.
+# Small code: the stub is downloaded by every user. (The targets made before this file, the
+# core and the builder's library, get the same through their own options below.)
 add_compile_options(-ffunction-sections -fdata-sections)
+target_compile_options(ondrix_core PRIVATE -ffunction-sections -fdata-sections)
+target_compile_options(ondrix_pack_lib PRIVATE -ffunction-sections -fdata-sections)
 target_link_options(ondrix-pack PRIVATE ${ONDRIX_STATIC_LINK})
 # The builder reads its arguments from the wide command line (CommandLineToArgvW) and
 # decomposes characters for code page 1258 (NormalizeString: normaliz.dll on Windows 7).
@@ -13,16 +16,25 @@ target_link_libraries(ondrix_pack_lib PUBLIC shell32 normaliz)
 set(ONDRIX_WIN32_SOURCES ${ONDRIX_ALL_SOURCES})
 list(FILTER ONDRIX_WIN32_SOURCES INCLUDE REGEX "_win32\\.cpp$")
 list(FILTER ONDRIX_WIN32_SOURCES EXCLUDE REGEX "/src/stub/main_win32\\.cpp$")
-add_library(ondrix_win32 STATIC ${ONDRIX_WIN32_SOURCES} ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
+# The library holds the portable core once more, compiled for the stub: no unwind tables either,
+# as nothing unwinds through the stub's code. Its members come first in every link, so ondrix_core
+# itself serves only the builder, whose worker threads catch an out-of-memory thrown through the
+# core's chunk encoding and so need its frames unwindable.
+add_library(ondrix_win32 STATIC ${ONDRIX_WIN32_SOURCES} ${ONDRIX_CORE_SOURCES}
+                                ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
 target_link_libraries(ondrix_win32 PUBLIC ondrix_core
   comctl32 gdi32 user32 kernel32 advapi32 shell32 version)
 
-target_compile_options(ondrix_win32 PRIVATE ${ONDRIX_LEAN_CXX_FLAGS})
+set(ONDRIX_STUB_CXX_FLAGS ${ONDRIX_LEAN_CXX_FLAGS}
+    -fno-asynchronous-unwind-tables -fno-unwind-tables)
+target_compile_options(ondrix_win32 PRIVATE ${ONDRIX_STUB_CXX_FLAGS})
 
 add_executable(stub WIN32 ${PROJECT_SOURCE_DIR}/src/stub/main_win32.cpp
                           ${PROJECT_SOURCE_DIR}/src/stub/stub.rc)
 target_link_libraries(stub PRIVATE ondrix_win32)
-target_compile_options(stub PRIVATE ${ONDRIX_LEAN_CXX_FLAGS})
+target_compile_options(stub PRIVATE ${ONDRIX_STUB_CXX_FLAGS})
+# The link map says what every byte of the stub is for (bench/size reads it).
+target_link_options(stub PRIVATE -Wl,-Map=${CMAKE_BINARY_DIR}/stub.map)
 target_link_options(stub PRIVATE ${ONDRIX_STATIC_LINK} -Wl,--gc-sections -s)
 
 # Test support programs: one executable per tests/support/*_win32.cpp.
