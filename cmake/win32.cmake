@@ -15,7 +15,9 @@ target_link_libraries(ondrix_pack_lib PUBLIC shell32 normaliz)
 
 set(ONDRIX_WIN32_SOURCES ${ONDRIX_ALL_SOURCES})
 list(FILTER ONDRIX_WIN32_SOURCES INCLUDE REGEX "_win32\\.cpp$")
-list(FILTER ONDRIX_WIN32_SOURCES EXCLUDE REGEX "/src/stub/main_win32\\.cpp$")
+# The entry and the replaced run-time pieces belong to the stub alone (runtime_win32.cpp turns
+# what the library would throw into the stub's fatal end: no test or builder may get that).
+list(FILTER ONDRIX_WIN32_SOURCES EXCLUDE REGEX "/src/stub/(main|runtime)_win32\\.cpp$")
 # The library holds the portable core once more, compiled for the stub: no unwind tables either,
 # as nothing unwinds through the stub's code. Its members come first in every link, so ondrix_core
 # itself serves only the builder, whose worker threads catch an out-of-memory thrown through the
@@ -25,11 +27,13 @@ add_library(ondrix_win32 STATIC ${ONDRIX_WIN32_SOURCES} ${ONDRIX_CORE_SOURCES}
 target_link_libraries(ondrix_win32 PUBLIC ondrix_core
   comctl32 gdi32 user32 kernel32 advapi32 shell32 version)
 
+# The stub has one thread: a function's static needs no lock around its first use.
 set(ONDRIX_STUB_CXX_FLAGS ${ONDRIX_LEAN_CXX_FLAGS}
-    -fno-asynchronous-unwind-tables -fno-unwind-tables)
+    -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-threadsafe-statics)
 target_compile_options(ondrix_win32 PRIVATE ${ONDRIX_STUB_CXX_FLAGS})
 
 add_executable(stub WIN32 ${PROJECT_SOURCE_DIR}/src/stub/main_win32.cpp
+                          ${PROJECT_SOURCE_DIR}/src/stub/runtime_win32.cpp
                           ${PROJECT_SOURCE_DIR}/src/stub/stub.rc)
 target_link_libraries(stub PRIVATE ondrix_win32)
 target_compile_options(stub PRIVATE ${ONDRIX_STUB_CXX_FLAGS})
@@ -46,6 +50,8 @@ foreach(src ${ONDRIX_SUPPORT_SOURCES})
   target_link_libraries(${name} PRIVATE ondrix_win32)
   target_link_options(${name} PRIVATE ${ONDRIX_STATIC_LINK} -mwindows)
 endforeach()
+# The fatal probe ends its run the way the stub does.
+target_sources(fatal_probe PRIVATE ${PROJECT_SOURCE_DIR}/src/stub/runtime_win32.cpp)
 
 # GoogleTest, built from the Debian sources with the cross toolchain.
 set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)

@@ -2,18 +2,10 @@
 
 #include <windows.h>
 
-#include <exception>
-#include <new>
-
 #include "stub/launch_win32.h"
 #include "stub/process_state_win32.h"
 #include "stub/workspace_win32.h"
 #include "util/debug_log_win32.h"
-
-namespace {
-[[noreturn]] void OutOfMemory() { FatalExit("out of memory"); }
-[[noreturn]] void Terminated() { FatalExit("library error"); }
-}  // namespace
 
 void FatalExit(const char* why) {
   // The clean-up itself allocates: should that fail too, the process ends at once, still failed.
@@ -24,9 +16,4 @@ void FatalExit(const char* why) {
   ConsolePidLine(std::string(" Setup ended by an error: ") + why);
   DeleteWorkspace();
   ExitProcess(ExitSetupFailed);
-}
-
-void InstallFatalHandlers() {
-  std::set_new_handler(OutOfMemory);
-  std::set_terminate(Terminated);
 }

@@ -1,5 +1,5 @@
-// A run that cannot go on, outside a test binary: installs the stub's fatal handlers, makes the
-// workspace with a file in it, writes its path to --out, then runs out of memory (--memory) or
+// A run that cannot go on, outside a test binary: linked with the stub's run-time pieces
+// (src/stub/runtime_win32.cpp), it makes the workspace with a file in it, writes its path to --out, then runs out of memory (--memory) or
 // meets an error the C++ library can only throw (--library). The test checks the exit code and
 // that the workspace is gone.
 #include <windows.h>
@@ -8,12 +8,10 @@
 #include <new>
 #include <string>
 
-#include "stub/fatal_win32.h"
 #include "stub/workspace_win32.h"
 #include "support_win32.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-  InstallFatalHandlers();
   support::Args args;
   std::string workspace = WorkspaceDir();
   if (!support::WriteBytes(workspace + "\\engine.exe", "x", false)) return 4;
