@@ -28,8 +28,15 @@ target_link_libraries(ondrix_win32 PUBLIC ondrix_core
   comctl32 gdi32 user32 kernel32 advapi32 shell32 version)
 
 # The stub has one thread: a function's static needs no lock around its first use.
+# The objects carry their optimisation-ready form beside their machine code ("fat"): the stub is
+# optimised whole at its link, while the tests and support programs link the machine code as
+# before, at no extra link time.
 set(ONDRIX_STUB_CXX_FLAGS ${ONDRIX_LEAN_CXX_FLAGS}
-    -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-threadsafe-statics)
+    -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-threadsafe-statics
+    -flto -ffat-lto-objects)
+# What links ondrix_win32 besides the stub takes the machine code only: left to the linker
+# plugin, it would mix both forms of the same inline functions and find them defined twice.
+set(ONDRIX_MACHINE_CODE_LINK -fno-use-linker-plugin)
 target_compile_options(ondrix_win32 PRIVATE ${ONDRIX_STUB_CXX_FLAGS})
 
 add_executable(stub WIN32 ${PROJECT_SOURCE_DIR}/src/stub/main_win32.cpp
@@ -39,6 +46,10 @@ target_link_libraries(stub PRIVATE ondrix_win32)
 target_compile_options(stub PRIVATE ${ONDRIX_STUB_CXX_FLAGS})
 # The link map says what every byte of the stub is for (bench/size reads it).
 target_link_options(stub PRIVATE -Wl,-Map=${CMAKE_BINARY_DIR}/stub.map)
+# Link-time optimisation in one partition: GCC 12 for this target stops with an internal
+# compiler error (binds_to_current_def_p, while compiling a partition) whenever the program is
+# split into several, at whichever function lands first in a second partition.
+target_link_options(stub PRIVATE -flto -flto-partition=one -Os)
 target_link_options(stub PRIVATE ${ONDRIX_STATIC_LINK} -Wl,--gc-sections -s)
 
 # Test support programs: one executable per tests/support/*_win32.cpp.
@@ -48,7 +59,7 @@ foreach(src ${ONDRIX_SUPPORT_SOURCES})
   string(REGEX REPLACE "_win32$" "" name ${name})
   add_executable(${name} ${src})
   target_link_libraries(${name} PRIVATE ondrix_win32)
-  target_link_options(${name} PRIVATE ${ONDRIX_STATIC_LINK} -mwindows)
+  target_link_options(${name} PRIVATE ${ONDRIX_STATIC_LINK} ${ONDRIX_MACHINE_CODE_LINK} -mwindows)
 endforeach()
 # The fatal probe ends its run the way the stub does.
 target_sources(fatal_probe PRIVATE ${PROJECT_SOURCE_DIR}/src/stub/runtime_win32.cpp)
@@ -69,7 +80,7 @@ file(GLOB ONDRIX_WIN32_TESTS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/win32
 if(ONDRIX_WIN32_TESTS)
   add_executable(ondrix_win32_tests ${ONDRIX_WIN32_TESTS})
   target_link_libraries(ondrix_win32_tests PRIVATE ondrix_win32 ondrix_pack_lib gtest gtest_main)
-  target_link_options(ondrix_win32_tests PRIVATE ${ONDRIX_STATIC_LINK})
+  target_link_options(ondrix_win32_tests PRIVATE ${ONDRIX_STATIC_LINK} ${ONDRIX_MACHINE_CODE_LINK})
   add_test(NAME win32_tests COMMAND ondrix_win32_tests)
   set_tests_properties(win32_tests PROPERTIES TIMEOUT 600)
 endif()
