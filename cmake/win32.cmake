@@ -50,6 +50,14 @@ target_link_options(stub PRIVATE -Wl,-Map=${CMAKE_BINARY_DIR}/stub.map)
 # compiler error (binds_to_current_def_p, while compiling a partition) whenever the program is
 # split into several, at whichever function lands first in a second partition.
 target_link_options(stub PRIVATE -flto -flto-partition=one -Os)
+
+# The stub's ceiling: every user downloads it, so the build fails (and removes the file) when it
+# grows past this. Raise it only on purpose, saying in the commit what the bytes buy.
+set(ONDRIX_STUB_MAX_BYTES 245760)
+add_custom_command(TARGET stub POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -DFILE=$<TARGET_FILE:stub> -DMAX=${ONDRIX_STUB_MAX_BYTES}
+          -P ${PROJECT_SOURCE_DIR}/cmake/check_size.cmake
+  VERBATIM)
 target_link_options(stub PRIVATE ${ONDRIX_STATIC_LINK} -Wl,--gc-sections -s)
 
 # Test support programs: one executable per tests/support/*_win32.cpp.
