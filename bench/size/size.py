@@ -1,13 +1,18 @@
 """What stub.exe is made of: its size beside the NSIS stubs, and the largest contributors by
 library, by object file and by section, read from the link map that the win32 build writes
-(build/win32/stub.map)."""
+(build/win32/stub.map). The stub is optimised whole at its link, which leaves our code as one
+piece in that map; for our code per object file the same objects are linked once more without
+link-time optimisation (their machine code), with a map of its own."""
 
 import argparse
 import collections
 import glob
 import os
 import re
+import shlex
+import subprocess
 import sys
+import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.abspath(os.path.join(HERE, "..", ".."))
@@ -49,8 +54,9 @@ def object_of(path):
     return os.path.basename(path)
 
 
-def read_map(path):
-    """(output section, input file, bytes) for every input section placed in the image."""
+def read_map(path, names=None):
+    """(output section, input file, bytes) for every input section placed in the image; with a
+    list in names, also each input section's own name, in the same order."""
     placed = []
     with open(path, errors="replace") as f:
         lines = f.read().split("\n")
@@ -73,13 +79,62 @@ def read_map(path):
             pending = None
             if m:
                 placed.append((section, m.group(3).strip(), int(m.group(2), 16)))
+                if names is not None:
+                    names.append(pending_name)
             continue
         m = INPUT_LINE.match(line)
         if m and m.group(1):
             placed.append((section, m.group(4).strip(), int(m.group(3), 16)))
+            if names is not None:
+                names.append(m.group(1))
         elif re.match(r"^ \S+$", line) and not line.strip().startswith("*"):
-            pending = line.strip()
+            pending = pending_name = line.strip()
     return placed
+
+
+# Library templates instantiated in our objects, told apart by their mangled section names.
+TEMPLATE_KINDS = [("std::function", ("St8function", "_Function_handler", "_Function_base")),
+                  ("std::map/std::set", ("_Rb_tree",)),
+                  ("std::vector", ("St6vector",)),
+                  ("std::string", ("basic_string", "char_traits")),
+                  ("std::optional", ("St8optional", "_Optional")),
+                  ("std::chrono", ("St6chrono",)),
+                  ("other library templates", ("_ZNSt", "_ZSt", "_ZNKSt", "_ZN9__gnu_cxx"))]
+
+
+LIBRARY_PREFIXES = ("_ZNSt", "_ZNKSt", "_ZSt", "_ZNSa", "_ZN9__gnu_cxx", "_ZNK9__gnu_cxx")
+
+
+def template_kind(section_name):
+    symbol = section_name.split("$", 1)[1] if "$" in section_name else ""
+    if not symbol.startswith(LIBRARY_PREFIXES):
+        return None
+    for kind, marks in TEMPLATE_KINDS:
+        if any(mark in section_name for mark in marks):
+            return kind
+    return None
+
+
+def relink_without_lto(build, folder):
+    """Links the stub's objects as machine code into folder; the map's path, or None."""
+    try:
+        commands = subprocess.run(["ninja", "-C", build, "-t", "commands", "stub.exe"],
+                                  check=True, capture_output=True, text=True).stdout
+    except (OSError, subprocess.CalledProcessError):
+        return None
+    link = [part for line in commands.splitlines() for part in line.split(" && ")
+            if "-o stub.exe" in part]
+    if not link:
+        return None
+    stub_map = os.path.join(folder, "stub-machine-code.map")
+    args = []
+    for arg in shlex.split(link[-1]):
+        if arg.startswith("-Wl,-Map=") or arg.startswith("-flto"):
+            continue
+        args.append(os.path.join(folder, "stub.exe") if arg == "stub.exe" else arg)
+    args[1:1] = ["-fno-use-linker-plugin", "-Wl,-Map=" + stub_map]
+    result = subprocess.run(args, cwd=build, capture_output=True, text=True)
+    return stub_map if result.returncode == 0 else None
 
 
 def table(title, counts, total, top):
@@ -121,6 +176,28 @@ def main():
     table("by library", by_library, total, args.top)
     table("by library and section", by_library_section, total, args.top)
     table("by object file", by_object, total, args.top)
+
+    with tempfile.TemporaryDirectory() as folder:
+        machine_map = relink_without_lto(args.build, folder)
+        if machine_map is None:
+            print("\n(the link without link-time optimisation failed: no per-object view)")
+            return
+        machine_size = os.path.getsize(os.path.join(folder, "stub.exe"))
+        ours = collections.Counter()
+        templates = collections.Counter()
+        names = []
+        for (_, path, n), name in zip(read_map(machine_map, names), names):
+            if library_of(path) == "our code":
+                kind = template_kind(name or "")
+                if kind:
+                    templates[kind] += n
+                else:
+                    ours[object_of(path)] += n
+        print("\nwithout link-time optimisation the stub is %d bytes; our code by object file:"
+              % machine_size)
+        table("", ours, sum(ours.values()), args.top)
+        table("library templates instantiated in our code (machine code, once each):",
+              templates, sum(templates.values()), args.top)
 
 
 if __name__ == "__main__":

@@ -5,6 +5,7 @@
 // setup file. Linked into the stub (and the program that tests this path) only: the builder
 // and the tests keep the library's throwing versions.
 #include <windows.h>
+#include <zlib.h>
 
 #include <chrono>
 #include <cstddef>
@@ -12,6 +13,7 @@
 #include <new>
 
 #include "stub/fatal_win32.h"
+#include "util/crc32.h"
 
 void* operator new(std::size_t size) {
   // malloc(0) may answer null; every new must give a distinct pointer.
@@ -53,6 +55,12 @@ std::chrono::system_clock::time_point std::chrono::system_clock::now() noexcept 
 }
 std::chrono::steady_clock::time_point std::chrono::steady_clock::now() noexcept {
   return time_point(std::chrono::microseconds(SystemMicroseconds()));
+}
+
+// zlib's inflate asks for CRC-32 only for gzip streams, which the stub never reads; its own
+// crc32 would bring 8 KiB of tables for it.
+extern "C" uLong ZEXPORT crc32(uLong crc, const Bytef* buf, uInt len) {
+  return buf == Z_NULL ? 0 : Crc32(uint32_t(crc), buf, len);
 }
 
 // The library's terminate handler would link the symbol demangler for a report nobody sees.
