@@ -28,7 +28,8 @@ INPUT_LINE = re.compile(r"^ (\S+)?\s+0x([0-9a-f]+)\s+0x([0-9a-f]+)\s+(\S.*)$")
 def library_of(path):
     """The library an input file belongs to: our code, libstdc++, zlib, libgcc, the C runtime."""
     name = os.path.basename(path.split("(")[0])
-    if "ondrix" in name or "CMakeFiles" in path or name.endswith(".res"):
+    # The link-time optimised unit holds our code with the library templates it instantiates.
+    if "ondrix" in name or "CMakeFiles" in path or name.endswith(".res") or ".ltrans" in name:
         return "our code"
     if name.startswith("libstdc++") or name.startswith("libsupc++"):
         return "libstdc++"
@@ -51,6 +52,8 @@ def object_of(path):
     m = re.match(r"^(.*?)\((.*)\)$", path)
     if m:
         return "%s(%s)" % (os.path.basename(m.group(1)), m.group(2))
+    if ".ltrans" in path:
+        return "our code, optimised whole (ltrans)"
     return os.path.basename(path)
 
 
