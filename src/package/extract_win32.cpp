@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <map>
+
 #include "package/certificate_table.h"
 #include "package/chunk.h"
 #include "package/package_reader.h"
@@ -11,6 +13,7 @@
 #include "util/debug_log_win32.h"
 #include "util/files_win32.h"
 #include "util/pump_win32.h"
+#include "util/safe_folder_win32.h"
 #include "util/system_win32.h"
 #include "util/text.h"
 #include "util/unique_any_win32.h"
@@ -35,15 +38,17 @@ std::string FailureDetails(const std::string& errorText, size_t dataSize, uint64
          "  Bytes Free: <T>" + IntToStr(int64_t(freeBytes + 0.5)) + " Bytes";
 }
 
-// Opens the file for writing at its end, creating it when missing. Asking the open itself
-// whether the file was there saves a separate look-up per file, which is slow in folders with
-// many entries.
-UniqueFileHandle OpenForAppend(const std::string& path, bool& existed) {
+// A file of this run is created new by its first piece, so that nothing found at its name
+// (a planted program, a leftover of an earlier run) keeps a byte of its own in front; its
+// further pieces are appended to the very file the first one created.
+UniqueFileHandle OpenForAppend(const std::string& path, const FileIdentity& created) {
   UniqueFileHandle file(CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                    OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-  existed = file && GetLastError() == ERROR_ALREADY_EXISTS;
+                                    OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  FileIdentity found;
   LARGE_INTEGER zero{};
-  if (existed && !SetFilePointerEx(file.get(), zero, nullptr, FILE_END)) file.reset();
+  if (file && (!IdentityOf(file.get(), found) || found != created ||
+               !SetFilePointerEx(file.get(), zero, nullptr, FILE_END)))
+    file.reset();
   return file;
 }
 
@@ -106,6 +111,8 @@ private:
   uint64_t volumeEnd_ = 0;
   bool goOn_ = true;
   std::string lastFolder_;
+  std::map<std::string, FileIdentity> created_;  // by upper-case name: the files of this run
+  std::string launchKey_;
 };
 
 ExtractResult Extraction::Run() {
@@ -122,6 +129,11 @@ ExtractResult Extraction::Run() {
   if (!goOn_) {
     result_.LaunchEntry.clear();
     result_.Cancelled = true;
+  }
+  auto launch = created_.find(launchKey_);
+  if (!result_.LaunchEntry.empty() && launch != created_.end()) {
+    result_.LaunchFile = launch->second;
+    result_.LaunchFileMade = true;
   }
   Trace("UnCompressTime: " + IntToStr(int64_t(GetTickCount() - start)) + " MS");
   Trace("");
@@ -174,14 +186,23 @@ void Extraction::WriteRecord(std::string& record) {
                 FailureDetails(error, record.size(), 0, DiskFreeBytes(target_)));
     return;
   }
-  if (header.find('*') != std::string::npos) result_.LaunchEntry = header;
-  if (name.find('*') != std::string::npos) result_.LaunchEntry = name;
+  const std::string key = UpperCase(ReplaceAll(fileName, "/", "\\"));
+  if (header.find('*') != std::string::npos || name.find('*') != std::string::npos) {
+    result_.LaunchEntry = name.find('*') != std::string::npos ? name : header;
+    launchKey_ = key;
+  }
   std::string path = target_ + "\\" + fileName;
   if (fileName.find_first_of("\\/") != std::string::npos) MakeFolderOf(path);
-  bool existed = false;
-  UniqueFileHandle file = OpenForAppend(path, existed);
+  auto known = created_.find(key);
+  UniqueFileHandle file = known != created_.end()
+                              ? OpenForAppend(path, known->second)
+                              : CreateNewFile(path, GENERIC_WRITE, FILE_SHARE_READ);
   DWORD openError = GetLastError();
-  if (!existed && (file || !FileExists(path))) Progress(1, 0);
+  if (known == created_.end()) {
+    FileIdentity identity;
+    if (file && IdentityOf(file.get(), identity)) created_[key] = identity;
+    if (file || !FileExists(path)) Progress(1, 0);
+  }
   if (file && WriteContent(file.get(), record, ParseDosDate(date))) return;
   if (!file) SetLastError(openError);
   SaveFailure(path, SaveFailureDetails(path, record));

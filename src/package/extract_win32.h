@@ -7,6 +7,7 @@
 #include "package/byte_source.h"
 #include "package/chunk.h"
 #include "package/package_format.h"
+#include "util/safe_folder_win32.h"
 
 // Mode 0: reset the bars, the main bar's range becoming rangeMin..rangeMax; mode 1: one step.
 using ExtractProgress = std::function<void(int mode, int rangeMin, int rangeMax,
@@ -30,6 +31,10 @@ struct ExtractResult {
   bool PackageOk = false;   // false: missing first volume, checksum mismatch or a cut volume
   bool Cancelled = false;   // the user cancelled a disk prompt
   EZLibError ZLibError;     // set: a chunk was corrupt or too large, and the extraction stopped
+  // The file the launch entry names, as this run created it; false when the run made no such
+  // file (it was there already, or could not be written).
+  bool LaunchFileMade = false;
+  FileIdentity LaunchFile;
 };
 
 // Walks every volume of the set that starts at sourceFile and writes its files below

@@ -37,7 +37,9 @@ std::string EnginePath(const EngineLaunch& launch) {
 }
 
 std::string EngineCommandLine(const EngineLaunch& launch) {
-  std::string line = EnginePath(launch);
+  // Quoted: a temporary folder with a blank in its path would split it for an engine that
+  // reads its arguments by position.
+  std::string line = "\"" + EnginePath(launch) + "\"";
   std::string parameters = EngineParameterText(launch.ExtraParameters, launch.LaunchEntry);
   if (!parameters.empty()) line += " " + parameters;
   line += " /TH_ID=" + launch.Token;

@@ -24,7 +24,7 @@ struct EngineLaunch {
 
 // The engine's full path: the workspace, "\" and the launch entry's file name.
 std::string EnginePath(const EngineLaunch& launch);
-// The command line the engine receives: its path, the parameters, " /TH_ID=" and the token,
+// The command line the engine receives: its quoted path, the parameters, " /TH_ID=" and the token,
 // " /OriginExe=" with the quoted running file unless the text already names one, and
 // " /AutoUpdateProg" for the agent; the CD relaunch switches are removed.
 std::string EngineCommandLine(const EngineLaunch& launch);

@@ -10,10 +10,12 @@
 #include "stub/progress_callback_win32.h"
 #include "stub/status_window_win32.h"
 #include "stub/temp_space_win32.h"
+#include "stub/workspace_win32.h"
 #include "ui/msg_box_win32.h"
 #include "util/debug_log_win32.h"
 #include "util/files_win32.h"
 #include "util/pump_win32.h"
+#include "util/safe_folder_win32.h"
 #include "util/settings_win32.h"
 #include "util/system_win32.h"
 #include "util/text.h"
@@ -73,14 +75,33 @@ ExtractResult Extract(const std::string& packageFile, const std::string& folder,
   return ExtractResult{};
 }
 
+// The engine file as the extraction created it, opened so that nobody can change, rename or
+// remove it until the start has read it; invalid when the workspace or the file at the
+// engine's path is no longer the one this run made.
+UniqueFileHandle PinEngine(const std::string& folder, const std::string& path,
+                           const ExtractResult& extracted) {
+  if (!extracted.LaunchFileMade || !IsOwnWorkspace(folder)) return UniqueFileHandle();
+  UniqueFileHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  FileIdentity found;
+  if (file && (!IdentityOf(file.get(), found) || found != extracted.LaunchFile)) file.reset();
+  return file;
+}
+
 // Starts the engine and waits for it and its dialog; true when it removed the hand-over atom.
-bool LaunchEngine(const EngineLaunch& launch, const TGFileInfo& package, bool foreground) {
+bool LaunchEngine(const EngineLaunch& launch, const ExtractResult& extracted,
+                  const TGFileInfo& package, bool foreground) {
   std::string commandLine = EngineCommandLine(launch);
   ConsolePidLine(" ==== WinExec(Engine.exe) >>" + commandLine + "<<");
   ShortcutLinks links = ReadShortcutLinks(package);
   std::string atomName = HandOverAtomName(launch.Token);
   GlobalAddAtomA(atomName.c_str());
-  UniqueHandle process = RunProgram(EnginePath(launch), commandLine, foreground ? SW_SHOW : SW_HIDE);
+  UniqueFileHandle pinned = PinEngine(launch.Workspace, EnginePath(launch), extracted);
+  if (!pinned) ConsolePidLine(" The workspace or the engine is not the one extracted: not started");
+  UniqueHandle process = pinned ? RunProgram(EnginePath(launch), commandLine,
+                                             foreground ? SW_SHOW : SW_HIDE, launch.Workspace)
+                                : UniqueHandle();
+  pinned.reset();
   // Hiding needs no pause of its own: the wait below dispatches messages from its first moment.
   ShowWindow(MainWindow(), SW_HIDE);
   WaitProcess(process.get());
@@ -100,6 +121,12 @@ bool ExtractAndRun(const std::string& folder, const std::string& packageFile,
                    const TGFileInfo& package, const std::string& agentName,
                    const std::string& extraParameters, bool foreground) {
   ExtractOptions options = ExtractOptionsFor(package, agentName);
+  if (!IsOwnWorkspace(folder)) {
+    // Never extract into a folder this run did not make and hold.
+    ConsolePidLine(" No workspace of our own: nothing extracted");
+    SetProcessExitCode(ExitSetupFailed);
+    return false;
+  }
   // The person sees the window before the work starts, and the finished bar before the engine
   // comes up; a hidden window has nothing to show, so neither wait costs it anything.
   if (foreground) ShowWindow(MainWindow(), SW_SHOW);
@@ -110,7 +137,7 @@ bool ExtractAndRun(const std::string& folder, const std::string& packageFile,
   if (!result.LaunchEntry.empty() && result.PackageOk) {
     EngineLaunch launch{folder, result.LaunchEntry, extraParameters,
                         HandOverToken(GetCurrentThreadId()), ExeFile(), IsAgentProgram()};
-    tookOver = LaunchEngine(launch, package, foreground);
+    tookOver = LaunchEngine(launch, result, package, foreground);
   } else {
     SetProcessExitCode(result.Cancelled && result.PackageOk ? ExitUserDeclined : ExitSetupFailed);
   }

@@ -12,8 +12,11 @@
 
 void SpanRelaunch() {
   std::string exe = ExeFile();
-  std::string copy = WorkspaceDir() + "\\Y_" + ExtractFileName(exe);
-  CopyFileA(exe.c_str(), copy.c_str(), FALSE);
+  const std::string workspace = WorkspaceDir();
+  if (workspace.empty()) return;
+  // The copy goes into the new workspace, and there it finds the folder to use as its own.
+  std::string copy = workspace + "\\Y_" + ExtractFileName(exe);
+  if (!CopyFileA(exe.c_str(), copy.c_str(), TRUE)) return;
   // The copy's path is quoted: the temporary folder may hold blanks, and an unquoted path
   // would let the system try shorter names first.
   StartHidden("\"" + copy + "\" " + SpanRelaunchParameters(CommandTail(), exe));

@@ -3,45 +3,60 @@
 #include <windows.h>
 
 #include <cctype>
-#include <random>
 
 #include "stub/package_text.h"
 #include "package/package_reader.h"
 #include "stub/format_mb.h"
 #include "stub/workspace.h"
-#include "stub/workspace_acl_win32.h"
 #include "ui/msg_box_win32.h"
+#include "util/debug_log_win32.h"
 #include "util/files_win32.h"
+#include "util/safe_folder_win32.h"
 #include "util/system_win32.h"
 #include "util/text.h"
 
 namespace {
 std::string alternativeBase;
-std::string alternativeWorkspace;
+HeldFolder alternativeWorkspace;
 
-// 10000 to 100000 inclusive, from a generator seeded afresh for every draw.
-std::string RandomNumber() {
-  LARGE_INTEGER counter{};
-  QueryPerformanceCounter(&counter);
-  std::mt19937 generator(uint32_t(counter.QuadPart) ^ GetTickCount());
-  return IntToStr(std::uniform_int_distribution<int>(10000, 100000)(generator));
-}
+// 10000 to 100000 inclusive, drawn from the system's random source.
+std::string RandomNumber() { return IntToStr(10000 + int(RandomWord() % 90001u)); }
 
 std::string DriveRoot(char letter) { return std::string(1, letter) + ":\\"; }
 
+// Creates the folder new and holds it, but only inside a parent nobody else can change: a
+// drive root, or a folder of its own that no other user may write, rename or re-permission.
+FolderCreation CreateInSafeParent(const std::string& path, HeldFolder& held) {
+  const std::string parent = ExtractFileDir(path);
+  if (!IsSafeParentFolder(parent)) {
+    ConsolePidLine(" " + parent + " may be changed by others: no folder made in it");
+    return FolderCreation::Failed;
+  }
+  return held.Create(path);
+}
+
 // Free bytes of the drive, measured only when a file can really be written there. The probe
-// folder is a new one of this user's own, so the test file lands nowhere another user prepared.
+// folder is a new one of this user's own in a safe parent, so the test file lands nowhere
+// another user prepared; a drive that keeps no access lists cannot give such a folder at all.
 double ProbeFreeSpace(char letter) {
   const std::string root = DriveRoot(letter);
+  if (!KeepsAccessLists(root)) {
+    ConsolePidLine(" " + root + " keeps no access lists: not used for the workspace");
+    return 0;
+  }
   const bool tempExists = DirectoryExists(root + "TEMP");
   int attempt = 0;
+  HeldFolder probe;
   std::string folder = CreateFreshFolder(
       [&] { return ProbeFolderName(root, tempExists, attempt++, RandomNumber()); },
-      CreateOwnerOnlyFolder);
+      [&](const std::string& name) { return CreateInSafeParent(name, probe); });
   if (folder.empty()) return 0;
-  WriteFileData(folder + "\\~aa.tmp", "aa", 0, false);
-  double freeBytes = FileExists(folder + "\\~aa.tmp") ? DiskFreeBytes(folder) : 0;
-  DeleteTree(folder, false);
+  UniqueFileHandle file = CreateNewFile(folder + "\\~aa.tmp", GENERIC_WRITE, 0);
+  DWORD written = 0;
+  bool wrote = file && WriteFile(file.get(), "aa", 2, &written, nullptr) && written == 2;
+  file.reset();
+  double freeBytes = wrote && FileExists(folder + "\\~aa.tmp") ? DiskFreeBytes(folder) : 0;
+  probe.Remove(false);
   return freeBytes;
 }
 }  // namespace
@@ -68,16 +83,22 @@ bool FindAlternativeTempDrive() {
 }
 
 std::string AlternativeWorkspaceDir() {
-  if (alternativeWorkspace.empty() && !alternativeBase.empty()) {
-    alternativeWorkspace = CreateFreshFolder(
-        [] { return AlternativeWorkspaceName(alternativeBase, RandomNumber()); },
-        CreateOwnerOnlyFolder);
+  if (!alternativeWorkspace.IsHeld() && !alternativeBase.empty()) {
+    CreateFreshFolder([] { return AlternativeWorkspaceName(alternativeBase, RandomNumber()); },
+                      [](const std::string& name) {
+                        return CreateInSafeParent(name, alternativeWorkspace);
+                      });
   }
-  return alternativeWorkspace;
+  return alternativeWorkspace.IsHeld() ? alternativeWorkspace.Path() : std::string();
 }
 
 void RemoveAlternativeWorkspace() {
-  if (!alternativeWorkspace.empty()) DeleteTree(alternativeWorkspace, false);
+  if (alternativeWorkspace.IsHeld()) alternativeWorkspace.Remove(false);
+}
+
+bool IsOwnAlternativeWorkspace(const std::string& folder) {
+  return alternativeWorkspace.IsHeld() && SameText(folder, alternativeWorkspace.Path()) &&
+         alternativeWorkspace.IsAt(folder);
 }
 
 bool TempSpaceOk(const std::string& folder, const std::string& packageFile) {

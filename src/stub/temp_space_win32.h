@@ -6,13 +6,17 @@
 class TGFileInfo;
 
 // True once a fixed drive C, D or E other than the temporary directory's has more free space
-// than any other; the base folder found is kept for the life of the process.
+// than any other; drives without access lists, and drives whose TEMP folder others may change,
+// count as having none; the base folder found is kept for the life of the process.
 bool FindAlternativeTempDrive();
 // The fall-back workspace (base, "_", random number), created new on first use with access for
-// this user, SYSTEM and Administrators only (a number already taken is never reused); empty
-// when no alternative base was found or no folder could be created.
+// this user, SYSTEM and Administrators only (a number already taken is never reused) inside a
+// parent nobody else may change, and held open until it is removed; empty when no alternative
+// base was found or no folder could be created.
 std::string AlternativeWorkspaceDir();
 void RemoveAlternativeWorkspace();
+// True when folder is the alternative workspace made by this run and its path still names it.
+bool IsOwnAlternativeWorkspace(const std::string& folder);
 
 // True when the package needs less than the free space of the folder's drive and the folder
 // exists.

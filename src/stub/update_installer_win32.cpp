@@ -6,14 +6,12 @@
 #include "stub/launch_win32.h"
 #include "stub/workspace_win32.h"
 #include "util/debug_log_win32.h"
-#include "util/files_win32.h"
 #include "util/text.h"
 
 bool InstallUpdate(const std::string& setupFile, const std::string& extraParameters,
                    bool foreground) {
+  // Made anew for every update: an earlier one of this process has removed its own.
   const std::string workspace = WorkspaceDir();
-  // An earlier update of this process has removed the folder it keeps naming.
-  ForceDirectories(workspace);
   const bool installed = ExtractAndLaunch(workspace, setupFile, ProgramPackage().AgentFileName(),
                                           extraParameters, foreground);
   DeleteWorkspace();

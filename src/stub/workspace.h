@@ -4,22 +4,12 @@
 // with the same time stamp) finds the same folder. The folders on other drives (the alternative
 // workspace and the probes of the drive search) are made new under a fresh number every time.
 #include <cstdint>
-#include <functional>
 #include <string>
+
+#include "util/safe_folder.h"
 
 // tempDir ends with a backslash; dosDateTime is the packed date (high word) and time (low word).
 std::string WorkspaceName(const std::string& tempDir, uint32_t dosDateTime);
-
-// What creating one folder in one step gave.
-enum class FolderCreation { Created, Exists, Failed };
-
-// Creates the first name from nextName that does not exist yet and returns it. A name that
-// exists already may have been prepared by another user of the drive, so it is never cleared
-// or reused: another name is drawn. Empty when a creation fails for another reason or after
-// maxNames names.
-std::string CreateFreshFolder(const std::function<std::string()>& nextName,
-                              const std::function<FolderCreation(const std::string&)>& create,
-                              int maxNames = 50);
 
 // The alternative workspace: the base ("X:\TEMP" or "X:\TEMP\TEMP"), "_" and the number.
 std::string AlternativeWorkspaceName(const std::string& base, const std::string& number);

@@ -2,8 +2,15 @@
 // The workspace folder of this run under the temporary directory.
 #include <string>
 
-// The workspace path (no trailing backslash). The first call clears a leftover folder of the
-// same name, read-only files included, and creates it; later calls only return the path.
+// The workspace path (no trailing backslash), made on first use as a new owner-only folder and
+// held open until DeleteWorkspace. The usual name is taken only when it is free or holds a
+// leftover of our own that can be removed completely; otherwise (a link, somebody else's
+// folder, a folder that cannot be emptied) a fresh unpredictable name is taken. The relaunched
+// CD copy takes the folder it was copied into. Empty when no folder could be made.
 std::string WorkspaceDir();
-// Deletes the workspace with its contents when this process has worked it out.
+// Removes the workspace with its contents through the held handle and forgets it: the next
+// WorkspaceDir makes a new one.
 void DeleteWorkspace();
+// True when folder is the workspace or the alternative workspace of this run and its path
+// still names the folder that was made.
+bool IsOwnWorkspace(const std::string& folder);

@@ -24,6 +24,7 @@ bool SetFileHandleDosDateTime(HANDLE file, uint32_t dosDateTime);  // handle ope
 uint32_t FileDosDateTime(const std::string& file);  // last-write time, packed; 0 on failure
 uint64_t FileSize64(const std::string& name);
 bool DeleteFiles(const std::string& mask, bool resetAttributes);
+// RemoveTree (util/safe_folder_win32.h) of the folder: by handle, never entering a link.
 // Progress returns false to stop the walk.
 bool DeleteTree(const std::string& folder, bool resetAttributes,
                 const std::function<bool()>& progress = {});

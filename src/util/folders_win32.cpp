@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr int64_t DeleteTreePauseMs = 10;
-
 using DiskFreeExFn = BOOL(WINAPI*)(LPCSTR, PULARGE_INTEGER, PULARGE_INTEGER, PULARGE_INTEGER);
 
 bool IsDots(const char* name) {
@@ -40,16 +38,6 @@ bool IsLink(const WIN32_FIND_DATAA& entry) {
   return entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT;
 }
 
-// Listed before anything is removed, so that the walk never races its own deletions.
-std::vector<WIN32_FIND_DATAA> SubFolders(const std::string& folder) {
-  std::vector<WIN32_FIND_DATAA> entries;
-  ForEachEntry(folder, [&](const WIN32_FIND_DATAA& entry) {
-    if (IsFolder(entry)) entries.push_back(entry);
-    return true;
-  });
-  return entries;
-}
-
 DiskFreeExFn DiskFreeEx() {
   static const DiskFreeExFn fn = reinterpret_cast<DiskFreeExFn>(reinterpret_cast<void*>(
       GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetDiskFreeSpaceExA")));
@@ -72,36 +60,6 @@ double FreeBytesOld(const std::string& root) {
 }
 
 std::string DriveRoot(char letter) { return std::string(1, letter) + ":\\"; }
-
-bool DeleteTreeWalk(const std::string& folder, bool resetAttributes,
-                    const std::function<bool()>& progress);
-
-bool DeleteSubFolder(const std::string& path, const WIN32_FIND_DATAA& entry, bool resetAttributes,
-                     const std::function<bool()>& progress) {
-  if (resetAttributes) SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-  if (IsLink(entry)) {
-    RemoveDirectoryA(path.c_str());
-    return true;
-  }
-  return DeleteTreeWalk(path, resetAttributes, progress);
-}
-
-// Returns false when progress asked to stop.
-bool DeleteTreeWalk(const std::string& folder, bool resetAttributes,
-                    const std::function<bool()>& progress) {
-  std::string dir = WithBackslash(folder, true);
-  DeleteFiles(dir + "*", resetAttributes);
-  bool go = true;
-  for (const WIN32_FIND_DATAA& entry : SubFolders(dir)) {
-    WaitYield(0, DeleteTreePauseMs);
-    go = DeleteSubFolder(dir + entry.cFileName, entry, resetAttributes, progress) &&
-         (!progress || progress());
-    if (!go) break;
-  }
-  if (resetAttributes) SetFileAttributesA(folder.c_str(), FILE_ATTRIBUTE_NORMAL);
-  RemoveDirectoryA(WithBackslash(folder, false).c_str());
-  return go;
-}
 
 std::string FindDirWalk(const std::string& folder, const std::string& suffix) {
   std::string dir = WithBackslash(folder, false);
@@ -155,13 +113,6 @@ bool DeleteFiles(const std::string& mask, bool resetAttributes) {
     attempted = true;
   } while (FindNextFileA(find.get(), &found));
   return attempted;
-}
-
-bool DeleteTree(const std::string& folder, bool resetAttributes,
-                const std::function<bool()>& progress) {
-  if (folder.empty() || !DirectoryExists(folder)) return false;
-  DeleteTreeWalk(folder, resetAttributes, progress);
-  return !DirectoryExists(folder);
 }
 
 std::string FindFileInTree(const std::string& folder, const std::string& name) {

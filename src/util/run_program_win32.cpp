@@ -4,7 +4,7 @@
 #include <windows.h>
 
 UniqueHandle RunProgram(const std::string& applicationPath, const std::string& commandLine,
-                        int show) {
+                        int show, const std::string& currentFolder) {
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESHOWWINDOW;
@@ -12,7 +12,7 @@ UniqueHandle RunProgram(const std::string& applicationPath, const std::string& c
   PROCESS_INFORMATION info{};
   std::string line = commandLine;  // CreateProcessA may write into its command line
   if (!CreateProcessA(applicationPath.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                      nullptr, &startup, &info))
+                      currentFolder.empty() ? nullptr : currentFolder.c_str(), &startup, &info))
     return UniqueHandle();
   CloseHandle(info.hThread);
   return UniqueHandle(info.hProcess);

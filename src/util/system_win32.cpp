@@ -54,8 +54,18 @@ std::string SystemDir(bool add) {
   return FolderFrom([](char* b, UINT n) { return GetSystemDirectoryA(b, n); }, add);
 }
 
+// GetTempPath2A, where the system has it, gives SYSTEM a protected folder of its own instead of
+// the Windows temporary folder every user may write; for everyone else it answers as
+// GetTempPathA, which older systems keep using.
 std::string TempDir(bool add) {
-  return FolderFrom([](char* b, UINT n) { return static_cast<UINT>(GetTempPathA(n, b)); }, add);
+  using TempPathFn = DWORD(WINAPI*)(DWORD, LPSTR);
+  static const TempPathFn tempPath2 = reinterpret_cast<TempPathFn>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetTempPath2A")));
+  return FolderFrom(
+      [](char* b, UINT n) {
+        return static_cast<UINT>(tempPath2 ? tempPath2(n, b) : GetTempPathA(n, b));
+      },
+      add);
 }
 
 int ScreenPixelsPerInchY() {

@@ -25,11 +25,11 @@ class TypicalRun(SetupCase):
                 rec = self.engine()
                 folder = self.assert_engine_in_workspace(rec, setup)
                 self.assertRegex(rec.token, r"^_\d+$")
-                self.assertEqual(rec.cmdline, '%s\\fake_engine.exe --exit=%d /TH_ID=%s '
+                self.assertEqual(rec.cmdline, '"%s\\fake_engine.exe" --exit=%d /TH_ID=%s '
                                  '/OriginExe="%s"' % (folder, code, rec.token,
                                                       e2e.wine_path(setup)))
-                self.assertEqual(rec.cwd.rstrip("\\").lower(),
-                                 e2e.wine_path(self.scratch).lower())
+                # The engine runs in the workspace, not wherever the stub was started.
+                self.assertEqual(rec.cwd.rstrip("\\").lower(), folder.lower())
                 self.assertEqual(rec.files, ["fake_engine.exe", "readme.txt"])
                 self.assertTrue(rec.atom_present)
                 self.assertFalse(os.path.exists(self.workspace(setup)))
@@ -42,15 +42,15 @@ class TypicalRun(SetupCase):
         self.assertEqual(result.returncode, 3)
         rec = self.engine()
         folder = self.assert_engine_in_workspace(rec, setup)
-        self.assertEqual(rec.cmdline, '%s\\fake_engine.exe /hide --exit=3 /X /TH_ID=%s '
+        self.assertEqual(rec.cmdline, '"%s\\fake_engine.exe" /hide --exit=3 /X /TH_ID=%s '
                          '/OriginExe="%s"' % (folder, rec.token, e2e.wine_path(setup)))
         robot[1].wait(30)
         self.assertEqual(e2e.read_robot_log(robot[0]).boxes, [])
 
     def test_workspace_with_blanks_still_runs_the_engine_by_its_path(self):
-        # The temporary folder "temp dir" for this run; beside it a decoy "temp.exe" where
+        # The temporary folder "temp & dir" for this run; beside it a decoy "temp.exe" where
         # the system would look first if the engine were started by its command line alone.
-        temp = self.path("temp dir")
+        temp = self.path("temp & dir")
         os.makedirs(temp)
         decoy = e2e.copy_exe("fake_engine", self.scratch, "temp.exe")
         setup = self.build("fake_engine.exe* --exit=5")
@@ -66,7 +66,11 @@ class TypicalRun(SetupCase):
         self.assertEqual(folder.lower(), (e2e.wine_path(temp) + "\\SETUP_%d"
                                           % dos_time_word(setup)).lower())
         self.assertEqual(ntpath.basename(rec.exe), "fake_engine.exe")
-        self.assertTrue(rec.cmdline.startswith(folder + "\\fake_engine.exe --exit=5 /TH_ID="))
+        self.assertTrue(rec.cmdline.startswith('"%s\\fake_engine.exe" --exit=5 /TH_ID=' % folder),
+                        rec.cmdline)
+        # An engine reading its arguments by position finds its own path whole, then its own.
+        self.assertEqual(rec.args[0], "--exit=5")
+        self.assertEqual(rec.cwd.rstrip("\\").lower(), folder.lower())
         self.assertTrue(os.path.exists(decoy))
         self.assertFalse(os.path.exists(os.path.join(temp, "SETUP_%d" % dos_time_word(setup))))
 
@@ -130,7 +134,7 @@ class CdRelaunch(SetupCase):
         self.assertTrue(e2e.wait_for_file(self.record, 60, contains="end=1"))
         rec = self.engine()
         folder = self.assert_engine_in_workspace(rec, setup)
-        self.assertEqual(rec.cmdline, '%s\\fake_engine.exe /lang=x /OriginExe="%s" /TH_ID=%s'
+        self.assertEqual(rec.cmdline, '"%s\\fake_engine.exe" /lang=x /OriginExe="%s" /TH_ID=%s'
                          % (folder, e2e.wine_path(setup), rec.token))
         self.assertNotIn("/SpanCdLvl=", rec.cmdline)
         self.assertNotIn("/SpanDiskFName1=", rec.cmdline)

@@ -31,19 +31,19 @@ struct CommandCase {
 TEST(EngineCommand, CommandLinePieces) {
   const CommandCase cases[] = {
       {"plain start", "Engine.exe*", "",
-       false, R"(C:\Temp\SETUP_1\Engine.exe /TH_ID=_77 /OriginExe="C:\dl dir\setup.exe")"},
+       false, R"("C:\Temp\SETUP_1\Engine.exe" /TH_ID=_77 /OriginExe="C:\dl dir\setup.exe")"},
       {"star arguments after the stub's own tail", "Engine.exe* /X", "/hide",
-       false, R"(C:\Temp\SETUP_1\Engine.exe /hide /X /TH_ID=_77 /OriginExe="C:\dl dir\setup.exe")"},
+       false, R"("C:\Temp\SETUP_1\Engine.exe" /hide /X /TH_ID=_77 /OriginExe="C:\dl dir\setup.exe")"},
       {"CD relaunch keeps its origin and drops the span switches", "Engine.exe*",
        R"(/SpanCdLvl=2 /SpanDiskFName1="D:\set up\setup.exe.001" /OriginExe="D:\set up\setup.exe")",
-       false, R"(C:\Temp\SETUP_1\Engine.exe /OriginExe="D:\set up\setup.exe" /TH_ID=_77)"},
+       false, R"("C:\Temp\SETUP_1\Engine.exe" /OriginExe="D:\set up\setup.exe" /TH_ID=_77)"},
       {"span switches between user switches", "Engine.exe* /X",
        R"(/hide /SpanCdLvl=2 /SpanDiskFName1="D:\a.exe.001" /OriginExe="D:\a.exe")",
-       false, R"(C:\Temp\SETUP_1\Engine.exe /hide /OriginExe="D:\a.exe" /X /TH_ID=_77)"},
+       false, R"("C:\Temp\SETUP_1\Engine.exe" /hide /OriginExe="D:\a.exe" /X /TH_ID=_77)"},
       {"agent update", "Engine.exe*", R"(/OriginalInfoFile="C:\P\app.info")",
-       true, R"(C:\Temp\SETUP_1\Engine.exe /OriginalInfoFile="C:\P\app.info" /TH_ID=_77 /OriginExe="C:\dl dir\setup.exe" /AutoUpdateProg)"},
+       true, R"("C:\Temp\SETUP_1\Engine.exe" /OriginalInfoFile="C:\P\app.info" /TH_ID=_77 /OriginExe="C:\dl dir\setup.exe" /AutoUpdateProg)"},
       {"origin switch matched with its letter case", "Engine.exe*", R"(/originexe="X")",
-       false, R"(C:\Temp\SETUP_1\Engine.exe /originexe="X" /TH_ID=_77 /OriginExe="C:\dl dir\setup.exe")"},
+       false, R"("C:\Temp\SETUP_1\Engine.exe" /originexe="X" /TH_ID=_77 /OriginExe="C:\dl dir\setup.exe")"},
   };
   for (const CommandCase& c : cases) {
     EngineLaunch launch{R"(C:\Temp\SETUP_1)", c.launchEntry, c.tail, "_77",

@@ -13,6 +13,7 @@
 #include "package/package_writer.h"
 #include "stub/update_installer_win32.h"
 #include "stub/workspace_win32.h"
+#include "util/text.h"
 #include "util/files_win32.h"
 #include "util/system_win32.h"
 
@@ -72,7 +73,10 @@ TEST_F(UpdateInstallWin32, EngineThatTakesOverInstallsTheUpdate) {
       << cmdline;
   EXPECT_EQ(Original::VersionOriginal(), 7);
   EXPECT_FALSE(FileExists(agentDir_ + "Update.exe"));
-  EXPECT_FALSE(DirectoryExists(WorkspaceDir()));
+  // The workspace the engine ran in is gone after the update.
+  const std::string workspace = ExtractFileDir(agent_cycle::Unescaped(engine.Value("exe")));
+  EXPECT_NE(workspace, "");
+  EXPECT_FALSE(DirectoryExists(workspace));
 }
 
 }  // namespace

@@ -157,6 +157,9 @@ TEST_F(ExtractTest, WritesFilesAndReportsTheLaunchEntry) {
   EXPECT_EQ(r.LaunchEntry, "Engine.exe* /X");
   EXPECT_EQ(ReadAll(Out("readme.txt")), "hello");
   EXPECT_EQ(ReadAll(Out("Engine.exe")), "engine bytes");
+  EXPECT_TRUE(r.LaunchFileMade);
+  EXPECT_TRUE(IsSameFileAt(Out("Engine.exe"), r.LaunchFile));
+  EXPECT_FALSE(IsSameFileAt(Out("readme.txt"), r.LaunchFile));
   EXPECT_EQ(ReadAll(Out("sub\\data.bin")), std::string("\0\1\2", 3));
   EXPECT_EQ(ranges_, (std::vector<int>{0, 3}));
   EXPECT_EQ(steps_, 3);
@@ -187,16 +190,23 @@ TEST_F(ExtractTest, HeaderBlocksAreCountedOverTheWholeSet) {
   EXPECT_EQ(steps_, 3);  // two files and one further volume
 }
 
-TEST_F(ExtractTest, SameNameChunksAndExistingFilesAreAppended) {
+// Pieces of one file are appended to the file this run created; a file that was there before
+// the run is never written into, so no byte of it survives in what is launched.
+TEST_F(ExtractTest, SameNameChunksAreAppendedAndExistingFilesNeverWritten) {
   ForceDirectories(target_);
-  WriteAll(Out("log.txt"), "old;");
+  WriteAll(Out("Engine.exe"), "planted;");
   Volume v;
   v.chunks = {Compressed(Record("part.bin", 0, "first;")),
-              Stored(Record("log.txt", 0, "new")),
+              Stored(Record("Engine.exe*", 0, "engine")),
               Compressed(Record("PART.bin", 0, "second"))};
-  EXPECT_TRUE(Extract(Put("setup.exe", v)).PackageOk);
+  ExtractResult r = Extract(Put("setup.exe", v));
+  EXPECT_TRUE(r.PackageOk);
   EXPECT_EQ(ReadAll(Out("part.bin")), "first;second");
-  EXPECT_EQ(ReadAll(Out("log.txt")), "old;new");
+  EXPECT_EQ(ReadAll(Out("Engine.exe")), "planted;");
+  EXPECT_EQ(r.LaunchEntry, "Engine.exe*");
+  EXPECT_FALSE(r.LaunchFileMade);  // so it is never started
+  ASSERT_EQ(errors_.size(), 1u);
+  EXPECT_EQ(errors_[0].rfind(Out("Engine.exe") + "<P><P>Unable to save Extracted File!", 0), 0u);
   EXPECT_EQ(steps_, 1);  // only part.bin was new
 }
 

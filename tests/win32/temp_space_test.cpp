@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <string>
 
 #include "../unit/package_fixture.h"
+#include "shared_folder.h"
 #include "package/package_reader.h"
 #include "util/files_win32.h"
+#include "util/safe_folder_win32.h"
 #include "util/system_win32.h"
 
 namespace {
@@ -92,6 +95,40 @@ TEST(TempSpace, NoAlternativeWhenTheTempDriveIsTheRoomiest) {
   EXPECT_EQ(AlternativeWorkspaceDir(), "");
   RemoveAlternativeWorkspace();  // nothing to remove, nothing happens
   EXPECT_EQ(DirectoryExists("C:\\TEMP"), hadTemp);  // the probe folder is gone again
+}
+
+// With the temporary folder on Z: (not one of C, D and E), C is the roomiest drive. Its TEMP
+// folder is used only while nobody else may change it; otherwise the drive is skipped as one
+// without room. The alternative workspace itself is owner-only, held, and removed again.
+TEST(TempSpace, TheAlternativeWorkspaceOnlyInASafePlace) {
+  if (DirectoryExists("C:\\TEMP")) GTEST_SKIP() << "C:\\TEMP is there already";
+  const std::string temp = "Z:\\tmp\\ox_alt_temp_" + std::to_string(GetCurrentProcessId());
+  ASSERT_TRUE(ForceDirectories(temp));
+  char oldTmp[MAX_PATH] = {}, oldTemp[MAX_PATH] = {};
+  GetEnvironmentVariableA("TMP", oldTmp, MAX_PATH);
+  GetEnvironmentVariableA("TEMP", oldTemp, MAX_PATH);
+  SetEnvironmentVariableA("TMP", temp.c_str());
+  SetEnvironmentVariableA("TEMP", temp.c_str());
+  ASSERT_EQ(toupper(TempDir(true)[0]), 'Z');
+
+  ASSERT_TRUE(CreateDirectoryA("C:\\TEMP", nullptr));
+  ASSERT_TRUE(shared_folder::OpenToEveryone("C:\\TEMP"));
+  EXPECT_FALSE(FindAlternativeTempDrive());
+  EXPECT_TRUE(RemoveTree("C:\\TEMP", true));  // empty: no probe folder was made in it
+
+  EXPECT_TRUE(FindAlternativeTempDrive());
+  const std::string alternative = AlternativeWorkspaceDir();
+  EXPECT_EQ(alternative.rfind("C:\\TEMP_", 0), 0u) << alternative;
+  EXPECT_TRUE(IsOwnAlternativeWorkspace(alternative));
+  EXPECT_TRUE(DirectoryExists(alternative));
+  EXPECT_FALSE(DirectoryExists("C:\\TEMP"));  // the probe folder is gone again
+  RemoveAlternativeWorkspace();
+  EXPECT_FALSE(DirectoryExists(alternative));
+  EXPECT_FALSE(IsOwnAlternativeWorkspace(alternative));
+
+  SetEnvironmentVariableA("TMP", oldTmp[0] ? oldTmp : nullptr);
+  SetEnvironmentVariableA("TEMP", oldTemp[0] ? oldTemp : nullptr);
+  RemoveTree(temp, true);
 }
 
 }  // namespace

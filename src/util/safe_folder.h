@@ -1,0 +1,56 @@
+#pragma once
+// Folders and files in places another user may write (the temporary folder, a drive root, the
+// agent's folder): the decisions, apart from the system calls that gather their facts
+// (util/safe_folder_win32.h). Every such folder is made new for this run; a name somebody else
+// may have prepared is never cleared and reused unless it is provably our own.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+// What creating one folder in one step gave.
+enum class FolderCreation { Created, Exists, Failed };
+
+// Creates the first name from nextName that does not exist yet and returns it. A name that
+// exists already may have been prepared by another user of the drive, so it is never cleared
+// or reused: another name is drawn. Empty when a creation fails for another reason or after
+// maxNames names.
+std::string CreateFreshFolder(const std::function<std::string()>& nextName,
+                              const std::function<FolderCreation(const std::string&)>& create,
+                              int maxNames = 50);
+
+// Takes the wanted name when it can be created new, or when what stands there is our own and
+// reclaim(name) removes it completely (it is then created again). Otherwise the first fresh name
+// from nextFresh that can be created (CreateFreshFolder). Empty when none can be.
+std::string ClaimFolder(const std::string& wanted,
+                        const std::function<FolderCreation(const std::string&)>& create,
+                        const std::function<bool(const std::string&)>& reclaim,
+                        const std::function<std::string()>& nextFresh, int maxNames = 50);
+
+// A name nobody can work out in advance: base, "_" and the random word as eight hex digits.
+std::string FreshFolderName(const std::string& base, uint32_t random);
+
+// Access rights that let a holder change what a folder holds, rename or remove it, or change
+// who may: adding files or folders, deleting children or itself, rewriting its access list or
+// owner, and the generic write and all rights that imply them.
+constexpr uint32_t FolderChangeRights = 0x00000002u | 0x00000004u | 0x00000040u | 0x00010000u |
+                                        0x00040000u | 0x00080000u | 0x10000000u | 0x40000000u;
+
+// One entry of a folder's access list, reduced to what decides who may change the folder.
+struct AccessEntryFacts {
+  bool Allows = false;       // an allowing entry (denying ones grant nothing)
+  bool InheritOnly = false;  // applies to what is created inside, not to the folder itself
+  uint32_t Mask = 0;
+  bool Trusted = false;      // this user, SYSTEM or the Administrators
+};
+
+struct FolderFacts {
+  bool IsLink = false;        // a junction or symbolic link: it leads somewhere else
+  bool OwnerTrusted = false;  // owned by this user, SYSTEM or the Administrators
+  bool HasAccessList = false; // false: no list at all, which grants everyone everything
+  std::vector<AccessEntryFacts> Entries;
+};
+
+// True when a folder may hold our folders: not a link, owned by a trusted party, and nobody
+// else may add to it, rename or remove it, or change its rights.
+bool IsSafeParent(const FolderFacts& facts);
