@@ -27,10 +27,10 @@ add_library(ondrix_win32 STATIC ${ONDRIX_WIN32_SOURCES} ${ONDRIX_CORE_SOURCES}
 target_link_libraries(ondrix_win32 PUBLIC ondrix_core
   comctl32 gdi32 user32 kernel32 advapi32 shell32 version)
 
-# The stub has one thread: a function's static needs no lock around its first use.
-# The objects carry their optimisation-ready form beside their machine code ("fat"): the stub is
-# optimised whole at its link, while the tests and support programs link the machine code as
-# before, at no extra link time.
+# Beyond the lean flags: no unwind tables (nothing unwinds); no lock around a function's static
+# on its first use (the stub has one thread); and the objects carry their optimisation-ready form
+# beside their machine code ("fat"), so that the stub is optimised whole at its link while the
+# tests and support programs link the machine code as before, at no extra link time.
 set(ONDRIX_STUB_CXX_FLAGS ${ONDRIX_LEAN_CXX_FLAGS}
     -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-threadsafe-statics
     -flto -ffat-lto-objects)
