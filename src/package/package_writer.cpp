@@ -149,7 +149,8 @@ EZLibError EncodeChunk(const std::string& record, int level, bool rawStore, std:
   return {};
 }
 
-// Compression failures (zlib out of memory) come back as text: a worker thread must not throw.
+// zlib's failures come back as text. (In the builder a failed allocation still throws, through
+// this code, to the pipeline that runs it on worker threads and reports it.)
 PreparedChunk PrepareChunk(const std::string& name, uint32_t dosDateTime,
                            std::string_view content, int level, bool rawStore) {
   PreparedChunk prepared;
