@@ -25,7 +25,7 @@ list(FILTER ONDRIX_WIN32_SOURCES EXCLUDE REGEX "/src/stub/(main|runtime)_win32\\
 add_library(ondrix_win32 STATIC ${ONDRIX_WIN32_SOURCES} ${ONDRIX_CORE_SOURCES}
                                 ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
 target_link_libraries(ondrix_win32 PUBLIC ondrix_core
-  comctl32 gdi32 user32 kernel32 advapi32 shell32 version)
+  gdi32 user32 kernel32 advapi32 shell32)
 
 # Beyond the lean flags: no unwind tables (nothing unwinds); no lock around a function's static
 # on its first use (the stub has one thread); and the objects carry their optimisation-ready form
@@ -62,6 +62,11 @@ target_link_options(stub PRIVATE ${ONDRIX_STATIC_LINK} -Wl,--gc-sections -s)
 
 # Test support programs: one executable per tests/support/*_win32.cpp.
 file(GLOB ONDRIX_SUPPORT_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/support/*_win32.cpp)
+list(FILTER ONDRIX_SUPPORT_SOURCES EXCLUDE REGEX "_dll_win32\\.cpp$")
+# A library that records its own loading, planted beside a setup under a system library's name.
+add_library(planted_dll SHARED ${PROJECT_SOURCE_DIR}/tests/support/planted_dll_win32.cpp)
+set_target_properties(planted_dll PROPERTIES PREFIX "")
+target_link_options(planted_dll PRIVATE ${ONDRIX_STATIC_LINK} -Wl,--kill-at)
 foreach(src ${ONDRIX_SUPPORT_SOURCES})
   get_filename_component(name ${src} NAME_WE)
   string(REGEX REPLACE "_win32$" "" name ${name})
@@ -87,7 +92,9 @@ endforeach()
 file(GLOB ONDRIX_WIN32_TESTS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/win32/*.cpp)
 if(ONDRIX_WIN32_TESTS)
   add_executable(ondrix_win32_tests ${ONDRIX_WIN32_TESTS})
-  target_link_libraries(ondrix_win32_tests PRIVATE ondrix_win32 ondrix_pack_lib gtest gtest_main)
+  # The tests register the progress bar themselves; the stub binds it at run time.
+  target_link_libraries(ondrix_win32_tests PRIVATE ondrix_win32 ondrix_pack_lib gtest gtest_main
+                        comctl32)
   target_link_options(ondrix_win32_tests PRIVATE ${ONDRIX_STATIC_LINK} ${ONDRIX_MACHINE_CODE_LINK})
   add_test(NAME win32_tests COMMAND ondrix_win32_tests)
   set_tests_properties(win32_tests PROPERTIES TIMEOUT 600)

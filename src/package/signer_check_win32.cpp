@@ -86,24 +86,6 @@ LONG VerifyDigest(const std::string& file, HANDLE lock) {
 // Built with the text helpers rather than printf, which the stub does not link.
 std::string CodeText(LONG code) { return "Code 0x" + UpperCase(HexText(static_cast<DWORD>(code), 8)); }
 
-// Digest good is required; a chain that ends at a root this system does not trust is not, since
-// the signer's key is compared with our own below.
-TSignerVerdict DigestVerdict(LONG trust) {
-  switch (static_cast<DWORD>(trust)) {
-    case 0:
-    case DWORD(CERT_E_UNTRUSTEDROOT):
-    case DWORD(CERT_E_CHAINING):
-      return TSignerVerdict::Accepted;
-    case DWORD(TRUST_E_NOSIGNATURE):
-    case DWORD(TRUST_E_SUBJECT_FORM_UNKNOWN):
-      return TSignerVerdict::Unsigned;
-    case DWORD(TRUST_E_BAD_DIGEST):
-      return TSignerVerdict::Changed;
-    default:
-      return TSignerVerdict::Uncheckable;
-  }
-}
-
 bool Refuse(TSignerVerdict verdict, const std::string& expected, const std::string& actual,
             const std::string& detail, UniqueFileHandle& lock, std::string& error) {
   lock.reset();
@@ -123,7 +105,12 @@ bool CheckSetupSigner(const std::string& ownFile, const std::string& file, Uniqu
                       std::string& error) {
   error.clear();
   lock = LockForReading(file);
-  if (!HasCertificateTable(ReadFilePart(ownFile, PeHeaderBytes, false, 0))) {
+  // A program cannot be empty: no bytes means its file could not be read (another process may
+  // hold it without sharing). Taking that for "unsigned" would accept anything, so it refuses.
+  const std::string ownHead = ReadFilePart(ownFile, PeHeaderBytes, false, 0);
+  if (ownHead.empty())
+    return Refuse(TSignerVerdict::OwnUnreadable, "", "", LastErrorText(), lock, error);
+  if (!HasCertificateTable(ownHead)) {
     ConsoleLine("CheckSetupSigner() - This program is unsigned: " + file + " is not checked");
     return true;
   }
@@ -132,7 +119,7 @@ bool CheckSetupSigner(const std::string& ownFile, const std::string& file, Uniqu
   const std::string expected = NameOf(own.get());
   if (!lock) return Refuse(TSignerVerdict::Uncheckable, expected, "", LastErrorText(), lock, error);
   const LONG trust = VerifyDigest(file, lock.get());
-  const TSignerVerdict verdict = DigestVerdict(trust);
+  const TSignerVerdict verdict = TrustCodeVerdict(static_cast<uint32_t>(trust));
   if (verdict != TSignerVerdict::Accepted)
     return Refuse(verdict, expected, "",
                   verdict == TSignerVerdict::Uncheckable ? CodeText(trust) : "", lock, error);

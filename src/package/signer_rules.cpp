@@ -2,9 +2,33 @@
 
 namespace {
 
+// The trust codes named here (winerror.h).
+constexpr uint32_t TrustOk = 0;
+constexpr uint32_t CertUntrustedRoot = 0x800B0109;    // CERT_E_UNTRUSTEDROOT
+constexpr uint32_t CertChaining = 0x800B010A;         // CERT_E_CHAINING
+constexpr uint32_t TrustNoSignature = 0x800B0100;     // TRUST_E_NOSIGNATURE
+constexpr uint32_t TrustSubjectUnknown = 0x800B0003;  // TRUST_E_SUBJECT_FORM_UNKNOWN
+constexpr uint32_t TrustBadDigest = 0x80096010;       // TRUST_E_BAD_DIGEST
+
 std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
 
 }  // namespace
+
+TSignerVerdict TrustCodeVerdict(uint32_t code) {
+  switch (code) {
+    case TrustOk:
+    case CertUntrustedRoot:
+    case CertChaining:
+      return TSignerVerdict::Accepted;
+    case TrustNoSignature:
+    case TrustSubjectUnknown:
+      return TSignerVerdict::Unsigned;
+    case TrustBadDigest:
+      return TSignerVerdict::Changed;
+    default:
+      return TSignerVerdict::Uncheckable;
+  }
+}
 
 std::string SignerRefusalText(TSignerVerdict verdict, const std::string& expected,
                               const std::string& actual, const std::string& detail) {

@@ -6,10 +6,13 @@
 #include <string>
 
 #include "stub/delete_script.h"
-#include "util/start_hidden_win32.h"
 #include "util/debug_log_win32.h"
 #include "util/files_win32.h"
+#include "util/safe_folder.h"
+#include "util/safe_folder_win32.h"
+#include "util/start_hidden_win32.h"
 #include "util/system_win32.h"
+#include "util/unique_any_win32.h"
 
 namespace {
 
@@ -19,27 +22,75 @@ std::string ShortPath(const std::string& path) {
   return n > 0 && n < MAX_PATH ? std::string(buffer, n) : path;
 }
 
+// The text in the OEM code page, which the command interpreter reads its scripts in; false when
+// a character has no exact OEM form (no look-alike is taken: it would name another file).
+bool ToOem(const std::string& ansi, std::string& oem) {
+  oem.clear();
+  if (ansi.empty()) return true;
+  int count = MultiByteToWideChar(CP_ACP, 0, ansi.data(), int(ansi.size()), nullptr, 0);
+  if (count <= 0) return false;
+  std::wstring wide(size_t(count), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, ansi.data(), int(ansi.size()), wide.data(), count);
+  BOOL lossy = FALSE;
+  int size = WideCharToMultiByte(CP_OEMCP, WC_NO_BEST_FIT_CHARS, wide.data(), count, nullptr, 0,
+                                 nullptr, &lossy);
+  if (size <= 0 || lossy) return false;
+  oem.assign(size_t(size), '\0');
+  WideCharToMultiByte(CP_OEMCP, WC_NO_BEST_FIT_CHARS, wide.data(), count, oem.data(), size,
+                      nullptr, &lossy);
+  return !lossy;
+}
+
+// A path as the script must spell it: in OEM, or, where it has a character OEM lacks, by its
+// short name, which holds none where the volume keeps short names.
+std::string ScriptPath(const std::string& path, bool shortNames) {
+  std::string oem;
+  if (!shortNames && ToOem(path, oem)) return oem;
+  if (ToOem(ShortPath(path), oem)) return oem;
+  ConsolePidLine(" DeleteMySelf: no OEM form of " + path);
+  return oem;
+}
+
+// The script's own folder, made new with an owner-only access list under a name nobody can
+// prepare, so that nobody else can change the script the interpreter re-reads while it runs.
+std::string MakeScriptFolder() {
+  const std::string base = DeleteScriptFolderBase(TempDir(true), GetCurrentProcessId());
+  return CreateFreshFolder([&] { return FreshFolderName(base, RandomWord()); },
+                           CreateOwnerOnlyFolder);
+}
+
+bool WriteAll(HANDLE file, const std::string& text) {
+  DWORD written = 0;
+  return WriteFile(file, text.data(), DWORD(text.size()), &written, nullptr) &&
+         written == text.size();
+}
+
 }  // namespace
 
 void DeleteMySelf(bool removeFolder, bool shortNames) {
-  std::string batch = DeleteScriptName(TempDir(true), GetCurrentProcessId());
-  std::string exe = ExeFile();
-  std::string folder = ExeDir(false);
-  std::string quote = "\"";
+  const std::string exe = ExeFile();
   ConsoleLine("[ExeName]  [" + exe + "]");
-  if (shortNames) {
-    // The batch file must exist for its short name to be known.
-    WriteFileData(batch, "ABC\r\n", 0, false);
-    batch = ShortPath(batch);
-    exe = ShortPath(exe);
-    folder = ShortPath(folder);
-    DeleteFileA(batch.c_str());
-    quote.clear();
-  }
-  SetCurrentDirectoryA(TempDir(false).c_str());
-  if (!WriteFileData(batch, DeleteScript(exe, folder, batch, removeFolder, quote), 0, false))
+  const std::string scriptFolder = MakeScriptFolder();
+  if (scriptFolder.empty()) {
+    ConsolePidLine(" DeleteMySelf: no folder for the script (" + LastErrorText() + ")");
     return;
-  // The command interpreter runs the script, named with its full path so that no program
-  // beside the running file can stand in for it.
-  StartHidden("\"" + SystemDir(true) + "cmd.exe\" /c \"" + batch + "\"");
+  }
+  const std::string script = scriptFolder + "\\" + DeleteScriptFileName;
+  const std::string systemDir = SystemDir(true);
+  // Created new before its short name is asked for: only an existing file has one.
+  UniqueFileHandle file = CreateNewFile(script, GENERIC_WRITE, FILE_SHARE_READ);
+  bool ok = bool(file);
+  if (ok) {
+    TDeleteScriptPaths paths{ScriptPath(exe, shortNames), ScriptPath(ExeDir(false), shortNames),
+                             ScriptPath(script, shortNames), ScriptPath(scriptFolder, shortNames),
+                             ScriptPath(SystemDir(false), shortNames) + "\\"};
+    ok = WriteAll(file.get(), DeleteScript(paths, removeFolder, shortNames ? "" : "\""));
+    file.reset();
+  }
+  // The interpreter starts in the system folder, so that nothing it looks for by name is found
+  // in a folder somebody else may write.
+  if (!ok || !StartHidden(DeleteScriptCommand(systemDir, script), SystemDir(false))) {
+    ConsolePidLine(" DeleteMySelf: cannot start " + script + " (" + LastErrorText() + ")");
+    RemoveTree(scriptFolder, true);
+  }
 }

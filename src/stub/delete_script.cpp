@@ -12,25 +12,29 @@ std::string BatchPath(const std::string& quote, const std::string& path) {
 
 }  // namespace
 
-std::string DeleteScriptName(const std::string& tempDir, uint32_t processId) {
-  return tempDir + "_DEL_ME_" + IntToStr(processId) + ".BAT";
+std::string DeleteScriptFolderBase(const std::string& tempDir, uint32_t processId) {
+  return tempDir + "_DEL_ME_" + IntToStr(processId);
 }
 
-std::string DeleteScript(const std::string& exePath, const std::string& folder,
-                         const std::string& batchFile, bool removeFolder,
+std::string DeleteScript(const TDeleteScriptPaths& paths, bool removeFolder,
                          const std::string& quote, int attempts) {
   const std::string eol = "\r\n";
-  const std::string exe = BatchPath(quote, exePath);
+  const std::string exe = BatchPath(quote, paths.Exe);
   std::string script = "SET ONDRIX_TRIES=1" + eol;
   script += "GOTO START" + eol;
   script += ":PAUSE" + eol;
   script += "SET /A ONDRIX_TRIES+=1" + eol;
-  script += "ping -n 2 127.0.0.1 >NUL" + eol;
+  script += BatchPath(quote, paths.SystemDir + "ping.exe") + " -n 2 127.0.0.1 >NUL" + eol;
   script += ":START" + eol;
   script += "DEL " + exe + eol;
   script += "IF exist " + exe + " IF %ONDRIX_TRIES% LSS " + IntToStr(attempts) + " GOTO PAUSE" +
             eol;
-  if (removeFolder) script += "RD " + BatchPath(quote, folder) + eol;
-  script += "DEL " + BatchPath(quote, batchFile) + eol;
+  if (removeFolder) script += "RD " + BatchPath(quote, paths.Folder) + eol;
+  script += "DEL " + BatchPath(quote, paths.Script) + " & RD " +
+            BatchPath(quote, paths.ScriptFolder) + eol;
   return script;
+}
+
+std::string DeleteScriptCommand(const std::string& systemDir, const std::string& script) {
+  return "\"" + systemDir + "cmd.exe\" /d /v:off /s /c \"\"" + script + "\"\"";
 }

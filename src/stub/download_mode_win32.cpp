@@ -2,6 +2,7 @@
 
 #include "inet/http_client_win32.h"
 #include "inet/prog_bar_win32.h"
+#include "package/handle_source_win32.h"
 #include "package/package_reader.h"
 #include "package/signer_check_win32.h"
 #include "stub/agent_copy.h"
@@ -18,6 +19,8 @@
 #include "util/file_name_rule.h"
 #include "util/files_win32.h"
 #include "util/pump_win32.h"
+#include "util/safe_folder.h"
+#include "util/safe_folder_win32.h"
 #include "util/system_win32.h"
 #include "util/text.h"
 #include "util/unique_any_win32.h"
@@ -31,8 +34,10 @@ constexpr uint64_t AgentCopyLimit = uint64_t(64) << 20;
 struct DownloadRun {
   std::string error;        // empty: all is well; "!": the user declined, nothing is shown
   std::string setupFile;    // the file that is unpacked
-  bool downloaded = false;  // this run created setupFile and deletes it
   bool cancelled = false;   // the user ended the run: declined, or closed the window
+  // The download's own folder: made new and owner-only, like the workspace, and held for the
+  // run, so that nobody else can plant a partial file in it, swap the file or follow a link.
+  HeldFolder folder;
 };
 
 std::string Text(const std::string& key) { return PackageText(ProgramPackage(), key); }
@@ -48,6 +53,20 @@ bool CopyLastWriteTime(const std::string& from, const std::string& to) {
   UniqueFileHandle target(CreateFileA(to.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   return target && SetFileTime(target.get(), nullptr, nullptr, &written);
+}
+
+// Whether path names the running file itself, whatever name leads there: a web stub is often
+// named like its setup file and started from the folder the setup file would lie in, and taking
+// itself for that file would launch its own empty package.
+bool IsRunningFile(const std::string& path) {
+  const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  UniqueFileHandle self(CreateFileA(ExeFile().c_str(), FILE_READ_ATTRIBUTES, share, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  UniqueFileHandle other(CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES, share, nullptr,
+                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  FileIdentity selfId, otherId;
+  return self && other && IdentityOf(self.get(), selfId) && IdentityOf(other.get(), otherId) &&
+         selfId == otherId;
 }
 
 bool AskToDownload() {
@@ -66,19 +85,23 @@ std::string ConnectionError() {
 }
 
 void Download(HWND progressWindow, const std::string& url, DownloadRun& run) {
-  bool existed = FileExists(run.setupFile);
   std::string data;
   ConsoleLine("DownloadAndLaunch() - Download " + url);
   HTTP_DownloadFile_Incremental(progressWindow, url, run.setupFile, data,
                                 &SharedProgBar(StubProgressCallback), run.error);
   ConsoleLine("DownloadAndLaunch() - Download End");
-  // A close that arrives after the last read still leaves the complete file behind; it was
-  // made by this run all the same and must not stay in the temporary folder.
-  run.downloaded = run.error.empty() || (!existed && FileExists(run.setupFile));
   run.cancelled = DownloadAborted();
 }
 
-// Asks, checks the connection and downloads url into the temporary folder.
+// A fresh folder of this run under the temporary folder; any name that exists is passed over.
+bool MakeDownloadFolder(HeldFolder& folder) {
+  const std::string base = TempDir(true) + "DOWNLOAD";
+  return !CreateFreshFolder([&] { return FreshFolderName(base, RandomWord()); },
+                            [&](const std::string& path) { return folder.Create(path); })
+              .empty();
+}
+
+// Asks, checks the connection and downloads url into a folder of this run's own.
 void FetchSetupFile(HWND window, const std::string& url, const std::string& fileName,
                     DownloadRun& run) {
   const TGFileInfo& package = ProgramPackage();
@@ -95,7 +118,10 @@ void FetchSetupFile(HWND window, const std::string& url, const std::string& file
     run.cancelled = false;
   }
   SetDownloadAborted(false);
-  run.setupFile = TempDir(true) + fileName;
+  if (run.error.empty() && !MakeDownloadFolder(run.folder))
+    run.error = "Unable to make a folder for the download in " + TempDir(false) + " (" +
+                LastErrorText() + ")";
+  run.setupFile = run.folder.Path() + "\\" + fileName;
   if (run.error.empty()) Download(hidden ? nullptr : window, url, run);
   // The pauses let a person see where the bar ended and then see it reset; with nothing on
   // screen they would only delay the setup.
@@ -105,11 +131,20 @@ void FetchSetupFile(HWND window, const std::string& url, const std::string& file
 }
 
 // The setup file must carry this stub's download token; an HTML page in its place is named as
-// such.
-void CheckPairing(const std::string& url, DownloadRun& run) {
-  TGFileInfo setup(run.setupFile);
+// such. The token is read through lock, which keeps the file from being written, renamed or
+// deleted from before the comparison until the engine has ended: what was compared is what runs.
+void CheckPairing(const std::string& url, HANDLE lock, DownloadRun& run) {
+  HandleSource source(lock);
+  TGFileInfo setup(source);
   if (setup.DownloadToken(true) != ProgramPackage().DownloadToken(true))
     run.error = ExplainDownloadError(run.setupFile, "", url, "Bad Secret Token!", false);
+}
+
+UniqueFileHandle LockSetupFile(const std::string& path, std::string& error) {
+  UniqueFileHandle lock(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!lock) error = "Unable to open file: " + path + " (" + LastErrorText() + ")";
+  return lock;
 }
 
 void ObtainAndLaunch(HWND window, const std::string& workspace, const std::string& location,
@@ -118,13 +153,18 @@ void ObtainAndLaunch(HWND window, const std::string& workspace, const std::strin
   run.setupFile = WithBackslash(location, true) + fileName;
   bool hidden = RunsHidden();
   if (!FileExists(run.setupFile)) FetchSetupFile(window, url, fileName, run);
-  if (run.error.empty()) CheckPairing(url, run);
-  // Held from the signer check until the engine has ended, so the file cannot be swapped.
-  UniqueFileHandle lock;
-  if (run.error.empty()) CheckSetupSigner(run.setupFile, lock, run.error);
+  UniqueFileHandle pairingLock;
+  if (run.error.empty()) pairingLock = LockSetupFile(run.setupFile, run.error);
+  if (run.error.empty()) CheckPairing(url, pairingLock.get(), run);
+  UniqueFileHandle signerLock;
+  if (run.error.empty()) CheckSetupSigner(run.setupFile, signerLock, run.error);
   if (run.error.empty()) ExtractAndLaunch(workspace, run.setupFile, "", CommandTail(), !hidden);
-  lock.reset();
-  if (run.downloaded) DeleteFileA(run.setupFile.c_str());
+  signerLock.reset();
+  pairingLock.reset();
+  // The download's folder goes with everything in it, a partial file included.
+  const std::string folder = run.folder.Path();
+  if (run.folder.IsHeld() && !run.folder.Remove(true))
+    ConsolePidLine(" DownloadAndLaunch: cannot remove " + folder);
 }
 
 // A run that ends with an error starts no engine; the exit code says why, as the setup flow's
@@ -178,7 +218,9 @@ void RunDownloadMode(HWND window) {
   std::string agentName = package.AgentFileName();
   if (package.CreateAgent() && !agentName.empty()) WriteAgentCopy(workspace, agentName);
   std::string fileName = package.DownloadFileName();
-  if (!package.DownloadOnly() && IsSafeFileName(fileName) && FileExists(ExeDir(true) + fileName))
+  const std::string beside = ExeDir(true) + fileName;
+  if (!package.DownloadOnly() && IsSafeFileName(fileName) && FileExists(beside) &&
+      !IsRunningFile(beside))
     location = ExeDir(false);
   DownloadAndLaunchWith(window, workspace, location, fileName);
 }

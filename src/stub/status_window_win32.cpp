@@ -165,6 +165,16 @@ void TStatusWindow::OnLocalMsg(WPARAM wParam, LPARAM lParam) {
   HostNotify(51, WmAgentMsg);
 }
 
+// The common controls library is no KnownDLL, so it is not imported by name (the loader would
+// take one from the setup file's folder); the system folder's copy registers the progress bar.
+void InitProgressBars() {
+  using InitFn = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
+  static const auto init =
+      LibraryProc<InitFn>(LoadSystemLibrary("comctl32.dll"), "InitCommonControlsEx");
+  INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_PROGRESS_CLASS};
+  if (init) init(&controls);
+}
+
 }  // namespace
 
 HWND CreateMainWindow(const std::string& title, int charset) {
@@ -183,7 +193,7 @@ void RunStatusLoop() {
 void StatusWinMain() {
   int64_t sleep = SwitchInt("/SleepX=", -1);
   if (sleep >= 0) SetAgentTimerCount(SleepTimerCount(sleep));
-  InitCommonControls();
+  InitProgressBars();
   const TGFileInfo& package = ProgramPackage();
   HWND wnd = CreateMainWindow(package.LangString("s0", "Ondrix Installation Suite"),
                                 package.Charset());

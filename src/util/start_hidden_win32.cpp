@@ -5,7 +5,7 @@
 
 #include "util/unique_any_win32.h"
 
-bool StartHidden(const std::string& commandLine) {
+bool StartHidden(const std::string& commandLine, const std::string& folder) {
   std::vector<char> line(commandLine.begin(), commandLine.end());
   line.push_back('\0');
   STARTUPINFOA startup{};
@@ -13,7 +13,8 @@ bool StartHidden(const std::string& commandLine) {
   startup.dwFlags = STARTF_USESHOWWINDOW;
   startup.wShowWindow = SW_HIDE;
   PROCESS_INFORMATION info{};
-  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                      folder.empty() ? nullptr : folder.c_str(),
                       &startup, &info))
     return false;
   UniqueHandle process(info.hProcess);

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
 
-// Starts a command line as a new process with its window hidden; true when it started.
-bool StartHidden(const std::string& commandLine);
+// Starts a command line as a new process with its window hidden, in folder when one is given
+// (otherwise in this process's current folder); true when it started.
+bool StartHidden(const std::string& commandLine, const std::string& folder = "");

@@ -32,3 +32,9 @@ std::string LastErrorText();
 POINT CenterInWorkArea(int width, int height);
 // Loads a system library from the system folder only, never by bare name.
 HMODULE LoadSystemLibrary(const char* name);
+// An entry point of a loaded library as a typed function pointer; null when either is missing.
+template <typename Fn>
+Fn LibraryProc(HMODULE module, const char* name) {
+  return module ? reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name)))
+                : nullptr;
+}

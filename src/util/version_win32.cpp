@@ -13,20 +13,40 @@ namespace {
 
 using Block = std::vector<char>;
 
+// The version library is no KnownDLL: imported by name, the loader would take a "version.dll"
+// from the setup file's folder before any code of ours runs. It is bound here, from the system
+// folder, on first use.
+HMODULE VersionLibrary() {
+  static HMODULE module = LoadSystemLibrary("version.dll");
+  return module;
+}
+
+using InfoSizeFn = DWORD(WINAPI*)(LPCSTR, LPDWORD);
+using InfoFn = BOOL(WINAPI*)(LPCSTR, DWORD, DWORD, LPVOID);
+using QueryValueFn = BOOL(WINAPI*)(LPCVOID, LPCSTR, LPVOID*, PUINT);
+
+bool QueryVersionValue(const Block& block, const char* path, void** data, UINT* size) {
+  static const auto fn = LibraryProc<QueryValueFn>(VersionLibrary(), "VerQueryValueA");
+  return fn && !block.empty() && fn(block.data(), path, data, size);
+}
+
 // The whole version resource of a file, empty when it has none.
 Block VersionBlock(const std::string& file) {
+  static const auto sizeOf = LibraryProc<InfoSizeFn>(VersionLibrary(), "GetFileVersionInfoSizeA");
+  static const auto read = LibraryProc<InfoFn>(VersionLibrary(), "GetFileVersionInfoA");
+  if (!sizeOf || !read) return {};
   DWORD ignored = 0;
-  DWORD size = GetFileVersionInfoSizeA(file.c_str(), &ignored);
+  DWORD size = sizeOf(file.c_str(), &ignored);
   if (size == 0) return {};
   Block block(size);
-  if (!GetFileVersionInfoA(file.c_str(), 0, size, block.data())) return {};
+  if (!read(file.c_str(), 0, size, block.data())) return {};
   return block;
 }
 
 const VS_FIXEDFILEINFO* FixedInfo(Block& block) {
   void* data = nullptr;
   UINT size = 0;
-  if (block.empty() || !VerQueryValueA(block.data(), "\\", &data, &size) ||
+  if (!QueryVersionValue(block, "\\", &data, &size) ||
       size < sizeof(VS_FIXEDFILEINFO)) {
     return nullptr;
   }
@@ -37,7 +57,7 @@ const VS_FIXEDFILEINFO* FixedInfo(Block& block) {
 std::string StringValue(Block& block, const char* name) {
   void* data = nullptr;
   UINT size = 0;
-  if (block.empty() || !VerQueryValueA(block.data(), "\\VarFileInfo\\Translation", &data, &size) ||
+  if (!QueryVersionValue(block, "\\VarFileInfo\\Translation", &data, &size) ||
       size < 2 * sizeof(WORD)) {
     return "";
   }
@@ -46,7 +66,7 @@ std::string StringValue(Block& block, const char* name) {
   memcpy(&codePage, static_cast<char*>(data) + sizeof(WORD), sizeof codePage);
   const std::string query = "\\StringFileInfo\\" + HexText(language, 4) + HexText(codePage, 4) +
                             "\\" + name;
-  if (!VerQueryValueA(block.data(), query.c_str(), &data, &size) || size == 0) return "";
+  if (!QueryVersionValue(block, query.c_str(), &data, &size) || size == 0) return "";
   const char* text = static_cast<const char*>(data);
   return std::string(text, strnlen(text, size));
 }

@@ -52,8 +52,8 @@ class DownloadModeTest(e2e.E2ETestCase):
     def served_setup(self, engine_args, **kw):
         return self.setup_file(os.path.join(self.server.root, "setup.exe"), engine_args, **kw)
 
-    def download_stub(self, *options, location=None):
-        stub = os.path.join(self.stub_dir, "web.exe")
+    def download_stub(self, *options, location=None, name="web.exe"):
+        stub = os.path.join(self.stub_dir, name)
         e2e.run_pack(["build", "--stub", e2e.win32_exe("stub"), "-o", stub, "--identity", "WEB-1",
                       "--download-url", location or self.server.location()] + list(options))
         os.utime(stub, (STUB_TIME, STUB_TIME))
@@ -112,6 +112,29 @@ class DownloadModeTest(e2e.E2ETestCase):
         with open(os.path.join(self.stub_dir, "setup.exe"), "rb") as f:
             self.assertEqual(f.read(), beside)
 
+    def test_download_touches_nothing_planted_in_the_temporary_folder(self):
+        # Another user may have prepared the old download names in the shared folder: the
+        # destination and a "partial" leftover of it. Neither is continued, replaced or removed.
+        self.served_setup("--exit=6")
+        planted = {self.temp_setup: b"planted setup", self.temp_setup + ".1234": b"planted part"}
+        for path, data in planted.items():
+            with open(path, "wb") as f:
+                f.write(data)
+            self.addCleanup(self.remove, path)
+        stub = self.download_stub("--download-setup", os.path.join(self.server.root, "setup.exe"),
+                                  "--download-always")
+        before = set(os.listdir(e2e.wine_temp_dir()))
+
+        result = self.run_stub(stub, ["/hide"])
+
+        self.assertEqual(result.returncode, 6)
+        self.assertEqual(len(self.downloads()), 2, self.server.requests())
+        for path, data in planted.items():
+            with open(path, "rb") as f:
+                self.assertEqual(f.read(), data, path)
+        # The download's own folder went with the file in it.
+        self.assertEqual(set(os.listdir(e2e.wine_temp_dir())) - before, set())
+
     def test_setup_beside_stub_is_used_in_place_and_agent_copy_is_made(self):
         go = self.path("go")
         self.setup_file(os.path.join(self.stub_dir, "setup.exe"),
@@ -139,6 +162,18 @@ class DownloadModeTest(e2e.E2ETestCase):
         self.assertEqual(self.server.requests(), [])
         self.assertTrue(os.path.exists(os.path.join(self.stub_dir, "setup.exe")))
         self.assertFalse(os.path.exists(os.path.dirname(agent)), "workspace left behind")
+
+    def test_web_stub_named_like_its_setup_file_downloads_it(self):
+        # The usual naming: the file beside the stub with the setup file's name is the stub.
+        self.setup_file(os.path.join(self.server.root, "Setup.exe"), "--exit=6")
+        stub = self.download_stub("--download-file", "Setup.exe", "--download-identity", PAIR,
+                                  name="Setup.exe")
+
+        result = self.run_stub(stub, ["/hide"])
+
+        self.assertEqual(result.returncode, 6)
+        self.assertEqual(len(self.downloads("Setup.exe")), 2, self.server.requests())
+        self.assertTrue(os.path.exists(stub))
 
     def test_hidden_run_asks_nothing_and_shows_no_window(self):
         self.served_setup("--exit=7", padding=1 << 20)
@@ -255,6 +290,36 @@ class DownloadModeTest(e2e.E2ETestCase):
                                  r"(s|min) left$")
         statuses = [c.text for c in window.children if c.rect[1] == 20 and c.cls == "Static"]
         self.assertEqual(statuses, ["Downloading File..."])
+
+    def test_stub_that_cannot_read_its_own_file_refuses_the_download(self):
+        # Unable to read its own signature, the stub cannot tell whether it is signed: taking
+        # itself for unsigned would run whatever the download brought.
+        self.served_setup("--exit=6")
+        stub = self.download_stub("--download-file", "setup.exe", "--download-identity", PAIR,
+                                  "--ask-before-download")
+        run = self.start_stub(stub)
+        # The question stands while the stub is running; now another program takes its file.
+        self.assertTrue(e2e.wait_for_window(e2e.BOX_CLASS, 60), "no download question")
+        held, release = self.path("holder.txt"), self.path("release")
+        holder = e2e.start_background(e2e.win32_exe("file_holder"), [
+            "--file=" + e2e.wine_path(stub), "--read", "--share=0",
+            "--ready=" + e2e.wine_path(held), "--until=" + e2e.wine_path(release)])
+        self.addCleanup(holder.kill)
+        self.assertTrue(e2e.wait_for_file(held, 30), "the file is not held")
+        out, robot = self.box_robot("boxes.txt", "button:Yes;button:OK")
+
+        robot.wait(60)
+        open(release, "w").close()
+
+        self.assertEqual(run.wait(60), FAILED)
+        boxes = e2e.read_robot_log(out).boxes
+        self.assertEqual(len(boxes), 2, boxes)
+        self.assertEqual(boxes[1].title, "Error")
+        self.assertIn("The signature of this program cannot be read", boxes[1].text)
+        self.assertEqual(len(self.downloads()), 2, self.server.requests())
+        self.no_engine()
+        self.assertFalse(os.path.exists(self.temp_setup), "the download was not deleted")
+        self.assertEqual(holder.wait(30), 0)
 
     @staticmethod
     def progress_line(children):

@@ -7,6 +7,9 @@ import shutil
 import time
 
 import ondrix_e2e as e2e
+import setup_e2e
+
+ENVIRONMENT = r"HKCU\Environment"
 
 
 def stub_copy(folder, name="plain.exe"):
@@ -78,6 +81,75 @@ class StubRuntimeTest(e2e.E2ETestCase):
         self.assertTrue(e2e.wait_until(lambda: not os.path.exists(folder), 30),
                         "the copy's folder is still there")
         self.assertIn("[ExeName]  [%s]" % win_exe, viewer.lines())
+
+    def odd_temp(self, name):
+        """A temporary folder of its own for the programs started now: Wine takes TMP and TEMP
+        from the user's environment key. Returns (its path, an environment to add to)."""
+        temp = self.path(name, "Temp")
+        os.makedirs(temp)
+        for var in ("TEMP", "TMP"):
+            old = setup_e2e.reg_value(ENVIRONMENT, var)
+            self.assertIsNotNone(old)
+            self.addCleanup(setup_e2e.reg, "add", ENVIRONMENT, "/v", var, "/t", old[0], "/d",
+                            old[1], "/f")
+            setup_e2e.reg("add", ENVIRONMENT, "/v", var, "/t", "REG_SZ", "/d",
+                          e2e.wine_path(temp), "/f")
+        return temp, {}
+
+    def test_self_removal_runs_nothing_planted_in_the_temporary_folder(self):
+        temp, env = self.odd_temp("planted")
+        ran_bat, ran_exe = self.path("ping-bat-ran.txt"), self.path("ping-exe-ran.txt")
+        with open(os.path.join(temp, "ping.bat"), "w") as f:
+            f.write("echo ran> \"%s\"\r\n" % e2e.wine_path(ran_bat))
+        e2e.copy_exe("fake_engine", temp, "ping.exe")  # writes its record when it runs
+        env[e2e.ENGINE_RECORD_VAR] = e2e.wine_path(ran_exe)
+        folder = self.path("cdcopy")
+        exe, _ = stub_copy(folder, "Y_setup.exe")
+        # A scanner that holds the file for a moment: the script has to wait and try again.
+        held, release = self.path("held.txt"), self.path("release")
+        holder = e2e.start_background(e2e.win32_exe("file_holder"), [
+            "--file=" + e2e.wine_path(exe), "--read", "--ready=" + e2e.wine_path(held),
+            "--until=" + e2e.wine_path(release)])
+        self.addCleanup(holder.kill)
+        self.assertTrue(e2e.wait_for_file(held, 30))
+
+        result = e2e.run_wine(exe, ["/SpanCdLvl=2"], env=env, timeout=60)
+
+        self.assertEqual(result.returncode, NOTHING_LAUNCHED)
+        self.assertTrue(e2e.wait_until(
+            lambda: any(n.startswith("_DEL_ME_") for n in os.listdir(temp)), 10), "no script")
+        # Long enough for a failed attempt and the pause before the next one.
+        time.sleep(1.5)
+        self.assertTrue(os.path.exists(exe), "the held file went")
+        open(release, "w").close()
+        self.assertTrue(e2e.wait_until(lambda: not os.path.exists(folder), 30),
+                        "the copy's folder is still there")
+        self.assertFalse(os.path.exists(ran_bat), "the planted ping.bat ran")
+        self.assertFalse(os.path.exists(ran_exe), "the planted ping.exe ran")
+
+    def test_self_removal_works_under_a_temporary_folder_with_blank_ampersand_and_umlaut(self):
+        # "ü" has an OEM form the script is written in; "€" has none (code page 437) and is
+        # reached through the short name.
+        temp, env = self.odd_temp("Ann Lee & M\u00fcller (x) @y^z \u20ac")
+        # The relaunched CD copy lives in a workspace under the temporary folder.
+        folder = os.path.join(temp, "SETUP_1")
+        exe, win_exe = stub_copy(folder, "Y_setup.exe")
+        viewer = self.start_viewer()
+
+        result = e2e.run_wine(exe, ["/SpanCdLvl=2"], env=env, timeout=60)
+
+        self.assertEqual(result.returncode, NOTHING_LAUNCHED)
+        self.assertTrue(e2e.wait_until(lambda: not os.path.exists(folder), 30),
+                        "the copy's folder is still there")
+        # The viewer reads the program's ANSI text as latin-1.
+        self.assertIn("[ExeName]  [%s]" % win_exe.encode("cp1252").decode("latin-1"),
+                      viewer.lines())
+        # Only the script's own folder may stay (Wine's interpreter holds its script to the
+        # end), and then empty.
+        for name in os.listdir(temp):
+            self.assertTrue(name.startswith("_DEL_ME_"), name)
+            self.assertTrue(e2e.wait_until(
+                lambda: not os.listdir(os.path.join(temp, name)), 10), name)
 
     def test_cd_package_restarts_from_a_workspace_copy(self):
         viewer = self.start_viewer()

@@ -186,6 +186,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   WriteRecord(args, token);
   if (args.Has("--hand-over-ms")) StartLateAtomRemoval(token, args.Int("--hand-over-ms", 0));
   int exitCode = (int)args.Int("--exit", 0);
+  // By bare name, as a program that imports a library does: shows which copy the loader takes.
+  if (args.Has("--load-library")) LoadLibraryA(args.Value("--load-library").c_str());
   if (args.Has("--sleep-ms")) Sleep((DWORD)args.Int("--sleep-ms", 0));
   if (args.Has("--wait-file"))
     WaitForFile(args.Value("--wait-file"), args.Int("--wait-timeout-ms", 60000));

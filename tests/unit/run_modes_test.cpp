@@ -27,47 +27,85 @@ TEST(RunModes, AgentNames) {
   EXPECT_FALSE(IsAgentCopyName("setup.exe", ""));
 }
 
+namespace {
+
+TDeleteScriptPaths ScriptPaths(const std::string& exe, const std::string& folder) {
+  return {exe, folder, "C:\\T\\_DEL_ME_7_0000ABCD\\_DEL_ME_.BAT", "C:\\T\\_DEL_ME_7_0000ABCD",
+          "C:\\Windows\\system32\\"};
+}
+
+}  // namespace
+
 // The script's shape: a counter, a jump over the one-second pause, then the attempt loop; the
 // line order matters to cmd, so the whole text is compared.
-TEST(DeleteScript, AgentCopyLoopsBoundedAndDeletesItself) {
-  std::string agent =
-      DeleteScript("C:\\p\\X_a.exe", "C:\\p", "C:\\T\\_DEL_ME_7.BAT", false, "\"");
+TEST(DeleteScript, AgentCopyLoopsBoundedAndDeletesItselfAndItsFolder) {
+  std::string agent = DeleteScript(ScriptPaths("C:\\p\\X_a.exe", "C:\\p"), false, "\"");
   EXPECT_EQ(agent,
             "SET ONDRIX_TRIES=1\r\n"
             "GOTO START\r\n"
             ":PAUSE\r\n"
             "SET /A ONDRIX_TRIES+=1\r\n"
-            "ping -n 2 127.0.0.1 >NUL\r\n"
+            "\"C:\\Windows\\system32\\ping.exe\" -n 2 127.0.0.1 >NUL\r\n"
             ":START\r\n"
             "DEL \"C:\\p\\X_a.exe\"\r\n"
             "IF exist \"C:\\p\\X_a.exe\" IF %ONDRIX_TRIES% LSS 60 GOTO PAUSE\r\n"
-            "DEL \"C:\\T\\_DEL_ME_7.BAT\"\r\n");
+            "DEL \"C:\\T\\_DEL_ME_7_0000ABCD\\_DEL_ME_.BAT\" & "
+            "RD \"C:\\T\\_DEL_ME_7_0000ABCD\"\r\n");
 }
 
 TEST(DeleteScript, CdCopyRemovesItsFolderWithTheSameBound) {
-  std::string cd = DeleteScript("C:\\T\\SETUP_1\\Y_s.exe", "C:\\T\\SETUP_1",
-                                "C:\\T\\_DEL_ME_7.BAT", true, "", 3);
-  std::string tail = cd.substr(cd.find(":START"));
+  std::string cd =
+      DeleteScript(ScriptPaths("C:\\T\\SETUP_1\\Y_s.exe", "C:\\T\\SETUP_1"), true, "", 3);
+  std::string tail = cd.substr(cd.find(":PAUSE"));
   EXPECT_EQ(tail,
+            ":PAUSE\r\n"
+            "SET /A ONDRIX_TRIES+=1\r\n"
+            "C:\\Windows\\system32\\ping.exe -n 2 127.0.0.1 >NUL\r\n"
             ":START\r\n"
             "DEL C:\\T\\SETUP_1\\Y_s.exe\r\n"
             "IF exist C:\\T\\SETUP_1\\Y_s.exe IF %ONDRIX_TRIES% LSS 3 GOTO PAUSE\r\n"
             "RD C:\\T\\SETUP_1\r\n"
-            "DEL C:\\T\\_DEL_ME_7.BAT\r\n");
+            "DEL C:\\T\\_DEL_ME_7_0000ABCD\\_DEL_ME_.BAT & RD C:\\T\\_DEL_ME_7_0000ABCD\r\n");
 }
 
-// "%" would start a variable in the script and name another file.
-TEST(DeleteScript, PercentInPathsIsDoubled) {
-  std::string script = DeleteScript("C:\\100%\\X_a.exe", "C:\\100%", "C:\\T\\b%x.BAT",
-                                    true, "\"");
-  EXPECT_NE(script.find("DEL \"C:\\100%%\\X_a.exe\"\r\n"), std::string::npos);
-  EXPECT_NE(script.find("RD \"C:\\100%%\"\r\n"), std::string::npos);
-  EXPECT_NE(script.find("DEL \"C:\\T\\b%%x.BAT\"\r\n"), std::string::npos);
+// Inside the script's quotes "&", "(", ")", "@", "^" and blanks are plain characters; only "%"
+// would still start a variable and name another file, so it is doubled.
+TEST(DeleteScript, PathsAreWrittenQuotedWithPercentDoubled) {
+  struct Case {
+    std::string path;
+    std::string written;
+  };
+  const Case cases[] = {
+      {"C:\\Users\\Ann Lee\\X_a.exe", "\"C:\\Users\\Ann Lee\\X_a.exe\""},
+      {"C:\\A & B\\X_a.exe", "\"C:\\A & B\\X_a.exe\""},
+      {"C:\\x (1)\\@y^z\\X_a.exe", "\"C:\\x (1)\\@y^z\\X_a.exe\""},
+      {"C:\\100%\\X_a.exe", "\"C:\\100%%\\X_a.exe\""},
+      {"C:\\%TEMP%\\X_a.exe", "\"C:\\%%TEMP%%\\X_a.exe\""},
+  };
+  for (const Case& c : cases) {
+    std::string script = DeleteScript(ScriptPaths(c.path, "C:\\p"), false, "\"");
+    EXPECT_NE(script.find("\r\nDEL " + c.written + "\r\n"), std::string::npos) << c.path;
+    EXPECT_NE(script.find("\r\nIF exist " + c.written + " IF"), std::string::npos) << c.path;
+  }
+  TDeleteScriptPaths odd = ScriptPaths("C:\\p\\X_a.exe", "C:\\100%");
+  odd.Script = "C:\\T & U\\_DEL_ME_1_1\\_DEL_ME_.BAT";
+  odd.ScriptFolder = "C:\\T & U\\_DEL_ME_1_1";
+  std::string script = DeleteScript(odd, true, "\"");
+  EXPECT_NE(script.find("\r\nRD \"C:\\100%%\"\r\n"), std::string::npos);
+  EXPECT_NE(script.find("\r\nDEL \"C:\\T & U\\_DEL_ME_1_1\\_DEL_ME_.BAT\" & RD "
+                        "\"C:\\T & U\\_DEL_ME_1_1\"\r\n"),
+            std::string::npos);
 }
 
-TEST(DeleteScript, NameCarriesTheProcessId) {
-  EXPECT_EQ(DeleteScriptName("C:\\T\\", 4242), "C:\\T\\_DEL_ME_4242.BAT");
-  EXPECT_NE(DeleteScriptName("C:\\T\\", 1), DeleteScriptName("C:\\T\\", 2));
+TEST(DeleteScript, CommandRunsTheSystemInterpreterWithTheWholePathQuoted) {
+  EXPECT_EQ(DeleteScriptCommand("C:\\Windows\\system32\\",
+                                "C:\\A & B (x)\\_DEL_ME_1_2\\_DEL_ME_.BAT"),
+            "\"C:\\Windows\\system32\\cmd.exe\" /d /v:off /s /c "
+            "\"\"C:\\A & B (x)\\_DEL_ME_1_2\\_DEL_ME_.BAT\"\"");
+}
+
+TEST(DeleteScript, FolderBaseCarriesTheProcessId) {
+  EXPECT_EQ(DeleteScriptFolderBase("C:\\T\\", 4242), "C:\\T\\_DEL_ME_4242");
 }
 
 TEST(WorkspaceName, UsesTheTimeOfDayWord) {

@@ -92,3 +92,35 @@ TEST(SignerRefusalText, DetailEndsTheText) {
   EXPECT_EQ(own.find("Only a file"), std::string::npos);
   EXPECT_NE(own.find("this program cannot be read"), std::string::npos);
 }
+
+TEST(TrustCodeVerdict, OnlyTheListedCodesPassAndEveryOtherRefuses) {
+  struct Case {
+    const char* name;
+    uint32_t code;
+    TSignerVerdict expected;
+  };
+  const Case cases[] = {
+      {"good", 0, TSignerVerdict::Accepted},
+      {"CERT_E_UNTRUSTEDROOT", 0x800B0109, TSignerVerdict::Accepted},
+      {"CERT_E_CHAINING", 0x800B010A, TSignerVerdict::Accepted},
+      {"TRUST_E_NOSIGNATURE", 0x800B0100, TSignerVerdict::Unsigned},
+      {"TRUST_E_SUBJECT_FORM_UNKNOWN", 0x800B0003, TSignerVerdict::Unsigned},
+      {"TRUST_E_BAD_DIGEST", 0x80096010, TSignerVerdict::Changed},
+      {"TRUST_E_EXPLICIT_DISTRUST", 0x800B0111, TSignerVerdict::Uncheckable},
+      {"CERT_E_REVOKED", 0x800B010C, TSignerVerdict::Uncheckable},
+      {"CERT_E_EXPIRED", 0x800B0101, TSignerVerdict::Uncheckable},
+      {"CERT_E_UNTRUSTEDTESTROOT", 0x800B010D, TSignerVerdict::Uncheckable},
+      {"CERT_E_WRONG_USAGE", 0x800B0110, TSignerVerdict::Uncheckable},
+      {"TRUST_E_SUBJECT_NOT_TRUSTED", 0x800B0004, TSignerVerdict::Uncheckable},
+      {"TRUST_E_PROVIDER_UNKNOWN", 0x800B0001, TSignerVerdict::Uncheckable},
+      {"TRUST_E_FAIL", 0x800B010B, TSignerVerdict::Uncheckable},
+      {"CRYPT_E_SECURITY_SETTINGS", 0x80092026, TSignerVerdict::Uncheckable},
+      {"CRYPT_E_FILE_ERROR", 0x80092003, TSignerVerdict::Uncheckable},
+      {"E_ACCESS_DENIED", 0x80070005, TSignerVerdict::Uncheckable},
+      {"a positive code", 1, TSignerVerdict::Uncheckable},
+      {"a code next to an accepted one", 0x800B0108, TSignerVerdict::Uncheckable},
+      {"all bits set", 0xFFFFFFFF, TSignerVerdict::Uncheckable},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(TrustCodeVerdict(c.code), c.expected) << c.name;
+}

@@ -19,8 +19,9 @@ protected:
     root_ = TempDir(true) + "ondrix_delete_script";
     DeleteTree(root_, true);
     ASSERT_TRUE(ForceDirectories(root_ + "\\app"));
+    ASSERT_TRUE(ForceDirectories(root_ + "\\script"));
     exe_ = root_ + "\\app\\X_agent.exe";
-    batch_ = DeleteScriptName(root_ + "\\", GetCurrentProcessId());
+    batch_ = root_ + "\\script\\" + DeleteScriptFileName;
     ASSERT_TRUE(WriteFileData(exe_, "MZ", 0, false));
   }
   void TearDown() override {
@@ -31,7 +32,7 @@ protected:
   // still running after timeoutMs (it is then ended).
   long Run(const std::string& script, DWORD timeoutMs) {
     EXPECT_TRUE(WriteFileData(batch_, script, 0, false));
-    std::string line = "\"" + SystemDir(true) + "cmd.exe\" /c \"" + batch_ + "\"";
+    std::string line = DeleteScriptCommand(SystemDir(true), batch_);
     std::vector<char> buffer(line.begin(), line.end());
     buffer.push_back('\0');
     // The interpreter echoes every line: into NUL, not the test's output.
@@ -45,7 +46,7 @@ protected:
     startup.hStdOutput = startup.hStdError = nul.get();
     PROCESS_INFORMATION info{};
     if (!CreateProcessA(nullptr, buffer.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                        root_.c_str(), &startup, &info))
+                        SystemDir(false).c_str(), &startup, &info))
       return -2;
     UniqueHandle process(info.hProcess), thread(info.hThread);
     DWORD start = GetTickCount();
@@ -55,21 +56,28 @@ protected:
     }
     return long(GetTickCount() - start);
   }
+  TDeleteScriptPaths Paths() const {
+    return {exe_, root_ + "\\app", batch_, root_ + "\\script", SystemDir(true)};
+  }
   std::string root_, exe_, batch_;
 };
 
 TEST_F(DeleteScriptRun, RemovesTheFileTheFolderAndItself) {
-  long ms = Run(DeleteScript(exe_, root_ + "\\app", batch_, true, "\""), 30000);
+  long ms = Run(DeleteScript(Paths(), true, "\""), 30000);
   ASSERT_GE(ms, 0);
   EXPECT_FALSE(FileExists(exe_));
   EXPECT_FALSE(DirectoryExists(root_ + "\\app"));
   EXPECT_FALSE(FileExists(batch_));
+  // Windows' interpreter closes its script between lines, so the folder goes with the script;
+  // Wine's keeps it open to the end, and the folder stays, empty.
+  const std::string scriptFolder = root_ + "\\script";
+  EXPECT_TRUE(!DirectoryExists(scriptFolder) || RemoveDirectoryA(scriptFolder.c_str()));
   EXPECT_LT(ms, 5000) << "a free file must go at the first attempt, without a pause";
 }
 
 TEST_F(DeleteScriptRun, GivesUpOnAFileThatCannotBeDeleted) {
   ASSERT_TRUE(SetFileAttributesA(exe_.c_str(), FILE_ATTRIBUTE_READONLY));
-  long ms = Run(DeleteScript(exe_, root_ + "\\app", batch_, false, "\"", 3), 30000);
+  long ms = Run(DeleteScript(Paths(), false, "\"", 3), 30000);
   ASSERT_GE(ms, 0) << "the script did not end";
   EXPECT_TRUE(FileExists(exe_));
   EXPECT_FALSE(FileExists(batch_));

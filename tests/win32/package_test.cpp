@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "../unit/package_fixture.h"
+#include "package/handle_source_win32.h"
 #include "package/package_reader.h"
 #include "package/package_writer.h"
 #include "util/unique_any_win32.h"
@@ -94,6 +95,35 @@ TEST(PackageReaderWin32, ReadsWhatTheWriterWrites) {
   EXPECT_EQ(info.PackageToken(true), "identity");
   EXPECT_EQ(info.Trailer.Checksum, checksum);
   EXPECT_NE(checksum, NoChecksum);
+}
+
+// A setup file locked against writing is read through the lock itself: what its token says is
+// what the locked file holds, and nobody can rewrite, rename or delete it meanwhile.
+TEST(PackageReaderWin32, ReadsThroughAHandleThatLocksTheFile) {
+  std::string path = TempFile("ondrix_package_locked.exe");
+  std::string bytes = fixture::BuildPackage(DownloadPackage());
+  ASSERT_TRUE(WriteWholeFile(path, bytes));
+  {
+    UniqueFileHandle lock(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(lock);
+    HandleSource source(lock.get());
+    EXPECT_EQ(source.Size(), bytes.size());
+    TGFileInfo info(source);
+    ASSERT_TRUE(info.HasPackage());
+    EXPECT_EQ(info.DownloadBlock, fixture::DownloadBlockText());
+    char byte = 0;
+    EXPECT_EQ(source.ReadAt(bytes.size(), &byte, 1), 0u);
+    EXPECT_EQ(source.ReadAt(bytes.size() - 1, &byte, 8), 1u);
+    EXPECT_EQ(byte, bytes.back());
+    UniqueFileHandle writer(CreateFileA(path.c_str(), GENERIC_WRITE,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    EXPECT_FALSE(writer);
+    EXPECT_FALSE(MoveFileA(path.c_str(), (path + ".moved").c_str()));
+    EXPECT_FALSE(DeleteFileA(path.c_str()));
+  }
+  EXPECT_TRUE(DeleteFileA(path.c_str()));
 }
 
 TEST(PackageReaderWin32, ClusterSizeOfTheSystemDrive) {
