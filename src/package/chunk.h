@@ -18,7 +18,8 @@ struct EZLibError {
 
 // Inflates one zlib stream held in memory into out. The output grows geometrically; pump runs
 // between inflate steps. Output beyond maxOutput is a Z_MEM_ERROR instead of exhausting memory;
-// so is a buffer the heap cannot give.
+// so is a buffer the heap cannot give. out is cleared first (so it is not compressed itself)
+// and stays empty on failure.
 EZLibError DecompressChunk(const std::string& compressed, std::string& out,
                            const std::function<void()>& pump = {},
                            size_t maxOutput = size_t(1) << 30);
