@@ -11,6 +11,7 @@
 #include "agent/eligibility_win32.h"
 #include "agent/inform_text.h"
 #include "agent/offered_name.h"
+#include "agent/source_location.h"
 #include "inet/download_rules.h"
 #include "inet/http_client_win32.h"
 #include "package/package_reader.h"
@@ -210,7 +211,16 @@ bool DownloadFileAU(const std::string& location, const std::string& fileName,
   TDownload d;
   d.kind = kind;
   d.fileName = PlainName(fileName, kind);
-  d.location = AgentState().testMode ? AgentState().testModeUrl : location;
+  const TSourceLocation source =
+      ChooseSourceLocation(location, kind == dkInfo ? "UpdateUrl" : "DownloadURL_UPDATE",
+                           AgentState().testMode, AgentState().testModeUrl);
+  if (!source.missing.empty()) {
+    errorText = source.missing;
+    LogLine("ERROR: " + errorText);
+    ConsoleLine(" DownloadFileAU: " + errorText);
+    return false;
+  }
+  d.location = source.location;
   d.source = d.location + "\\" + d.fileName;
   ConsoleLine(" DownloadFileAU: " + d.source);
   LogLine("TestMode=" + BoolText(AgentState().testMode));

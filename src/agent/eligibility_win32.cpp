@@ -5,6 +5,7 @@
 #include "agent/agent_state.h"
 #include "agent/eligibility.h"
 #include "agent/offered_name.h"
+#include "agent/source_location.h"
 #include "inet/http_client_win32.h"
 #include "package/package_reader.h"
 #include "package/program_package_win32.h"
@@ -66,7 +67,14 @@ bool CheckUpdateSize(const std::string& location, const std::string& updateFileN
   bool inform = Info::AutoInform();
   int32_t expected = inform ? Info::SizeOfInformFile() : Info::SizeOfUpdateFile();
   std::string name = AgentOfferedFileName(inform ? informFileName : updateFileName);
-  std::string where = AgentState().testMode ? AgentState().testModeUrl : location;
+  const TSourceLocation source = ChooseSourceLocation(location, "DownloadURL_UPDATE",
+                                                      AgentState().testMode,
+                                                      AgentState().testModeUrl);
+  if (!source.missing.empty()) {
+    LogLine("  " + source.missing);
+    return false;
+  }
+  const std::string& where = source.location;
   std::string tried = where + "\\" + name;
   // A name the download would refuse is not worth asking about.
   int64_t actual = name.empty() ? -1 : OfferedFileSize(where, name, tried);

@@ -28,7 +28,9 @@ TShotStatus ShotTimeStatusFor(const TShotInputs& in) {
   int64_t interval = in.testMode ? TestModeProbeSeconds : in.storedInterval;
   TShotStatus status = in.now >= SaturatingAdd(in.last, interval) ? ssProbe : ssNone;
   if (in.storedInterval == 0 && status == ssProbe) status = ssProbeOnce;
-  if (in.storedInterval == -1) status = ssNone;
+  // -1 is the documented "never"; any other negative span (a host writing -2 through code 12)
+  // means never as well rather than a probe on every tick, test mode included.
+  if (in.storedInterval < 0) status = ssNone;
   if (in.forceProbe) status = ssProbe;
   return status;
 }

@@ -40,7 +40,7 @@ struct TShotInputs {
   bool probeEnabled = true;
   bool forceProbe = false;
   bool testMode = false;
-  int64_t storedInterval = 0;  // ProbeSecondsInterval: 0 once per run, -1 never
+  int64_t storedInterval = 0;  // ProbeSecondsInterval: 0 once per run, -1 (any negative) never
   int64_t now = 0;
   int64_t last = 0;  // ProbeSecondsLast
 };

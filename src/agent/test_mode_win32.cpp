@@ -13,15 +13,7 @@ const char* const TestModeKey = "Software\\Melkorin\\Ondrix\\AutoUpdate";
 
 namespace {
 
-bool RealElevationCheck() {
-  UniqueHandle token;
-  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.put())) return false;
-  TOKEN_ELEVATION elevation{};
-  DWORD size = 0;
-  if (!GetTokenInformation(token.get(), TokenElevation, &elevation, sizeof elevation, &size))
-    return false;
-  return elevation.TokenIsElevated != 0;
-}
+bool RealElevationCheck() { return ProcessCountsAsElevated(GetCurrentProcess()); }
 
 ElevationCheck& Check() {
   static ElevationCheck check = RealElevationCheck;
@@ -35,6 +27,18 @@ TTestModeValues ReadValues(const std::string& root, const std::string& subKey) {
 }
 
 }  // namespace
+
+// Fails closed: when the token cannot be asked, the agent may be elevated, and then the
+// per-user test-mode keys, which any program of the user can write, must not count.
+bool ProcessCountsAsElevated(HANDLE process) {
+  UniqueHandle token;
+  if (!OpenProcessToken(process, TOKEN_QUERY, token.put())) return true;
+  TOKEN_ELEVATION elevation{};
+  DWORD size = 0;
+  if (!GetTokenInformation(token.get(), TokenElevation, &elevation, sizeof elevation, &size))
+    return true;
+  return elevation.TokenIsElevated != 0;
+}
 
 void SetElevationCheck(ElevationCheck check) { Check() = check ? check : RealElevationCheck; }
 

@@ -18,5 +18,8 @@ bool EvaluateTestMode(const std::string& subKey, bool elevated, const std::strin
 // Whether the agent runs elevated. Tests replace the check (there is no elevation under Wine);
 // null restores the real one.
 using ElevationCheck = bool (*)();
+// The real check for one process: true when its token says elevated, and also when the token
+// cannot be queried.
+bool ProcessCountsAsElevated(void* process);
 void SetElevationCheck(ElevationCheck check);
 bool IsElevated();

@@ -2,12 +2,14 @@
 
 #include <memory>
 
+#include "inet/connect_error.h"
 #include "inet/content_range.h"
 #include "inet/download_rules.h"
 #include "inet/download_sink.h"
 #include "inet/error_page.h"
 #include "inet/http_status.h"
 #include "inet/prog_bar_win32.h"
+#include "inet/resume_validator.h"
 #include "util/debug_log_win32.h"
 #include "util/files_win32.h"
 #include "util/pump_win32.h"
@@ -38,6 +40,9 @@ std::string ErrorMessageText(DWORD code) {
 }
 
 std::string ReadFailureReason(DWORD code) {
+  // The library's own codes in the words a user understands, with the code for the log.
+  if (IsInternetErrorCode(code))
+    return " (" + ConnectErrorReason(code) + ", error " + std::to_string(code) + ")";
   std::string reason = ErrorMessageText(code);
   if (reason.empty()) reason = InetLastResponseInfo();
   return reason.empty() ? "" : " (" + reason + ")";
@@ -82,9 +87,10 @@ void SetDownloadTimeouts(HINTERNET internet) {
 }
 
 // Removes the temporary files an earlier transfer to destFile left behind, except `keep` (the
-// one a resumed transfer appends to). The "name.*" mask also matches the destination itself,
-// which must survive a failed transfer, so each hit is checked by name.
+// one a resumed transfer appends to) and its resume record. The "name.*" mask also matches the
+// destination itself, which must survive a failed transfer, so each hit is checked by name.
 void DeleteDownloadLeftovers(const std::string& destFile, const std::string& keep) {
+  const std::string keepRecord = keep.empty() ? "" : ResumeRecordPath(keep);
   std::string name = ExtractFileName(destFile);
   std::string folder = destFile.substr(0, destFile.size() - name.size());
   WIN32_FIND_DATAA found{};
@@ -92,7 +98,8 @@ void DeleteDownloadLeftovers(const std::string& destFile, const std::string& kee
   if (!find) return;
   do {
     if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
-        IsDownloadLeftover(name, found.cFileName) && !SameText(folder + found.cFileName, keep)) {
+        IsDownloadLeftover(name, found.cFileName) && !SameText(folder + found.cFileName, keep) &&
+        !SameText(folder + found.cFileName, keepRecord)) {
       DeleteFileA((folder + found.cFileName).c_str());
     }
   } while (FindNextFileA(find.get(), &found));
@@ -105,18 +112,34 @@ int64_t FileSizeOf(const std::string& path) {
 }
 
 // The part of the file an earlier, interrupted transfer left: the temporary file that the
-// length and date the server gives now name, when it holds some but not all of the file.
+// length and date the server gives now name, when it holds some but not all of the file, and
+// the validator its record kept.
 struct Partial {
   std::string temp;
   uint64_t have = 0;
+  TValidator validator;
 };
 
+// The record beside a partial file, read only when it is no larger than a record can be.
+TValidator ReadResumeRecord(const std::string& temp) {
+  const std::string record = ResumeRecordPath(temp);
+  const int64_t size = FileSizeOf(record);
+  if (size <= 0 || size > int64_t(ResumeRecordLimit)) return {};
+  return ParseResumeRecord(ReadFilePart(record, ResumeRecordLimit, false, 0));
+}
+
+// A partial file is continued only with the validator the server gave for it, and not when the
+// server's HEAD already names another: a file of the same length is not the same file.
 Partial FindPartial(const std::string& destFile, const THeadAnswer& head) {
   if (destFile.empty() || !head.HasLength() || head.length == 0) return {};
   std::string temp = DownloadTempName(destFile, head.length, head.fileDate);
   int64_t size = FileSizeOf(temp);
   if (size <= 0 || size >= int64_t(head.length)) return {};
-  return {temp, uint64_t(size)};
+  TValidator kept = ReadResumeRecord(temp);
+  if (kept.kind == TValidator::None) return {};
+  TValidator now = ValidatorOfKind(kept.kind, head.etag, head.lastModified);
+  if (now.kind != TValidator::None && !(now == kept)) return {};
+  return {temp, uint64_t(size), kept};
 }
 
 // An opened response whose body is to be read.
@@ -127,6 +150,7 @@ struct Response {
   uint32_t fileDate;     // Last-Modified, packed; 0 when absent
   uint64_t startAt = 0;  // bytes already in the temporary file, which the body continues
   TProgBar* progressBar;
+  TValidator validator;  // kept beside the temporary file, so that a break can be resumed
 };
 
 struct ReadOutcome {
@@ -209,12 +233,17 @@ std::string ReceiveToFile(const Response& r, const std::string& destFile) {
   DeleteDownloadLeftovers(destFile, r.startAt > 0 ? temp : "");
   FileSink sink(temp, r.startAt > 0);
   if (!sink.Reason().empty()) return "Unable to write file: " + temp + " (" + sink.Reason() + ")";
+  // Without a validator a break cannot be resumed safely: no record, and the next transfer
+  // starts over.
+  if (r.startAt == 0 && r.validator.kind != TValidator::None)
+    WriteFileData(ResumeRecordPath(temp), ResumeRecord(r.validator), 0, false);
   ReadOutcome out = ReadBody(r, sink);
   sink.Close();
   if (downloadAborted) out.error = "Download Aborted";
   if (r.length != UnknownContentLength && FileSizeOf(temp) == r.length) {
     if (!MoveFileExA(temp.c_str(), destFile.c_str(), MOVEFILE_REPLACE_EXISTING))
       return "Unable to write file: " + destFile + " (" + LastErrorText() + ")";
+    DeleteFileA(ResumeRecordPath(temp).c_str());
     return out.error;
   }
   return CheckComplete(r, out);
@@ -232,13 +261,14 @@ std::string ReceiveToMemory(const Response& r, std::string& data) {
 UniqueHinternet OpenGet(HINTERNET internet, const std::string& url, const Partial& partial) {
   DWORD flags = INTERNET_FLAG_RELOAD | NoCacheWrite;
   if (partial.have == 0) return UniqueHinternet(InetOpenUrl(internet, url, flags));
-  std::string range = "Range: bytes=" + std::to_string(partial.have) + "-\r\n";
-  return UniqueHinternet(InetOpenUrl(internet, url, flags, range.c_str()));
+  std::string headers = ResumeRequestHeaders(partial.have, partial.validator);
+  return UniqueHinternet(InetOpenUrl(internet, url, flags, headers.c_str()));
 }
 
 // Opens the transfer: for the rest of a partial file when the server answers with exactly that
-// part of the same file, otherwise for the whole file. A server that ignores the range sends
-// the whole file at once, which is taken as it comes; a partial answer of any other part is
+// part of the same file (If-Range with the kept validator, and the 206 carries it), otherwise
+// for the whole file. A server whose file changed, or that ignores the range, sends the whole
+// file at once, which is taken as it comes; a partial answer of any other part or validator is
 // dropped and the whole file asked for.
 UniqueHinternet OpenTransfer(HINTERNET internet, const std::string& url, const THeadAnswer& head,
                              Partial& partial, uint32_t& status) {
@@ -246,11 +276,13 @@ UniqueHinternet OpenTransfer(HINTERNET internet, const std::string& url, const T
   if (!request) return request;
   status = QueryStatusCode(request.get());
   if (partial.have == 0) return request;
-  if (ContinuesPartial(status, QueryContentRange(request.get()), partial.have, head.length) &&
-      QueryLastModified(request.get()) == head.fileDate)
-    return request;
+  TResumeVerdict verdict =
+      JudgeResumeAnswer(status, QueryContentRange(request.get()), partial.have, head.length,
+                        partial.validator, QueryETag(request.get()),
+                        QueryLastModifiedText(request.get()));
+  if (verdict == rvContinue) return request;
   partial = Partial{};
-  if (status != 206 && IsDownloadStatus(status, false)) return request;
+  if (verdict == rvWhole) return request;
   request.reset();
   request = OpenGet(internet, url, partial);
   if (request) status = QueryStatusCode(request.get());
@@ -269,14 +301,20 @@ std::string Download(HWND window, const std::string& url, const std::string& nam
   Partial partial = FindPartial(destFile, head);
   uint32_t status = 0;
   UniqueHinternet request = OpenTransfer(internet.get(), fullUrl, head, partial, status);
-  if (!request) return "Unable to open Internet Connection: " + fullUrl;
+  if (!request) return ConnectErrorText(GetLastError(), fullUrl);
   std::string statusError = StatusError(request.get(), status, partial.have > 0, fullUrl);
   if (!statusError.empty()) return statusError;
-  Response r{
-      request.get(), name, QueryContentLength(request.get()), QueryLastModified(request.get()), 0,
-      progressBar};
-  if (partial.have > 0)
-    r = Response{request.get(), name, head.length, head.fileDate, partial.have, progressBar};
+  Response r{request.get(),
+             name,
+             QueryContentLength(request.get()),
+             QueryLastModified(request.get()),
+             0,
+             progressBar,
+             ChooseValidator(QueryETag(request.get()), QueryLastModifiedText(request.get()))};
+  if (partial.have > 0) {
+    r = Response{request.get(), name,        head.length,      head.fileDate,
+                 partial.have,  progressBar, partial.validator};
+  }
   if (r.length == 0) return fullUrl + " --- File Not Found !";
   if (reinterpret_cast<uintptr_t>(window) > 10) ShowWindow(window, SW_SHOW);
   return destFile.empty() ? ReceiveToMemory(r, data) : ReceiveToFile(r, destFile);
@@ -291,7 +329,10 @@ int64_t SizeByGet(const std::string& url) {
   if (!internet) return -1;
   UniqueHinternet request(
       InetOpenUrl(internet.get(), url, NoCacheWrite, "Range: bytes=0-0\r\nConnection: close\r\n"));
-  if (!request) return -1;
+  if (!request) {
+    ConsolePidLine(" HTTP_GetFileSize: " + ConnectErrorText(GetLastError(), url));
+    return -1;
+  }
   uint32_t status = QueryStatusCode(request.get());
   std::string statusError = StatusError(request.get(), status, true, url);
   if (!statusError.empty()) {

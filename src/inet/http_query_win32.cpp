@@ -1,6 +1,7 @@
 #include "inet/http_query_win32.h"
 
 #include "inet/http_status.h"
+#include "inet/resume_validator.h"
 
 namespace {
 
@@ -70,6 +71,14 @@ std::string QueryContentRange(HINTERNET request) {
   return QueryText(request, HTTP_QUERY_CONTENT_RANGE, 256);
 }
 
+std::string QueryETag(HINTERNET request) {
+  return QueryText(request, HTTP_QUERY_ETAG, ValidatorLimit + 2);
+}
+
+std::string QueryLastModifiedText(HINTERNET request) {
+  return QueryText(request, HTTP_QUERY_LAST_MODIFIED, ValidatorLimit + 2);
+}
+
 std::string StatusError(HINTERNET request, uint32_t code, bool rangeAsked, const std::string& url) {
   if (IsDownloadStatus(code, rangeAsked)) return "";
   return HttpStatusError(code, QueryText(request, HTTP_QUERY_STATUS_TEXT, 256), url);
@@ -92,5 +101,7 @@ THeadAnswer AskHead(const char* agent, const std::string& url) {
   answer.statusError = StatusError(request.get(), answer.status, false, url);
   answer.length = QueryContentLength(request.get());
   answer.fileDate = QueryLastModified(request.get());
+  answer.etag = QueryETag(request.get());
+  answer.lastModified = QueryLastModifiedText(request.get());
   return answer;
 }

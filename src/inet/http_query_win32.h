@@ -16,6 +16,8 @@ uint32_t QueryStatusCode(HINTERNET request);       // 0 when none can be read
 uint32_t QueryContentLength(HINTERNET request);    // UnknownContentLength when absent
 uint32_t QueryLastModified(HINTERNET request);     // packed local file date-time; 0 when absent
 std::string QueryContentRange(HINTERNET request);  // empty when absent
+std::string QueryETag(HINTERNET request);          // empty when absent
+std::string QueryLastModifiedText(HINTERNET request);  // the header's text; empty when absent
 // Empty when `code` is one a download accepts (see IsDownloadStatus); otherwise the text that
 // names the status and url.
 std::string StatusError(HINTERNET request, uint32_t code, bool rangeAsked, const std::string& url);
@@ -26,6 +28,7 @@ struct THeadAnswer {
   uint32_t status = 0;
   uint32_t length = UnknownContentLength;
   uint32_t fileDate = 0;
+  std::string etag, lastModified;  // the headers' texts, empty when absent
   std::string statusError;  // for a status outside 200-299
 
   bool HasLength() const {

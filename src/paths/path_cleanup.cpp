@@ -2,6 +2,7 @@
 // suffix before a text that starts with one, leaves doubled backslashes; ".." parts are
 // resolved by the system against the current folder.
 #include <string_view>
+#include <vector>
 
 #include "paths/macro_text.h"
 
@@ -21,10 +22,16 @@ std::string CollapseBackslashes(const std::string& text,
   // that opens an item of a delimited list.
   const bool list = s.front() == s.back();
   const char delimiter = s.front();
+  // Which bytes are second bytes of a double-byte character, found from the start: a second
+  // byte may itself look like a lead byte, so the byte before a "\" cannot tell.
+  std::vector<bool> second(s.size(), false);
+  for (size_t i = 0; isLeadByte && i + 1 < s.size(); ++i) {
+    if (isLeadByte(s[i])) second[++i] = true;
+  }
   for (size_t i = s.size() - 1; i >= 2; --i) {
     if (i >= s.size() || s[i] != '\\' || s[i - 1] != '\\') continue;
+    if (second[i - 1]) continue;  // that "\" is the second byte of a character
     const char before = s[i - 2];
-    if (isLeadByte && isLeadByte(before)) continue;  // that "\" is the second byte of a character
     if (list && before == delimiter) continue;
     s.erase(i, 1);
   }

@@ -23,7 +23,10 @@ uint32_t PidByTasklist(const std::string& path, bool fullPathOnly, const std::st
   if (wanted.path.empty()) return 0;
   TPipedResult piped;
   RunPipedWithin(tasklistExe, "/FO csv", SW_HIDE, limitMs, nullptr, nullptr, 1, piped);
-  if (Trim(piped.stdOut).empty()) return PidByModules(path, fullPathOnly);
+  // Only a list that tasklist finished itself is complete: one cut short at the time limit
+  // (or a failed run) may well lack the program, so the module walk answers instead.
+  if (piped.stopped || piped.exitCode != 0 || Trim(piped.stdOut).empty())
+    return PidByModules(path, fullPathOnly);
   for (uint32_t pid : PidsFromTasklist(piped.stdOut, ExtractFileName(wanted.path))) {
     if (!fullPathOnly || PathMatches(wanted, CandidateOfPid(pid))) return pid;
   }

@@ -27,6 +27,7 @@ struct TPipedResult {
   std::string stdOut;
   std::string stdErr;
   uint32_t exitCode = 0;
+  bool stopped = false;  // ended by us (time limit or abort): the output may be cut short
 };
 // Runs the command with its standard handles on pipes; true when it ended with exit code 0.
 // A start failure gives exit code 21 and the reason in stdErr.

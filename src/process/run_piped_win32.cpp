@@ -85,6 +85,7 @@ void Poll(HANDLE process, HANDLE outPipe, HANDLE errPipe, uint32_t limitMs, TRun
     if (run.abort || (limitMs > 0 && MsClock() >= deadline)) {
       TerminateProcess(process, AbortCode);
       WaitForSingleObject(process, 1000);
+      run.result.stopped = true;
       run.abort = false;  // ended once; the pipes are still drained
       limitMs = 0;
     }

@@ -5,6 +5,8 @@
 #include "stub/entry_win32.h"
 #include "stub/library_preload_win32.h"
 #include "util/debug_log_win32.h"
+#include "util/system_win32.h"
+#include "util/text.h"
 
 namespace {
 
@@ -20,5 +22,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   PreloadSystemLibraries();
   BindConsole();
   SetUserLanguageId(ThreadPrimaryLanguage());
+  // Path helpers must not split a double-byte character whose second byte is "\".
+  SetActiveLeadBytes(SystemLeadBytes(CP_ACP));
   return RunStubProcess();
 }

@@ -22,8 +22,8 @@ bool RemoveOwnLeftover(const std::string& folder) {
 bool TakeRelaunchFolder() {
   const std::string folder = ExeDir(false);
   return IsSpanCopy() && StartsWithText(ExtractFileName(ExeFile()), "Y_") &&
-         SameText(ExtractFileDir(folder) + "\\", TempDir(true)) && IsOwnFolder(folder) &&
-         held.Hold(folder);
+         SameText(WithBackslash(ExtractFileDir(folder), true), TempDir(true)) &&
+         IsOwnFolder(folder) && held.Hold(folder);
 }
 
 std::string ClaimWorkspace() {

@@ -14,8 +14,11 @@ bool IsReservedDeviceName(std::string_view name) {
   std::string_view stem(upper, name.size());
   for (std::string_view device : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"})
     if (stem == device) return true;
-  return stem.size() == 4 && (stem.starts_with("COM") || stem.starts_with("LPT")) &&
-         stem[3] >= '1' && stem[3] <= '9';
+  if (stem.size() != 4 || !(stem.starts_with("COM") || stem.starts_with("LPT"))) return false;
+  // Windows reserves the ports 0 to 9 and the superscript digits one to three, which code
+  // page 1252 holds at 0xB9, 0xB2 and 0xB3.
+  const auto digit = static_cast<unsigned char>(stem[3]);
+  return (digit >= '0' && digit <= '9') || digit == 0xB9 || digit == 0xB2 || digit == 0xB3;
 }
 
 }  // namespace

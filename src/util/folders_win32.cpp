@@ -64,10 +64,12 @@ std::string DriveRoot(char letter) { return std::string(1, letter) + ":\\"; }
 std::string FindDirWalk(const std::string& folder, const std::string& suffix) {
   std::string dir = WithBackslash(folder, false);
   if (EndsWithText(dir, suffix)) return dir;
+  // A drive root keeps its backslash: add one only where there is none.
+  const std::string inside = WithBackslash(dir, true);
   std::string result;
-  ForEachEntry(dir + "\\", [&](const WIN32_FIND_DATAA& entry) {
+  ForEachEntry(inside, [&](const WIN32_FIND_DATAA& entry) {
     YieldX(0);
-    if (IsFolder(entry) && !IsLink(entry)) result = FindDirWalk(dir + "\\" + entry.cFileName, suffix);
+    if (IsFolder(entry) && !IsLink(entry)) result = FindDirWalk(inside + entry.cFileName, suffix);
     return result.empty();
   });
   return result;
@@ -100,7 +102,7 @@ double DiskFreeBytes(const std::string& path) {
 
 bool DeleteFiles(const std::string& mask, bool resetAttributes) {
   std::string dir = ExtractFileDir(mask);
-  if (!dir.empty()) dir += "\\";
+  if (!dir.empty()) dir = WithBackslash(dir, true);  // a root already ends in one
   bool attempted = false;
   WIN32_FIND_DATAA found;
   UniqueFindHandle find(FindFirstFileA(mask.c_str(), &found));

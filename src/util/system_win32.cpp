@@ -122,3 +122,9 @@ HMODULE LoadSystemLibrary(const char* name) {
   SetErrorMode(oldMode);
   return module;
 }
+
+TLeadBytes SystemLeadBytes(UINT codePage) {
+  CPINFO info{};
+  if (!GetCPInfo(codePage, &info)) return {};
+  return LeadBytesFromRanges(info.LeadByte, sizeof info.LeadByte);
+}

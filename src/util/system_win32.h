@@ -6,6 +6,7 @@
 #include <string>
 
 #include "util/os_name.h"
+#include "util/text.h"
 
 std::string GetExeVersion(const std::string& file = "", int minDigits = 1, int parts = 4);
 std::string GetProductVersion(const std::string& file, int minDigits = 1, int parts = 4);
@@ -30,6 +31,9 @@ void SetCancelAutoPlay(bool on);
 UINT CancelAutoPlayMessage();  // the registered "QueryCancelAutoPlay" number, 0 when not set
 std::string LastErrorText();
 POINT CenterInWorkArea(int width, int height);
+// The lead bytes of a code page's double-byte characters as the system knows them (CP_ACP: the
+// ANSI code page's); none when the system does not know the code page.
+TLeadBytes SystemLeadBytes(UINT codePage);
 // Loads a system library from the system folder only, never by bare name.
 HMODULE LoadSystemLibrary(const char* name);
 // An entry point of a loaded library as a typed function pointer; null when either is missing.

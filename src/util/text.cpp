@@ -174,32 +174,6 @@ std::string HexText(uint64_t v, int minDigits) {
   return digits;
 }
 
-std::string WithBackslash(const std::string& path, bool add) {
-  std::string out = path;
-  if (out.size() > 2 && out.back() == '\\') out.pop_back();
-  if (add) out.push_back('\\');
-  return out;
-}
-
-std::string ExtractFileName(const std::string& path) {
-  const size_t cut = path.find_last_of("\\/:");
-  return cut == std::string::npos ? path : path.substr(cut + 1);
-}
-
-std::string ExtractFileDir(const std::string& path) {
-  const size_t cut = path.find_last_of("\\/");
-  if (cut == std::string::npos) return "";
-  // A root keeps its separator: the folder of "C:\a" is "C:\", of "\a" is "\".
-  if (cut == 0 || path[cut - 1] == ':') return path.substr(0, cut + 1);
-  return path.substr(0, cut);
-}
-
-std::string FileBaseName(const std::string& path, bool allExtensions) {
-  const std::string name = ExtractFileName(path);
-  const size_t dot = allExtensions ? name.find('.') : name.rfind('.');
-  return dot == std::string::npos ? name : name.substr(0, dot);
-}
-
 namespace {
 std::string GroupThousands(const std::string& digits) {
   std::string out;

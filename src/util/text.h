@@ -45,10 +45,33 @@ std::string LogTimestamp(bool longYear, double date, char dateSep = '/', char ti
 std::string NormalizeVersion(const std::string& text, int minDigits, int parts);
 std::string Scramble(const std::string& text, bool encode, bool hex);
 
-// Paths (backslash separated). A trailing backslash is only removed when the character before
-// it is not a double-byte lead byte; the portable core treats no byte as a lead byte.
+// Paths (backslash separated). A byte that is the second half of a double-byte character is
+// never a separator, even when it is "\" (Shift-JIS "ソ" is 0x83 0x5C): each path helper walks
+// the text character by character with the lead bytes of a code page.
+struct TLeadBytes {
+  bool lead[256] = {};
+  bool Is(char c) const { return lead[static_cast<unsigned char>(c)]; }
+};
+// From the ranges as the system lists them: pairs of first and last lead byte, up to a zero pair.
+TLeadBytes LeadBytesFromRanges(const unsigned char* ranges, size_t count);
+// The double-byte code pages' tables (932, 936, 949, 950); no lead bytes for any other.
+TLeadBytes LeadBytesForCodePage(unsigned codePage);
+// The table the helpers use when given none: the ANSI code page's, set once at start by the
+// program entry; no lead bytes until then.
+const TLeadBytes& ActiveLeadBytes();
+void SetActiveLeadBytes(const TLeadBytes& table);
+// True when the byte at pos is the second byte of a double-byte character.
+bool IsTrailByteAt(std::string_view text, size_t pos, const TLeadBytes& lead);
+
+// Without a trailing backslash (false) or with exactly one (true). A drive root keeps its
+// backslash either way: "C:" alone names drive C's current folder, not its root. Texts of up
+// to two characters also keep theirs.
+std::string WithBackslash(const std::string& path, bool add, const TLeadBytes& lead);
 std::string WithBackslash(const std::string& path, bool add);
 std::string FileBaseName(const std::string& path, bool allExtensions);
-std::string ExtractFileName(const std::string& path);  // after the last '\\', '/' or ':'
+// After the last '\\', '/' or ':'.
+std::string ExtractFileName(const std::string& path, const TLeadBytes& lead);
+std::string ExtractFileName(const std::string& path);
 // Before the last '\\' or '/', without it; a root keeps it ("C:\\a" gives "C:\\").
+std::string ExtractFileDir(const std::string& path, const TLeadBytes& lead);
 std::string ExtractFileDir(const std::string& path);

@@ -369,9 +369,10 @@ def _log_lines(path):
 class LocalServer:
     """tests/support/http_server.py on 127.0.0.1, serving root (folder/www unless given) and
     logging in folder each request ("requests.log", "METHOD /path") and each answer
-    ("sent.log", "METHOD /path STATUS BYTES"); throttle paces it at that many KiB a second."""
+    ("sent.log", "METHOD /path STATUS BYTES"); throttle paces it at that many KiB a second.
+    With tls=(certificate chain PEM, key PEM) it speaks HTTPS, and url begins with https."""
 
-    def __init__(self, folder, root=None, throttle=0):
+    def __init__(self, folder, root=None, throttle=0, tls=None):
         self.root = root or os.path.join(folder, "www")
         os.makedirs(folder, exist_ok=True)
         os.makedirs(self.root, exist_ok=True)
@@ -383,14 +384,15 @@ class LocalServer:
         self.process = subprocess.Popen(
             [sys.executable, os.path.join(SOURCE, "tests", "support", "http_server.py"),
              "--root", self.root, "--port-file", port_file, "--log", self.log,
-             "--sent-log", self.sent_log, "--throttle", str(throttle)],
+             "--sent-log", self.sent_log, "--throttle", str(throttle)] +
+            (["--tls-cert", tls[0], "--tls-key", tls[1]] if tls else []),
             stdin=subprocess.DEVNULL)
         if not wait_for_file(port_file, 10):
             self.stop()
             raise AssertionError("the HTTP server did not start")
         with open(port_file) as f:
             self.port = int(f.read())
-        self.url = "http://127.0.0.1:%d" % self.port
+        self.url = "%s://127.0.0.1:%d" % ("https" if tls else "http", self.port)
 
     def address(self, name, query=""):
         return "%s/%s%s" % (self.url, name, "?" + query if query else "")

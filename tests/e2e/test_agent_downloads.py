@@ -40,14 +40,14 @@ class AgentDownloadsTest(e2e.E2ETestCase):
         with open(path, "rb") as f:
             return f.read()
 
-    def probe(self, *args):
+    def probe(self, *args, cwd=None):
         result = self.path("result.txt")
         if os.path.exists(result):
             os.remove(result)
         done = e2e.run_wine(self.probe_exe, ["--result=" + e2e.wine_path(result),
                                              "--agent=" + e2e.wine_path(self.agent),
                                              "--folder=" + e2e.wine_path(self.folder)] +
-                            list(args), timeout=120)
+                            list(args), timeout=120, cwd=cwd)
         self.assertEqual(done.returncode, 0, "agent_probe %s" % " ".join(args))
         values = {}
         with open(result, encoding="latin-1") as f:
@@ -91,6 +91,30 @@ class AgentDownloadsTest(e2e.E2ETestCase):
         self.assertEqual((r["stage"], r["reason"]), ("0", "Error downloading .INFO file"))
         # What came is what the next reader finds: no trace of the earlier offer.
         self.assertNotIn(b"VersionNew", self.read(self.agent_file("Product.info")))
+
+    def test_empty_location_fetches_nothing_from_the_drive_root(self):
+        # An empty location once made the source "\Product.info": a file at the root of the
+        # current drive (here C:, the probe's current folder lies on it) was taken for the
+        # information file. Now nothing is fetched and the reason is named.
+        drive_c = os.path.join(os.environ["WINEPREFIX"], "drive_c")
+        for name in ("Product.info", "Update.exe"):
+            planted = os.path.join(drive_c, name)
+            self.write(planted, b"[NewSetup]\r\nVersionNew=999\r\n")
+            self.addCleanup(os.remove, planted)
+        cwd = os.path.join(drive_c, "windows")
+        cases = [
+            (["--test-mode-url="],
+             "No download location: test mode is on and TestModeURL is empty"),
+            (["--location="], "No download location: UpdateUrl is empty"),
+            (["--location=", "--kind=2", "--name=Update.exe"],
+             "No download location: DownloadURL_UPDATE is empty"),
+        ]
+        for args, error in cases:
+            with self.subTest(args=args):
+                r = self.probe(*args, cwd=cwd)
+                self.assertEqual((r["ok"], r["error"]), ("0", error))
+                for name in ("Product.info", "Update.exe"):
+                    self.assertFalse(os.path.exists(self.agent_file(name)), name)
 
     def test_update_over_http_replaces_a_stale_copy(self):
         update = self.read(self.setup_file("Built.exe", IDENTITY))

@@ -4,6 +4,7 @@
 and the abort flag. Drives the client through the http_probe program; nothing talks to any
 address but 127.0.0.1."""
 import glob
+import hashlib
 import os
 
 import ondrix_e2e as e2e
@@ -45,6 +46,10 @@ class HttpClientTest(e2e.E2ETestCase):
 
     def leftovers(self, dest):
         return sorted(p for p in glob.glob(glob.escape(dest) + ".*"))
+
+    def partials(self, dest):
+        """The leftover temporary files, without the resume records kept beside them."""
+        return [p for p in self.leftovers(dest) if not p.endswith(".resume")]
 
     def probe(self, *args):
         """Runs http_probe and returns its result lines as a dict; "cb" holds the list of
@@ -138,10 +143,14 @@ class HttpClientTest(e2e.E2ETestCase):
         self.assertEqual(r["error"], "setup.bin?mode=short&send=1000 --- Error downloading file "
                          "(received 1000 of 5000 bytes)")
         self.assertEqual(self.read(dest), b"old contents")
-        left = self.leftovers(dest)
+        left = self.partials(dest)
         self.assertEqual(len(left), 1, left)
         self.assertTrue(left[0][len(dest) + 1:].isdigit(), left)
         self.assertEqual(self.read(left[0]), body[:1000])
+        # Beside it, the validator it may be continued with: the server's Last-Modified.
+        self.assertEqual(self.leftovers(dest), [left[0], left[0] + ".resume"])
+        self.assertRegex(self.read(left[0] + ".resume").decode(),
+                         r"^Last-Modified: \w{3}, \d\d \w{3} \d{4} \d\d:\d\d:\d\d GMT\r\n$")
         # The next download to the same destination removes the leftover first.
         self.serve("setup.bin", body[:4000])
         r = self.download(self.url("setup.bin"), dest)
@@ -195,7 +204,9 @@ class HttpClientTest(e2e.E2ETestCase):
         self.assertEqual([l for l in viewer.lines() if "HTTP_GetFileSize=" in l],
                          ["HTTP_GetFileSize=%s  %s" % (size, url) for url, size in cases])
         reasons = [l.split(" ", 1)[1] for l in viewer.lines() if " HTTP_GetFileSize: " in l]
-        self.assertEqual(reasons, ["HTTP_GetFileSize: 404 File Not Found: " + missing,
+        self.assertEqual(reasons, ["HTTP_GetFileSize: The server cannot be reached: "
+                                   "http://127.0.0.1:1/setup.bin (error 12029)",
+                                   "HTTP_GetFileSize: 404 File Not Found: " + missing,
                                    "HTTP_GetFileSize: HTTP 500 Internal Server Error: " + failing])
 
     def test_status_outside_success_saves_nothing_and_names_status_and_address(self):
@@ -225,10 +236,15 @@ class HttpClientTest(e2e.E2ETestCase):
                 self.assertEqual(r["error"], "")
                 self.assertEqual(r["data"], body)
         # An https URL goes to WinINet as it is; the plain-HTTP server cannot talk TLS, so the
-        # open fails and the message names the URL that was tried.
+        # open fails and the message says why, with the URL that was tried and the code.
         https = "https://" + bare
         r = self.download(https, None)
-        self.assertEqual(r["error"], "Unable to open Internet Connection: " + https)
+        self.assertEqual(r["error"], "A secure connection to the server could not be set up: " +
+                         https + " (error 12157)")
+        # Nothing listens on port 1.
+        r = self.download("http://127.0.0.1:1/setup.bin", None)
+        self.assertEqual(r["error"], "The server cannot be reached: http://127.0.0.1:1/setup.bin"
+                         " (error 12029)")
 
     def test_html_error_page_is_explained(self):
         # A server that answers "200 OK" with its error page: the page is what came.
@@ -284,16 +300,26 @@ class HttpClientTest(e2e.E2ETestCase):
         query = "mode=nohead,noranges"
         self.assertEqual(self.probe("size", self.url("big.bin", query))["size"], str(size))
 
-    def cut_short(self, body, dest, cut):
+    def cut_short(self, body, dest, cut, modes=""):
         """A first download that the server ends after `cut` bytes."""
-        r = self.download(self.url("setup.bin", "mode=short&send=%d" % cut), dest)
-        self.assertEqual(r["error"], "setup.bin?mode=short&send=%d --- Error downloading file "
-                         "(received %d of %d bytes)" % (cut, cut, len(body)))
-        left = self.leftovers(dest)
+        query = "mode=short%s&send=%d" % (modes and "," + modes, cut)
+        r = self.download(self.url("setup.bin", query), dest)
+        self.assertEqual(r["error"], "setup.bin?%s --- Error downloading file "
+                         "(received %d of %d bytes)" % (query, cut, len(body)))
+        left = self.partials(dest)
         self.assertEqual(len(left), 1, left)
         self.assertEqual(os.path.getsize(left[0]), cut)
         self.server.sent()
         return left[0]
+
+    def serve_same_length_and_date(self, old_body):
+        """Another file of the same length and modification time: the temporary file's name
+        (length and date) cannot tell it from the one cut short."""
+        path = os.path.join(self.server.root, "setup.bin")
+        stamp = os.path.getmtime(path)
+        body = self.serve("setup.bin", os.urandom(len(old_body)))
+        os.utime(path, (stamp, stamp))
+        return body
 
     def test_interrupted_download_resumes_with_the_rest(self):
         mib = 1 << 20
@@ -343,6 +369,68 @@ class HttpClientTest(e2e.E2ETestCase):
         self.assertEqual(self.leftovers(dest), [])
         log = self.server.sent()
         self.assertEqual([(m, s) for m, _, s, _ in log], [("HEAD", 200), ("GET", 200)], log)
+
+    def test_resume_with_an_etag_continues_the_same_file(self):
+        mib = 1 << 20
+        body = self.serve("setup.bin", os.urandom(4 * mib))
+        dest = self.dest("setup.bin")
+        partial = self.cut_short(body, dest, 3 * mib, "etag")
+        self.assertEqual(self.read(partial + ".resume"),
+                         b'ETag: "%s"\r\n' % hashlib.sha1(body).hexdigest()[:16].encode())
+        r = self.download(self.url("setup.bin", "mode=etag"), dest)
+        self.assertEqual(r["error"], "")
+        self.assertEqual(self.read(dest), body)
+        self.assertEqual(self.leftovers(dest), [])
+        log = self.server.sent()
+        self.assertEqual([(m, s) for m, _, s, _ in log], [("HEAD", 200), ("GET", 206)], log)
+        self.assertEqual(sum(n for _, _, _, n in log), mib, log)
+
+    def test_same_length_file_with_another_etag_is_not_stitched(self):
+        # The HEAD already names another version: no range is asked for.
+        mib = 1 << 20
+        old = self.serve("setup.bin", os.urandom(4 * mib))
+        dest = self.dest("setup.bin")
+        self.cut_short(old, dest, 3 * mib, "etag")
+        body = self.serve_same_length_and_date(old)
+        r = self.download(self.url("setup.bin", "mode=etag"), dest)
+        self.assertEqual(r["error"], "")
+        self.assertEqual(self.read(dest), body)
+        self.assertEqual(self.leftovers(dest), [])
+        log = self.server.sent()
+        self.assertEqual([(m, s) for m, _, s, _ in log], [("HEAD", 200), ("GET", 200)], log)
+
+    def test_if_range_decides_when_the_head_cannot(self):
+        # The HEAD carries no ETag now, so only If-Range with the kept one can tell: a server
+        # that honours it sends the new file whole; one that answers the range anyway sends a
+        # 206 without that ETag, which is dropped and the whole file asked for.
+        mib = 1 << 20
+        for modes, answers in (("normal", [("HEAD", 200), ("GET", 200)]),
+                               ("ignoreifrange", [("HEAD", 200), ("GET", 206), ("GET", 200)])):
+            with self.subTest(modes=modes):
+                old = self.serve("setup.bin", os.urandom(2 * mib))
+                dest = self.dest("setup.bin")
+                self.cut_short(old, dest, mib, "etag")
+                body = self.serve_same_length_and_date(old)
+                r = self.download(self.url("setup.bin", "mode=" + modes), dest)
+                self.assertEqual(r["error"], "")
+                self.assertEqual(self.read(dest), body)
+                self.assertEqual(self.leftovers(dest), [])
+                log = self.server.sent()
+                self.assertEqual([(m, s) for m, _, s, _ in log], answers, log)
+
+    def test_server_without_validator_gets_a_fresh_download(self):
+        mib = 1 << 20
+        body = self.serve("setup.bin", os.urandom(2 * mib))
+        dest = self.dest("setup.bin")
+        partial = self.cut_short(body, dest, mib, "novalidator")
+        self.assertFalse(os.path.exists(partial + ".resume"))
+        r = self.download(self.url("setup.bin", "mode=novalidator"), dest)
+        self.assertEqual(r["error"], "")
+        self.assertEqual(self.read(dest), body)
+        self.assertEqual(self.leftovers(dest), [])
+        log = self.server.sent()
+        self.assertEqual([(m, s) for m, _, s, _ in log], [("HEAD", 200), ("GET", 200)], log)
+        self.assertEqual(sum(n for _, _, _, n in log), 2 * mib, log)
 
 
 if __name__ == "__main__":

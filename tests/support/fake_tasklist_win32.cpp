@@ -67,8 +67,17 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   support::Args args;
   LogRun();
   Sleep((DWORD)args.Int("--hang-ms", EnvInt("ONDRIX_TASKLIST_HANG_MS", 0)));
+  const long long stallMs = EnvInt("ONDRIX_TASKLIST_STALL_MS", 0);
   if (args.Has("--stdout")) Write(STD_OUTPUT_HANDLE, support::Unescape(args.Value("--stdout")));
-  else if (!args.Has("--empty") && !EnvInt("ONDRIX_TASKLIST_EMPTY", 0)) {
+  else if (stallMs > 0) {
+    // Prints the header and the first line only, then stalls: a list cut short by a time limit.
+    const std::string csv = ProcessCsv();
+    size_t cut = csv.find("\r\n", csv.find("PID"));
+    cut = csv.find("\r\n", cut + 2);
+    Write(STD_OUTPUT_HANDLE, csv.substr(0, cut == std::string::npos ? csv.size() : cut + 2));
+    Sleep((DWORD)stallMs);
+    if (cut != std::string::npos) Write(STD_OUTPUT_HANDLE, csv.substr(cut + 2));
+  } else if (!args.Has("--empty") && !EnvInt("ONDRIX_TASKLIST_EMPTY", 0)) {
     Write(STD_OUTPUT_HANDLE, ProcessCsv());
   }
   Write(STD_ERROR_HANDLE, support::Unescape(args.Value("--stderr")));

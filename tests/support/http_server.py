@@ -2,14 +2,15 @@
 """A small HTTP server for the tests: serves one folder on 127.0.0.1 at an ephemeral port.
 
     python3 http_server.py --root DIR --port-file FILE [--log FILE] [--sent-log FILE]
-                           [--throttle KIB_PER_S]
+                           [--throttle KIB_PER_S] [--tls-cert PEM --tls-key PEM]
 
 It writes the port it listens on to --port-file once it accepts connections, and, with --log,
 appends one line per request ("GET /path?query", "HEAD /path?query") so that tests can count
 requests. With --sent-log it appends one line per answer, "METHOD /path?query STATUS BYTES", the
 bytes being those of the body that went out before the answer ended or the client went away,
 so that tests can tell what a request cost. --throttle paces every body at about that many KiB
-a second. It runs until it is terminated.
+a second. With --tls-cert and --tls-key it speaks HTTPS with that certificate chain and key.
+It runs until it is terminated.
 
 Each request chooses how it is answered by its query string (several modes may be given,
 separated by commas: mode=noranges,nohead):
@@ -25,14 +26,21 @@ separated by commas: mode=noranges,nohead):
                              milliseconds (default 50) between them
   mode=noranges              ignores a Range header and sends the whole file with 200
   mode=nohead                refuses HEAD with 405 (GET works as usual)
+  mode=etag                  adds a strong ETag made from the file's contents
+  mode=novalidator           sends neither ETag nor Last-Modified
+  mode=ignoreifrange         answers a range even when If-Range names another version
 A plain request may ask for a single byte range ("Range: bytes=A-B" or "bytes=A-"); it is
-answered 206 with its Content-Range, or 416 when it starts past the end. HEAD is answered with
-the headers GET would send. Only the standard library is used.
+answered 206 with its Content-Range, or 416 when it starts past the end. With If-Range, the
+range is answered only when the value equals the file's ETag or Last-Modified, otherwise the
+whole file comes with 200. HEAD is answered with the headers GET would send. Only the standard
+library is used.
 """
 import argparse
 import email.utils
+import hashlib
 import http.server
 import os
+import ssl
 import sys
 import time
 import urllib.parse
@@ -94,11 +102,16 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return
         with open(path, "rb") as f:
             body = f.read()
-        headers = {
-            "Content-Type": "application/octet-stream",
-            "Last-Modified": email.utils.formatdate(os.path.getmtime(path), usegmt=True),
-        }
+        headers = {"Content-Type": "application/octet-stream"}
+        if "novalidator" not in modes:
+            headers["Last-Modified"] = email.utils.formatdate(os.path.getmtime(path), usegmt=True)
+            if "etag" in modes:
+                headers["ETag"] = '"%s"' % hashlib.sha1(body).hexdigest()[:16]
         wanted = self.headers.get("Range", "")
+        if_range = self.headers.get("If-Range")
+        if (if_range is not None and "ignoreifrange" not in modes and
+                if_range not in (headers.get("ETag"), headers.get("Last-Modified"))):
+            wanted = ""  # another version: the whole file
         if "nolength" in modes:
             self.answer(200, body, headers, length=None)
         elif "short" in modes:
@@ -158,6 +171,8 @@ def main():
     parser.add_argument("--log")
     parser.add_argument("--sent-log")
     parser.add_argument("--throttle", type=int, default=0)
+    parser.add_argument("--tls-cert")
+    parser.add_argument("--tls-key")
     args = parser.parse_args()
     Handler.root = args.root
     Handler.log_file = args.log
@@ -165,6 +180,10 @@ def main():
     Handler.throttle = args.throttle
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
     server.daemon_threads = True
+    if args.tls_cert:
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(args.tls_cert, args.tls_key)
+        server.socket = context.wrap_socket(server.socket, server_side=True)
     tmp = args.port_file + ".tmp"
     with open(tmp, "w") as f:
         f.write(str(server.server_address[1]))

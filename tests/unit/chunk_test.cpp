@@ -111,7 +111,7 @@ TEST(SplitRecord, CutsAtTheFirstNul) {
 
 TEST(IsSafeEntryName, AcceptsPlainRelativeNames) {
   for (const char* name : {"setup.exe", "a\\b.txt", "sub/dir/file", "Engine.exe", "icon.d\\x",
-                           "COM10", "LPT0.txt", "..a", "a..b", "x", "CONSOLE.txt", "nul_file",
+                           "COM10", "LPT10.txt", "..a", "a..b", "x", "CONSOLE.txt", "nul_file",
                            "name with blanks.txt", ".hidden"}) {
     EXPECT_TRUE(IsSafeEntryName(name)) << name;
   }
@@ -126,7 +126,7 @@ TEST(IsSafeEntryName, RefusesNamesThatLeaveTheFolderOrWindowsCannotHold) {
       "CONOUT$",     "file:stream",  "a<b",            "a>b",           "a\"b",
       "a|b",         "a?b",          "a*b",            "tab\there",     "new\nline",
       "trailing.",   "blank ",       "dir.\\f",        "dir \\f",       "a\\\\b",
-      "a\\",           "CON .txt",   "con.d\\x"};
+      "a\\",           "CON .txt",   "con.d\\x",   "LPT0.txt",      "sub\\COM\xB9"};
   for (const char* name : refused) EXPECT_FALSE(IsSafeEntryName(name)) << name;
   EXPECT_FALSE(IsSafeEntryName(std::string(300, 'a')));
   EXPECT_FALSE(IsSafeEntryName(std::string("a\0b", 3)));

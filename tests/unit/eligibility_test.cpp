@@ -105,6 +105,9 @@ TEST(Eligibility, ReAskNeedsAPositiveIntervalAndAPassedSpan) {
       {1000, 0, 0, false},      {1000, 0, -5, false},   {1000, 0, 999, true},
       {1000, 0, 1000, false},   {1000, 500, 499, true}, {1000, Max, 10, false},
       {Max, Max - 1, Max, false}, {1000, Min, 1, true},
+      // Every negative span means never again, however long ago the last offer was.
+      {1000, 0, -1, false},     {1000, 0, -2, false},   {Max, Min, -2, false},
+      {Max, Min, Min, false},
   };
   for (const Case& c : cases)
     EXPECT_EQ(ReAskDueAt(c.now, c.last, c.interval), c.due)

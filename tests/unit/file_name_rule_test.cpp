@@ -8,7 +8,8 @@ namespace {
 
 TEST(IsSafeFileName, TakesNamesWindowsStoresAsNamed) {
   for (const char* name : {"setup.exe", "x", "..a", "a..b", ".hidden", "name with blanks.txt",
-                           "COM10", "LPT0.txt", "CONSOLE.exe", "nul_file", "CON$", "Ünïcode.exe"})
+                           "COM10", "LPT10.txt", "COMA", "LPT\xB4", "COM\xB1", "CONSOLE.exe",
+                           "nul_file", "CON$", "Ünïcode.exe"})
     EXPECT_TRUE(IsSafeFileName(name)) << name;
   EXPECT_TRUE(IsSafeFileName(std::string(255, 'a')));
 }
@@ -23,6 +24,15 @@ TEST(IsSafeFileName, RefusesDevicesWildcardsSeparatorsAndDroppedEndings) {
     EXPECT_FALSE(IsSafeFileName(name)) << "\"" << name << "\"";
   EXPECT_FALSE(IsSafeFileName(std::string(256, 'a')));
   EXPECT_FALSE(IsSafeFileName(std::string("a\0b", 3)));
+}
+
+// The ports Windows reserves beyond COM1-9 and LPT1-9: port 0 and the superscript digits of
+// code page 1252 (0xB9, 0xB2, 0xB3), in any case and with any extension.
+TEST(IsSafeFileName, RefusesEveryPortDeviceName) {
+  for (const char* name : {"COM0", "lpt0", "LPT0.txt", "com0 .exe", "COM\xB9", "COM\xB2",
+                           "COM\xB3.exe", "LPT\xB9", "lpt\xB2.dat", "LPT\xB3 .log", "COM5",
+                           "LPT1"})
+    EXPECT_FALSE(IsSafeFileName(name)) << name;
 }
 
 }  // namespace

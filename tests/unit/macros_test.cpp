@@ -340,6 +340,9 @@ TEST(MacroText, CollapseBackslashes) {
       {"|\\\\srv\\a|\\\\srv\\b|", "|\\\\srv\\a|\\\\srv\\b|"},
       {"|a\\\\b|", "|a\\b|"},
       {"a\x81\\\\b", "a\x81\\\\b"},  // the first "\" is the second byte of a character
+      // 0x81 0x81 is one character: the pair after it is two separators.
+      {"a\x81\x81\\\\b", "a\x81\x81\\b"},
+      {"\x81\\\\\\x", "\x81\\\\x"},  // a character ending in "\", then a doubled separator
       {"\\\\", "\\\\"},
       {"", ""},
   };

@@ -54,6 +54,13 @@ TEST(ShotTimeStatus, FollowsIntervalTestModeAndForce) {
       {"once per run", {true, false, false, 0, now, now}, ssProbeOnce},
       {"never", {true, false, false, -1, now, 0}, ssNone},
       {"never but forced", {true, true, false, -1, now, now}, ssProbe},
+      // Every negative span means never, not a probe on every tick.
+      {"-2 never", {true, false, false, -2, now, 0}, ssNone},
+      {"-2 never, just probed", {true, false, false, -2, now, now}, ssNone},
+      {"lowest never", {true, false, false, std::numeric_limits<int64_t>::min(), now, 0}, ssNone},
+      {"-1 never in test mode", {true, false, true, -1, now, now - 5}, ssNone},
+      {"-2 never in test mode", {true, false, true, -2, now, now - 5}, ssNone},
+      {"-2 but forced", {true, true, false, -2, now, now}, ssProbe},
       {"forced while disabled", {false, true, false, 3600, now, now}, ssProbe},
       {"test mode every 5 s", {true, false, true, 3600, now, now - 5}, ssProbe},
       {"test mode too early", {true, false, true, 3600, now, now - 4}, ssNone},

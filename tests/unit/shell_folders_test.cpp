@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "util/text.h"
+
 namespace {
 
 // A system described by its shell answers and the folders that exist; records the lookups.
@@ -132,6 +134,38 @@ TEST(ShellFolders, AnswersThatDoNotExistFallBack) {
   s.existing.insert("C:\\Users\\Ann");
   ExpectFolders(s, {{ShellFolder::UserDir, "C:\\Users\\Ann"},
                     {ShellFolder::DocumentsAndSettingsDir, "C:\\WINDOWS"}});
+}
+
+// On current systems the all-users folder is the parent of C:\\ProgramData: the drive root,
+// which must keep its backslash ("C:" alone is drive C's current folder).
+TEST(ShellFolders, AllUsersAtADriveRootKeepsTheRootsBackslash) {
+  FakeShell s;
+  s.folders = {{Csidl::CommonAppDataCreate, "C:\\ProgramData"}};
+  s.existing = {"C:\\ProgramData", "C:\\", "C:\\WINDOWS"};
+  ExpectFolders(s, {
+      {ShellFolder::AllUsersDir, "C:\\"},
+      {ShellFolder::AllUsersStartMenuDir, "C:\\Start Menu"},
+      {ShellFolder::AllUsersDesktopDir, "C:\\Desktop"},
+  });
+}
+
+// A profile folder named in code page 932 with "ソ" (0x83 0x5C) at its end: the parent lookup
+// must neither cut that character nor take its second byte for a separator.
+TEST(ShellFolders, ParentOfADoubleByteNameStaysWhole) {
+  const TLeadBytes before = ActiveLeadBytes();
+  SetActiveLeadBytes(LeadBytesForCodePage(932));
+  const std::string user = "C:\\Users\\\x83\x5C";
+  FakeShell s;
+  s.folders = {{Csidl::PersonalCreate, user + "\\Documents"},
+               {Csidl::CommonAppDataCreate, "C:\\\x95\x5C\\Data"}};
+  s.existing = {user + "\\Documents", user, "C:\\Users", "C:\\\x95\x5C\\Data",
+                "C:\\\x95\x5C"};
+  ExpectFolders(s, {
+      {ShellFolder::UserDir, user.c_str()},
+      {ShellFolder::DocumentsAndSettingsDir, "C:\\Users"},
+      {ShellFolder::AllUsersDir, "C:\\\x95\x5C"},
+  });
+  SetActiveLeadBytes(before);
 }
 
 TEST(ShellFolders, OwnerNameNeverLeavesProfiles) {

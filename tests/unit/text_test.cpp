@@ -224,8 +224,12 @@ TEST(TextPaths, WithBackslash) {
   const PathCase cases[] = {
       {"C:\\dir\\", false, "C:\\dir"}, {"C:\\dir", true, "C:\\dir\\"},
       {"C:\\dir\\", true, "C:\\dir\\"}, {"C:\\dir\\\\", false, "C:\\dir\\"},
-      {"C:\\", false, "C:"},           {"C:\\", true, "C:\\"},
+      // A drive root keeps its backslash: "C:" is drive C's current folder.
+      {"C:\\", false, "C:\\"},         {"C:\\", true, "C:\\"},
+      {"d:\\", false, "d:\\"},         {"C:", true, "C:\\"},
+      {"\\\\srv\\share\\", false, "\\\\srv\\share"},
       {"a\\", false, "a\\"},           {"\\", false, "\\"},
+      {"\\", true, "\\"},              {"a\\", true, "a\\"},
       {"", true, "\\"},                {"", false, ""},
   };
   for (const PathCase& c : cases) EXPECT_EQ(WithBackslash(c.path, c.flag), c.expected) << c.path;
@@ -249,6 +253,69 @@ TEST(TextPaths, ExtractFileNameAndDir) {
       {"C:\\a\\b.exe", "C:\\a"}, {"C:\\b.exe", "C:\\"}, {"\\b", "\\"}, {"a/b/c", "a/b"},
       {"b.exe", ""},             {"C:\\a\\", "C:\\a"}};
   for (const auto& [path, dir] : dirs) EXPECT_EQ(ExtractFileDir(path), dir) << path;
+}
+
+// Code page 932: "ソ" is 0x83 0x5C and "表" 0x95 0x5C; their second byte is not a separator.
+TEST(TextPaths, DoubleByteCharactersEndingInBackslashStayWhole) {
+  const TLeadBytes sjis = LeadBytesForCodePage(932);
+  const std::string so = "\x83\x5C", hyo = "\x95\x5C";
+  struct Case {
+    std::string path;
+    bool add;
+    std::string expected;
+  } cases[] = {
+      {"C:\\" + so, false, "C:\\" + so},
+      {"C:\\" + so + "\\", false, "C:\\" + so},
+      {"C:\\" + so, true, "C:\\" + so + "\\"},
+      {"C:\\" + so + "\\", true, "C:\\" + so + "\\"},
+      {"C:\\Data\\" + hyo, false, "C:\\Data\\" + hyo},
+      {"C:\\Data\\" + hyo, true, "C:\\Data\\" + hyo + "\\"},
+      // A lead byte in second place: "ソ" then "表" then a real separator.
+      {"C:\\" + so + hyo + "\\", false, "C:\\" + so + hyo},
+      // A trail byte in the lead-byte range: 0x83 0x83 is one character, so the 0x5C after
+      // it is a separator.
+      {"C:\\\x83\x83\\", false, "C:\\\x83\x83"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(WithBackslash(c.path, c.add, sjis), c.expected) << c.path << " " << c.add;
+  EXPECT_TRUE(IsTrailByteAt(so + hyo, 3, sjis));
+  EXPECT_FALSE(IsTrailByteAt(so + hyo, 2, sjis));
+  EXPECT_FALSE(IsTrailByteAt(so, 2, sjis));  // past the end
+  // Without the code page the trailing 0x5C counts as a separator: the table is what matters.
+  EXPECT_EQ(WithBackslash("C:\\" + so, false, TLeadBytes{}), "C:\\\x83");
+
+  const std::pair<std::string, std::string> names[] = {
+      {"C:\\" + so + "\\a.exe", "a.exe"},
+      {"C:\\Data\\" + hyo + ".exe", hyo + ".exe"},
+      {"C:\\Data\\x" + so, "x" + so},
+      {so + hyo, so + hyo},
+  };
+  for (const auto& [path, name] : names) EXPECT_EQ(ExtractFileName(path, sjis), name) << path;
+  const std::pair<std::string, std::string> dirs[] = {
+      {"C:\\" + so + "\\a.exe", "C:\\" + so},
+      {"C:\\Data\\" + hyo + ".exe", "C:\\Data"},
+      {"C:\\" + hyo, "C:\\"},
+      {so + hyo, ""},
+  };
+  for (const auto& [path, dir] : dirs) EXPECT_EQ(ExtractFileDir(path, sjis), dir) << path;
+}
+
+TEST(TextPaths, LeadByteTables) {
+  const TLeadBytes sjis = LeadBytesForCodePage(932);
+  for (int b : {0x81, 0x9F, 0xE0, 0xFC}) EXPECT_TRUE(sjis.lead[b]) << b;
+  for (int b : {0x00, 0x5C, 0x80, 0xA0, 0xDF, 0xFD, 0xFF}) EXPECT_FALSE(sjis.lead[b]) << b;
+  for (unsigned cp : {936u, 949u, 950u}) {
+    const TLeadBytes t = LeadBytesForCodePage(cp);
+    EXPECT_TRUE(t.lead[0x81] && t.lead[0xFE]) << cp;
+    EXPECT_FALSE(t.lead[0x80] || t.lead[0xFF] || t.lead['\\']) << cp;
+  }
+  const TLeadBytes western = LeadBytesForCodePage(1252);
+  for (int b = 0; b < 256; ++b) EXPECT_FALSE(western.lead[b]) << b;
+  // The system's list ends at the first zero pair.
+  const unsigned char ranges[] = {0xA1, 0xA2, 0, 0, 0x30, 0x31};
+  const TLeadBytes listed = LeadBytesFromRanges(ranges, sizeof ranges);
+  EXPECT_TRUE(listed.lead[0xA1] && listed.lead[0xA2]);
+  EXPECT_FALSE(listed.lead[0xA0] || listed.lead[0xA3] || listed.lead[0x30]);
 }
 
 }  // namespace

@@ -62,6 +62,11 @@ TEST_F(TestModeRegistryTest, MissingKeyLeavesTestModeOff) {
   EXPECT_EQ(url, "");
 }
 
+// A failed token query must not let the user's own test-mode keys count.
+TEST(ElevationCheck, FailedTokenQueryCountsAsElevated) {
+  EXPECT_TRUE(ProcessCountsAsElevated(nullptr));
+}
+
 TEST(ElevationCheck, CanBeReplacedAndRestored) {
   const bool real = IsElevated();
   SetElevationCheck([] { return true; });

@@ -58,7 +58,14 @@ TEST(PathsShell, EveryProfileFolderExistsAndIsShaped) {
   for (const NamedFolder& f : kProfileFolders) {
     const std::string bare = f.fn(false);
     EXPECT_TRUE(DirectoryExists(bare)) << f.name << " " << bare;
-    ASSERT_FALSE(bare.empty()) << f.name;  // a root comes as "C:" (the all-users folder here)
+    ASSERT_FALSE(bare.empty()) << f.name;
+    if (bare.size() == 3 && bare[1] == ':') {
+      // A drive root (the all-users folder here) keeps its backslash: "C:" alone would be
+      // drive C's current folder.
+      EXPECT_EQ(bare[2], '\\') << f.name;
+      EXPECT_EQ(f.fn(true), bare) << f.name;
+      continue;
+    }
     EXPECT_NE(bare.back(), '\\') << f.name;
     EXPECT_EQ(f.fn(true), bare + "\\") << f.name;
   }

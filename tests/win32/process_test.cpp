@@ -183,4 +183,18 @@ TEST_F(ProcessTest, TasklistThatHangsIsEnded) {
   EXPECT_LT(took, 5000);
 }
 
+// A list cut short at the time limit names only the first process: the product is missing
+// from it, and only the module walk can tell that it runs.
+TEST_F(ProcessTest, TasklistCutShortByTheLimitFallsBackToTheModuleWalk) {
+  TProduct& a = StartProduct("a", "");
+  std::string tool = CopyProgram("fake_tasklist.exe", "tool", "tasklist.exe");
+  SetEnvironmentVariableA("ONDRIX_TASKLIST_STALL_MS", "30000");
+  int64_t start = MsClock();
+  uint32_t pid = PidByTasklist(a.path, true, tool, 500);
+  int64_t took = MsClock() - start;
+  SetEnvironmentVariableA("ONDRIX_TASKLIST_STALL_MS", nullptr);
+  EXPECT_EQ(pid, a.pid);
+  EXPECT_LT(took, 5000);
+}
+
 }  // namespace

@@ -28,6 +28,7 @@ TEST_F(RunPipedTest, ExitCodeAndStandardError) {
   EXPECT_EQ(r.stdOut, "out");
   EXPECT_EQ(r.stdErr, "oops\r\n");
   EXPECT_EQ(r.exitCode, 3u);
+  EXPECT_FALSE(r.stopped);  // it ended by itself
 }
 
 TEST_F(RunPipedTest, OutputLargerThanOneReadArrivesWhole) {
@@ -82,6 +83,7 @@ TEST_F(RunPipedTest, LimitEndsAHangingChild) {
   EXPECT_FALSE(RunPipedWithin(Tool(), "--linger-ms=30000", SW_HIDE, 300, nullptr, nullptr, 1, r));
   EXPECT_LT(MsClock() - start, 5000);
   EXPECT_EQ(r.exitCode, 255u);
+  EXPECT_TRUE(r.stopped);
 }
 
 TEST_F(RunPipedTest, ChildReadingInputSeesItsEnd) {

@@ -122,6 +122,17 @@ TEST(System, CenterInWorkArea) {
   EXPECT_EQ(big.x, area.left - 5);  // halves truncate toward zero
 }
 
+// The built-in tables that native tests use are the system's own for the double-byte code
+// pages; a single-byte one has no lead bytes.
+TEST(System, LeadBytesMatchTheSystemsCodePages) {
+  for (unsigned codePage : {932u, 936u, 949u, 950u, 1252u}) {
+    const TLeadBytes system = SystemLeadBytes(codePage);
+    const TLeadBytes table = LeadBytesForCodePage(codePage);
+    for (int b = 0; b < 256; ++b) EXPECT_EQ(system.lead[b], table.lead[b]) << codePage << " " << b;
+  }
+  EXPECT_TRUE(SystemLeadBytes(932).lead[0x83]);
+}
+
 TEST(System, CancelAutoPlayMessage) {
   SetCancelAutoPlay(true);
   EXPECT_NE(CancelAutoPlayMessage(), 0u);
