@@ -13,6 +13,7 @@
 #include "util/debug_log_win32.h"
 #include "util/files_win32.h"
 #include "util/pump_win32.h"
+#include "util/safe_folder_win32.h"
 #include "util/system_win32.h"
 #include "util/text.h"
 
@@ -49,14 +50,17 @@ std::string ReadFailureReason(DWORD code) {
 }
 
 // Writes the temporary file, kept open for the whole transfer rather than reopened for every
-// block: from its start, or after what an earlier transfer left in it.
+// block: a file made new, or the partial file an earlier transfer left, continued at its end
+// through the handle it was checked by.
 class FileSink : public DownloadSink {
 public:
-  FileSink(const std::string& path, bool append)
-      : file_(CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                          append ? OPEN_EXISTING : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)) {
+  explicit FileSink(const std::string& path)
+      : file_(CreateNewFile(path, GENERIC_WRITE, FILE_SHARE_READ)) {
+    if (!file_) reason_ = LastErrorText();
+  }
+  explicit FileSink(UniqueFileHandle partial) : file_(std::move(partial)) {
     LARGE_INTEGER zero{};
-    if (!file_ || (append && !SetFilePointerEx(file_.get(), zero, nullptr, FILE_END)))
+    if (!file_ || !SetFilePointerEx(file_.get(), zero, nullptr, FILE_END))
       reason_ = LastErrorText();
   }
   bool Write(std::string_view bytes) override {
@@ -118,6 +122,7 @@ struct Partial {
   std::string temp;
   uint64_t have = 0;
   TValidator validator;
+  UniqueFileHandle file;  // open for appending since it was checked
 };
 
 // The record beside a partial file, read only when it is no larger than a record can be.
@@ -130,16 +135,38 @@ TValidator ReadResumeRecord(const std::string& temp) {
 
 // A partial file is continued only with the validator the server gave for it, and not when the
 // server's HEAD already names another: a file of the same length is not the same file.
+// It is opened without following a link and continued only when it is a plain file of ours
+// that nobody else can write (IsSafeToContinueFile); the same handle then takes the rest.
 Partial FindPartial(const std::string& destFile, const THeadAnswer& head) {
   if (destFile.empty() || !head.HasLength() || head.length == 0) return {};
   std::string temp = DownloadTempName(destFile, head.length, head.fileDate);
-  int64_t size = FileSizeOf(temp);
-  if (size <= 0 || size >= int64_t(head.length)) return {};
+  UniqueFileHandle file(CreateFileA(temp.c_str(),
+                                    GENERIC_WRITE | READ_CONTROL | FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  LARGE_INTEGER size{};
+  if (!file || !GetFileSizeEx(file.get(), &size)) return {};
+  if (size.QuadPart <= 0 || size.QuadPart >= int64_t(head.length)) return {};
+  if (!IsSafeToContinueFile(file.get(), temp)) {
+    ConsolePidLine(" HTTP_DownloadFile_Incremental: not continued (not a plain file of ours): " +
+                   temp);
+    return {};
+  }
   TValidator kept = ReadResumeRecord(temp);
   if (kept.kind == TValidator::None) return {};
   TValidator now = ValidatorOfKind(kept.kind, head.etag, head.lastModified);
   if (now.kind != TValidator::None && !(now == kept)) return {};
-  return {temp, uint64_t(size), kept};
+  return {temp, uint64_t(size.QuadPart), kept, std::move(file)};
+}
+
+// The record is made new as well: whatever stood under its name (a link included) is removed.
+void WriteResumeRecord(const std::string& temp, const TValidator& validator) {
+  const std::string record = ResumeRecordPath(temp);
+  DeleteFileA(record.c_str());
+  UniqueFileHandle file = CreateNewFile(record, GENERIC_WRITE, 0);
+  const std::string text = ResumeRecord(validator);
+  DWORD written = 0;
+  if (file) WriteFile(file.get(), text.data(), DWORD(text.size()), &written, nullptr);
 }
 
 // An opened response whose body is to be read.
@@ -228,15 +255,18 @@ std::string CheckComplete(const Response& r, const ReadOutcome& out) {
 
 // Into a temporary file beside destFile, which replaces destFile only when it holds exactly the
 // announced length. A transfer that ends short leaves it for the next one to continue.
-std::string ReceiveToFile(const Response& r, const std::string& destFile) {
+// A new temporary file is made new: whatever stood under its name (a link included) is removed
+// first, and nothing is ever written through it.
+std::string ReceiveToFile(const Response& r, const std::string& destFile, Partial& partial) {
   std::string temp = DownloadTempName(destFile, r.length, r.fileDate);
-  DeleteDownloadLeftovers(destFile, r.startAt > 0 ? temp : "");
-  FileSink sink(temp, r.startAt > 0);
+  const bool continued = r.startAt > 0 && partial.file;
+  DeleteDownloadLeftovers(destFile, continued ? temp : "");
+  if (!continued) DeleteFileA(temp.c_str());
+  FileSink sink = continued ? FileSink(std::move(partial.file)) : FileSink(temp);
   if (!sink.Reason().empty()) return "Unable to write file: " + temp + " (" + sink.Reason() + ")";
   // Without a validator a break cannot be resumed safely: no record, and the next transfer
   // starts over.
-  if (r.startAt == 0 && r.validator.kind != TValidator::None)
-    WriteFileData(ResumeRecordPath(temp), ResumeRecord(r.validator), 0, false);
+  if (!continued && r.validator.kind != TValidator::None) WriteResumeRecord(temp, r.validator);
   ReadOutcome out = ReadBody(r, sink);
   sink.Close();
   if (downloadAborted) out.error = "Download Aborted";
@@ -317,7 +347,7 @@ std::string Download(HWND window, const std::string& url, const std::string& nam
   }
   if (r.length == 0) return fullUrl + " --- File Not Found !";
   if (reinterpret_cast<uintptr_t>(window) > 10) ShowWindow(window, SW_SHOW);
-  return destFile.empty() ? ReceiveToMemory(r, data) : ReceiveToFile(r, destFile);
+  return destFile.empty() ? ReceiveToMemory(r, data) : ReceiveToFile(r, destFile, partial);
 }
 
 // The size from a GET's headers; the body is never read, and the request is closed at once.

@@ -23,7 +23,9 @@ int64_t HTTP_GetFileSize(const std::string& url);
 // Downloads url into destFile (replaced only by a complete copy) or, when destFile is empty,
 // into data (at most MemoryDownloadLimit bytes). Success is an empty errorText. A transfer to a
 // file that ended short leaves its temporary file, and the next one to the same destFile asks
-// only for the rest when the server still offers the same file and honours byte ranges.
+// only for the rest when the server still offers the same file and honours byte ranges, and
+// the temporary file is a plain file of ours that nobody else may write (no link, no second
+// name). Keep destFile in a folder nobody else may change.
 void HTTP_DownloadFile_Incremental(HWND window, const std::string& url, const std::string& destFile,
                                    std::string& data, TProgBar* progressBar,
                                    std::string& errorText);

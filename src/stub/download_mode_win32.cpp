@@ -1,5 +1,7 @@
 #include "stub/download_mode_win32.h"
 
+#include <cstring>
+
 #include "inet/http_client_win32.h"
 #include "inet/prog_bar_win32.h"
 #include "package/handle_source_win32.h"
@@ -35,9 +37,13 @@ struct DownloadRun {
   std::string error;        // empty: all is well; "!": the user declined, nothing is shown
   std::string setupFile;    // the file that is unpacked
   bool cancelled = false;   // the user ended the run: declined, or closed the window
-  // The download's own folder: made new and owner-only, like the workspace, and held for the
-  // run, so that nobody else can plant a partial file in it, swap the file or follow a link.
+  // The download's own folder: owner-only like the workspace, and held for the run, so that
+  // nobody else can plant a partial file in it, swap the file or follow a link.
   HeldFolder folder;
+  // The folder has this setup's stable name, so that the next run continues a transfer that
+  // ended short; a fresh name is one no later run will find.
+  bool stable = false;
+  bool transferFailed = false;  // the transfer itself ended with an error or was aborted
 };
 
 std::string Text(const std::string& key) { return PackageText(ProgramPackage(), key); }
@@ -91,14 +97,36 @@ void Download(HWND progressWindow, const std::string& url, DownloadRun& run) {
                                 &SharedProgBar(StubProgressCallback), run.error);
   ConsoleLine("DownloadAndLaunch() - Download End");
   run.cancelled = DownloadAborted();
+  run.transferFailed = !run.error.empty();
 }
 
-// A fresh folder of this run under the temporary folder; any name that exists is passed over.
-bool MakeDownloadFolder(HeldFolder& folder) {
+// Takes the folder left at the stable name by an earlier run only when it is provably ours: a
+// plain folder, no link (Hold refuses one), held first, so that what is checked cannot be
+// renamed or swapped from then on, and owned by a trusted party with nobody else allowed to
+// change it. A partial file in it is checked again on its own before it is continued
+// (IsSafeToContinueFile).
+bool HoldOwnFolder(HeldFolder& folder, const std::string& path) {
+  if (!folder.Hold(path)) return false;
+  if (IsSafeParentFolder(path) && folder.IsAt(path)) return true;
+  ConsolePidLine(" DownloadAndLaunch: not ours, passed over: " + path);
+  folder.Release();
+  return false;
+}
+
+// The download's folder under the temporary folder: the name of this setup (by the stub's
+// download token and the file name), so that a transfer that ended short is continued by the
+// next run; a fresh name when that one is taken by anything that is not provably ours.
+bool MakeDownloadFolder(const std::string& fileName, DownloadRun& run) {
   const std::string base = TempDir(true) + "DOWNLOAD";
-  return !CreateFreshFolder([&] { return FreshFolderName(base, RandomWord()); },
-                            [&](const std::string& path) { return folder.Create(path); })
-              .empty();
+  const std::string stable =
+      StableFolderName(base, ProgramPackage().DownloadToken(true) + "\n" + LowerCase(fileName));
+  auto create = [&](const std::string& path) { return run.folder.Create(path); };
+  auto reuse = [&](const std::string& path) { return HoldOwnFolder(run.folder, path); };
+  auto fresh = [&] { return FreshFolderName(base, RandomWord()); };
+  bool reused = false;
+  const std::string path = ReuseOrFreshFolder(stable, create, reuse, fresh, reused);
+  run.stable = !path.empty() && path == stable;
+  return !path.empty();
 }
 
 // Asks, checks the connection and downloads url into a folder of this run's own.
@@ -118,7 +146,7 @@ void FetchSetupFile(HWND window, const std::string& url, const std::string& file
     run.cancelled = false;
   }
   SetDownloadAborted(false);
-  if (run.error.empty() && !MakeDownloadFolder(run.folder))
+  if (run.error.empty() && !MakeDownloadFolder(fileName, run))
     run.error = "Unable to make a folder for the download in " + TempDir(false) + " (" +
                 LastErrorText() + ")";
   run.setupFile = run.folder.Path() + "\\" + fileName;
@@ -147,6 +175,17 @@ UniqueFileHandle LockSetupFile(const std::string& path, std::string& error) {
   return lock;
 }
 
+// Whether a folder holds any entry; an empty one is not worth keeping for the next run.
+bool HoldsAnything(const std::string& folder) {
+  WIN32_FIND_DATAA found{};
+  UniqueFindHandle find(FindFirstFileA((folder + "\\*").c_str(), &found));
+  if (!find) return false;
+  do {
+    if (strcmp(found.cFileName, ".") != 0 && strcmp(found.cFileName, "..") != 0) return true;
+  } while (FindNextFileA(find.get(), &found));
+  return false;
+}
+
 void ObtainAndLaunch(HWND window, const std::string& workspace, const std::string& location,
                      const std::string& fileName, DownloadRun& run) {
   std::string url = location + "/" + fileName;
@@ -161,9 +200,12 @@ void ObtainAndLaunch(HWND window, const std::string& workspace, const std::strin
   if (run.error.empty()) ExtractAndLaunch(workspace, run.setupFile, "", CommandTail(), !hidden);
   signerLock.reset();
   pairingLock.reset();
-  // The download's folder goes with everything in it, a partial file included.
+  // A transfer that ended short stays in the setup's own folder for the next run to continue;
+  // otherwise the folder goes with everything in it.
   const std::string folder = run.folder.Path();
-  if (run.folder.IsHeld() && !run.folder.Remove(true))
+  if (run.stable && run.transferFailed && HoldsAnything(folder))
+    run.folder.Release();
+  else if (run.folder.IsHeld() && !run.folder.Remove(true))
     ConsolePidLine(" DownloadAndLaunch: cannot remove " + folder);
 }
 

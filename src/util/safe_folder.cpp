@@ -27,6 +27,24 @@ std::string ClaimFolder(const std::string& wanted,
   return CreateFreshFolder(nextFresh, create, maxNames);
 }
 
+std::string ReuseOrFreshFolder(const std::string& wanted,
+                               const std::function<FolderCreation(const std::string&)>& create,
+                               const std::function<bool(const std::string&)>& reuse,
+                               const std::function<std::string()>& nextFresh, bool& reused,
+                               int maxNames) {
+  FolderCreation first = create(wanted);
+  reused = first == FolderCreation::Exists && reuse(wanted);
+  if (first == FolderCreation::Created || reused) return wanted;
+  return CreateFreshFolder(nextFresh, create, maxNames);
+}
+
+std::string StableFolderName(const std::string& base, const std::string& key) {
+  // FNV-1a: the name only has to differ between keys, not keep them secret.
+  uint32_t hash = 2166136261u;
+  for (unsigned char c : key) hash = (hash ^ c) * 16777619u;
+  return FreshFolderName(base, hash);
+}
+
 std::string FreshFolderName(const std::string& base, uint32_t random) {
   std::string name = base + "_";
   for (int shift = 28; shift >= 0; shift -= 4) name += "0123456789abcdef"[(random >> shift) & 15];
@@ -40,4 +58,8 @@ bool IsSafeParent(const FolderFacts& facts) {
     if (entry.Mask & FolderChangeRights) return false;
   }
   return true;
+}
+
+bool IsSafeToContinue(const FolderFacts& facts, bool isFolder, uint32_t linkCount) {
+  return !isFolder && linkCount == 1 && IsSafeParent(facts);
 }

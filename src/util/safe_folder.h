@@ -27,6 +27,21 @@ std::string ClaimFolder(const std::string& wanted,
                         const std::function<bool(const std::string&)>& reclaim,
                         const std::function<std::string()>& nextFresh, int maxNames = 50);
 
+// Takes the wanted name when it can be created new, or when what stands there is our own and
+// reuse(name) takes it as it is, contents included (a place that keeps work of an earlier run,
+// such as a transfer that ended short). Otherwise the first fresh name from nextFresh that can
+// be created (CreateFreshFolder); `reused` tells which. Empty when none can be.
+std::string ReuseOrFreshFolder(const std::string& wanted,
+                               const std::function<FolderCreation(const std::string&)>& create,
+                               const std::function<bool(const std::string&)>& reuse,
+                               const std::function<std::string()>& nextFresh, bool& reused,
+                               int maxNames = 50);
+
+// A name that a later run works out again, but that differs for every key: base, "_" and eight
+// hex digits of a hash of the key. Anyone can work it out as well, so what is found there must
+// pass the checks of a folder of ours before it is used.
+std::string StableFolderName(const std::string& base, const std::string& key);
+
 // A name nobody can work out in advance: base, "_" and the random word as eight hex digits.
 std::string FreshFolderName(const std::string& base, uint32_t random);
 
@@ -54,3 +69,8 @@ struct FolderFacts {
 // True when a folder may hold our folders: not a link, owned by a trusted party, and nobody
 // else may add to it, rename or remove it, or change its rights.
 bool IsSafeParent(const FolderFacts& facts);
+
+// True when a file found in a folder of ours may be continued: a plain file (no link, no
+// folder), with no other name (a hard link would carry the writes elsewhere), and, as for a
+// parent folder, owned by a trusted party and writable by nobody else.
+bool IsSafeToContinue(const FolderFacts& facts, bool isFolder, uint32_t linkCount);

@@ -232,6 +232,16 @@ bool IsSafeParentFolder(const std::string& path) {
   return ReadFacts(h.get(), facts) && IsSafeParent(facts);
 }
 
+bool IsSafeToContinueFile(HANDLE file, const std::string& path) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(file, &info)) return false;
+  FolderFacts facts;
+  facts.IsLink = IsLinkHandle(file, path);
+  return ReadFacts(file, facts) &&
+         IsSafeToContinue(facts, info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY,
+                          info.nNumberOfLinks);
+}
+
 bool KeepsAccessLists(const std::string& root) {
   DWORD serial = 0, longest = 0, flags = 0;
   UINT oldMode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);

@@ -83,6 +83,10 @@ bool IsOwnFolder(const std::string& path);
 // True when the folder may hold folders of ours (IsSafeParent on its own facts). A drive root
 // always may: nobody can rename or remove it.
 bool IsSafeParentFolder(const std::string& path);
+// True when the open file (opened by path without following a link) may be continued:
+// IsSafeToContinue on its own facts. A file somebody else may have prepared or can still change
+// is never appended to.
+bool IsSafeToContinueFile(HANDLE file, const std::string& path);
 // True when the volume of the drive root keeps access lists on its files (not FAT or exFAT).
 bool KeepsAccessLists(const std::string& root);
 

@@ -3,6 +3,7 @@ file (or takes the one beside it), checks that the file is paired with it, extra
 it, and reports what went wrong otherwise. Nothing talks to any address but 127.0.0.1."""
 
 import os
+import shutil
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -29,6 +30,23 @@ class DownloadModeTest(e2e.E2ETestCase):
         os.makedirs(self.stub_dir)
         self.temp_setup = os.path.join(e2e.wine_temp_dir(), "setup.exe")
         self.remove(self.temp_setup)
+        # A download that ended short keeps its folder for the next run of its stub; the next
+        # test must not find it.
+        before = set(os.listdir(e2e.wine_temp_dir()))
+        self.addCleanup(self.remove_new_download_folders, before)
+
+    @staticmethod
+    def remove_new_download_folders(before):
+        temp = e2e.wine_temp_dir()
+        for name in set(os.listdir(temp)) - before:
+            path = os.path.join(temp, name)
+            if not name.startswith("DOWNLOAD_"):
+                continue
+            if os.path.islink(path):
+                os.remove(path)
+            else:
+                os.chmod(path, 0o700)
+                shutil.rmtree(path, ignore_errors=True)
 
     @staticmethod
     def remove(path):
@@ -290,6 +308,130 @@ class DownloadModeTest(e2e.E2ETestCase):
                                  r"(s|min) left$")
         statuses = [c.text for c in window.children if c.rect[1] == 20 and c.cls == "Static"]
         self.assertEqual(statuses, ["Downloading File..."])
+
+    def cut_short_download(self, cut):
+        """Runs a stub whose download ends after cut bytes; returns the download folder it
+        keeps for the next run, and the partial file in it."""
+        temp = e2e.wine_temp_dir()
+        before = set(os.listdir(temp))
+        first = self.download_stub("--download-setup", os.path.join(self.server.root, "setup.exe"),
+                                   "--download-always",
+                                   location=self.server.location("mode=short&send=%d" % cut))
+        out, robot = self.box_robot("cut-boxes.txt", "button:OK")
+        result = self.run_stub(first, ["/hide"])
+        robot.wait(60)
+        self.assertEqual(result.returncode, FAILED)
+        self.assertIn("Error downloading file", e2e.read_robot_log(out).boxes[0].text)
+        self.no_engine()
+        new = sorted(set(os.listdir(temp)) - before)
+        self.assertEqual(len(new), 1, new)
+        self.assertTrue(new[0].startswith("DOWNLOAD_"), new)
+        folder = os.path.join(temp, new[0])
+        parts = [n for n in os.listdir(folder) if not n.endswith(".resume")]
+        self.assertEqual(len(parts), 1, os.listdir(folder))
+        partial = os.path.join(folder, parts[0])
+        self.assertEqual(os.path.getsize(partial), cut)
+        self.server.sent()  # what the first run was sent is not counted below
+        return folder, partial
+
+    def second_run(self):
+        """Runs the same setup's stub against the whole file; returns what the server sent."""
+        stub = self.download_stub("--download-setup", os.path.join(self.server.root, "setup.exe"),
+                                  "--download-always")
+        result = self.run_stub(stub, ["/hide"])
+        self.assertEqual(result.returncode, 6)
+        return self.server.sent()
+
+    def test_download_cut_short_is_continued_by_the_next_run(self):
+        setup = self.served_setup("--exit=6", padding=2 << 20)
+        size, cut = os.path.getsize(setup), 1 << 20
+        folder, _ = self.cut_short_download(cut)
+
+        sent = self.second_run()
+
+        # Only the rest was transferred, and the finished download's folder went.
+        self.assertEqual([(m, s) for m, _, s, _ in sent], [("HEAD", 200), ("GET", 206)], sent)
+        self.assertEqual(sum(n for _, _, _, n in sent), size - cut, sent)
+        self.assertFalse(os.path.lexists(folder))
+
+    def test_download_folder_not_provably_ours_is_never_continued(self):
+        # The stable name can be worked out by anyone. What stands there is used only when it
+        # is a plain folder of ours that nobody else may change, and a partial file in it only
+        # when it is a plain file with no other name. Each case below holds a valid partial
+        # file that would otherwise be continued; each is passed over, left as it is, and the
+        # whole file is downloaded (under Wine every file has one owner, so another user's
+        # folder is shown by rights that let everyone write).
+        setup = self.served_setup("--exit=6", padding=2 << 20)
+        size, cut = os.path.getsize(setup), 1 << 20
+        folder, partial = self.cut_short_download(cut)
+        name = os.path.basename(partial)
+        with open(partial, "rb") as f:
+            part = f.read()
+        with open(partial + ".resume", "rb") as f:
+            record = f.read()
+        elsewhere = self.path("elsewhere")
+        os.makedirs(elsewhere)
+
+        def prepared(where):
+            os.makedirs(where, exist_ok=True)
+            for file_name, data in ((name, part), (name + ".resume", record)):
+                with open(os.path.join(where, file_name), "wb") as f:
+                    f.write(data)
+            return where
+
+        def a_hard_linked_partial_file():  # in the folder the stub made itself
+            os.link(partial, os.path.join(elsewhere, "second-name"))
+            return partial
+
+        def a_plain_folder_as_ours():
+            # The control: under Wine a folder prepared here counts as one of ours, so each
+            # case after it is refused for its own fault.
+            return os.path.join(prepared(folder), name)
+
+        def a_folder_link():
+            os.symlink(prepared(elsewhere), folder)
+            return os.path.join(elsewhere, name)
+
+        def a_folder_everyone_may_change():
+            os.chmod(prepared(folder), 0o777)
+            return os.path.join(folder, name)
+
+        def listing(where):
+            return {n: os.path.getsize(os.path.join(where, n)) for n in os.listdir(where)}
+
+        # (A Unix link standing for the partial file itself is not among them: Wine 8 reports
+        # only links to folders as links, so it cannot be told from the file it leads to.)
+        cases = [(a_hard_linked_partial_file, False), (a_plain_folder_as_ours, True),
+                 (a_folder_link, False), (a_folder_everyone_may_change, False)]
+        for case, continued in cases:
+            with self.subTest(case.__name__):
+                if os.path.islink(folder):
+                    os.remove(folder)
+                elif os.path.isdir(folder) and case is not cases[0][0]:
+                    shutil.rmtree(folder)
+                planted = case()
+                planted_folder = os.path.dirname(planted)
+                before = listing(planted_folder)
+
+                sent = self.second_run()
+
+                answer = 206 if continued else 200
+                self.assertEqual([(m, s) for m, _, s, _ in sent],
+                                 [("HEAD", 200), ("GET", answer)], sent)
+                self.assertEqual(sum(n for _, _, _, n in sent),
+                                 size - cut if continued else size, sent)
+                if continued:
+                    self.assertFalse(os.path.lexists(folder))
+                elif case is a_hard_linked_partial_file:
+                    # The stub's own folder is removed after the whole download; the file's
+                    # other name keeps its bytes.
+                    self.assertFalse(os.path.lexists(folder))
+                    with open(os.path.join(elsewhere, "second-name"), "rb") as f:
+                        self.assertEqual(f.read(), part)
+                else:
+                    self.assertEqual(listing(planted_folder), before)
+                    with open(planted, "rb") as f:
+                        self.assertEqual(f.read(), part)
 
     def test_stub_that_cannot_read_its_own_file_refuses_the_download(self):
         # Unable to read its own signature, the stub cannot tell whether it is signed: taking

@@ -159,4 +159,87 @@ TEST(IsSafeParent, NobodyButTheTrustedMayChangeTheFolder) {
   for (const Case& c : cases) EXPECT_EQ(IsSafeParent(c.facts), c.expected) << c.what;
 }
 
+TEST(ReuseOrFreshFolder, ReusesTheWantedNameOnlyWhenItIsOurs) {
+  using F = FolderCreation;
+  struct Case {
+    const char* what;
+    std::vector<F> answers;  // for the wanted name, then the fresh ones
+    bool ours;               // what reuse says of the wanted name
+    std::string expected;
+    bool reused;
+    std::vector<std::string> asked;
+  };
+  const Case cases[] = {
+      {"new at once", {}, false, "w", false, {"w"}},
+      {"left by an earlier run and ours: taken as it is", {F::Exists}, true, "w", true, {"w"}},
+      {"taken by anything else: a fresh name", {F::Exists}, false, "n0", false, {"w", "n0"}},
+      {"fresh names that exist are passed over",
+       {F::Exists, F::Exists},
+       false,
+       "n1",
+       false,
+       {"w", "n0", "n1"}},
+      {"a failed creation is not reused", {F::Failed, F::Failed}, true, "", false, {"w", "n0"}},
+  };
+  for (const Case& c : cases) {
+    FakeDisk disk{c.answers, {}};
+    std::vector<std::string> reuseAsked;
+    int n = 0;
+    bool reused = !c.reused;
+    std::string got = ReuseOrFreshFolder(
+        "w", [&](const std::string& name) { return disk.Create(name); },
+        [&](const std::string& name) {
+          reuseAsked.push_back(name);
+          return c.ours;
+        },
+        [&] { return "n" + std::to_string(n++); }, reused, 4);
+    EXPECT_EQ(got, c.expected) << c.what;
+    EXPECT_EQ(reused, c.reused) << c.what;
+    EXPECT_EQ(disk.asked, c.asked) << c.what;
+    // Only a name that exists is ever offered for reuse, and only the wanted one.
+    for (const std::string& name : reuseAsked) EXPECT_EQ(name, "w") << c.what;
+    EXPECT_LE(reuseAsked.size(), 1u) << c.what;
+  }
+}
+
+TEST(StableFolderName, SameForTheSameKeyDifferentOtherwise) {
+  const std::string a = StableFolderName("T\\DOWNLOAD", "TOKEN\nsetup.exe");
+  EXPECT_EQ(a, StableFolderName("T\\DOWNLOAD", "TOKEN\nsetup.exe"));
+  EXPECT_EQ(a.size(), std::string("T\\DOWNLOAD_").size() + 8);
+  EXPECT_EQ(a.rfind("T\\DOWNLOAD_", 0), 0u);
+  const char* others[] = {"TOKEN\nsetup2.exe", "TOKEN2\nsetup.exe", "TOKEN\n", "",
+                          "TOKENsetup.exe"};
+  for (const char* key : others) EXPECT_NE(StableFolderName("T\\DOWNLOAD", key), a) << key;
+  // A fixed value: a later run of another build must find the folder of this one.
+  EXPECT_EQ(StableFolderName("B", ""), "B_811c9dc5");
+}
+
+TEST(IsSafeToContinue, OnlyAPlainFileNobodyElseCanChange) {
+  using E = AccessEntryFacts;
+  const uint32_t full = 0x1F01FF;
+  const uint32_t writeData = 0x00000002;
+  const FolderFacts ours{false, true, true, {E{true, false, full, true}}};
+  struct Case {
+    const char* what;
+    FolderFacts facts;
+    bool isFolder;
+    uint32_t links;
+    bool expected;
+  };
+  const Case cases[] = {
+      {"a plain file of ours", ours, false, 1, true},
+      {"a second name elsewhere (hard link)", ours, false, 2, false},
+      {"no name left", ours, false, 0, false},
+      {"a folder", ours, true, 1, false},
+      {"a link", {true, true, true, {E{true, false, full, true}}}, false, 1, false},
+      {"owned by another user", {false, false, true, {E{true, false, full, true}}}, false, 1,
+       false},
+      {"others may write it", {false, true, true, {E{true, false, writeData, false}}}, false, 1,
+       false},
+      {"no access list", {false, true, false, {}}, false, 1, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(IsSafeToContinue(c.facts, c.isFolder, c.links), c.expected) << c.what;
+}
+
 }  // namespace

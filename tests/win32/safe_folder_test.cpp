@@ -253,4 +253,29 @@ TEST_F(HeldFolderTest, SafeParents) {
   EXPECT_TRUE(KeepsAccessLists("C:\\"));
 }
 
+// A partial file is continued only when nothing else leads to it and nobody else may write it.
+TEST_F(HeldFolderTest, OnlyAPlainFileNobodyElseCanChangeIsContinued) {
+  const std::string own = root_ + "own";
+  ASSERT_EQ(CreateOwnerOnlyFolder(own), FolderCreation::Created);
+  const std::string plain = own + "\\plain.part", linked = own + "\\linked.part",
+                    shared = own + "\\shared.part";
+  for (const std::string& file : {plain, linked, shared})
+    ASSERT_TRUE(WriteFileData(file, "part", 0, false));
+  ASSERT_TRUE(CreateHardLinkA((root_ + "second-name").c_str(), linked.c_str(), nullptr));
+  ASSERT_TRUE(shared_folder::OpenToEveryone(shared));
+  struct Case {
+    std::string path;
+    bool expected;
+  };
+  const Case cases[] = {{plain, true}, {linked, false}, {shared, false}, {own, false}};
+  for (const Case& c : cases) {
+    UniqueFileHandle h(CreateFileA(c.path.c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                   FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
+                                   nullptr));
+    ASSERT_TRUE(h) << c.path;
+    EXPECT_EQ(IsSafeToContinueFile(h.get(), c.path), c.expected) << c.path;
+  }
+}
+
 }  // namespace
