@@ -3,8 +3,10 @@
 prefix, a local HTTP server offering a newer version, and the agent updating the product on its
 own: it probes, downloads the update setup, closes the product, installs through the setup
 engine (the fake engine here), records the new version, starts the product again and restarts
-itself. Prints what happened and stops everything it started. Run inside scripts/wine-session
-after both presets are built (scripts/demo does both)."""
+itself. The agent's settings file and the information file are written by ondrix-pack settings
+and ondrix-pack info, as a vendor would write them, and ondrix-pack explain says what the
+agent will decide before it runs. Prints what happened and stops everything it started. Run
+inside scripts/wine-session after both presets are built (scripts/demo does both)."""
 
 import os
 import re
@@ -14,7 +16,6 @@ import time
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), ".."))
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
 import agent_e2e as ag  # noqa: E402
-import agent_files  # noqa: E402
 import ondrix_e2e as e2e  # noqa: E402
 
 UPDATE = "SampleUpdate.exe"
@@ -35,9 +36,11 @@ def install(folder, server):
                                               "--title=Sample Product 100"])
     if not e2e.wait_for_file(record, 15, contains="ready=1"):
         raise SystemExit("the product did not start")
-    ag.write_settings(folder, {"ProbeSecondsInterval": 0})
     agent = ag.make_agent(os.path.join(folder, ag.AGENT), server.url)
-    return product, record, agent
+    settings = ag.pack_settings(folder, agent, 100, "--probe-interval", "0",
+                                "--target-dir", ag.c_path(folder),
+                                "--program-name", "Sample Product")
+    return product, record, agent, settings
 
 
 def console(viewer, pattern):
@@ -47,17 +50,22 @@ def console(viewer, pattern):
 def act(work, viewer, server):
     folder = ag.agent_folder("demo")
     update = offer(server, work)
-    product, product_record, agent = install(folder, server)
-    agent_files.write_info(server.root, ag.INFO, {"NewSetup": {
-        "DownloadURL_UPDATE": server.url, "NameOfUpdateFile": UPDATE,
-        "SizeOfUpdateFile": os.path.getsize(update), "VersionNew": 101, "Stamp": 1,
-        "ShutDownMethod": "Using WM_CLOSE", "RestartProcess": True,
-        "RunningProcess": ag.c_path(product), "ProgramName": "Sample Product"}})
+    product, product_record, agent, settings = install(folder, server)
+    info = ag.pack_info(server.root, agent, update, server.url, 101,
+                        "--shutdown", "Using WM_CLOSE", "--restart",
+                        "--running-process", "<InstallDir>\\SampleProduct.exe",
+                        "--program-name", "Sample Product")
     engine_record = os.path.join(work, "engine-record.txt")
     print("Installed: %s, version %s; its agent %s; update location %s"
           % (ag.c_path(product), ag.settings_key(folder, "VersionOriginal"),
              ag.c_path(agent), server.url))
     print("Offered:   version 101, %s (%d bytes)" % (UPDATE, os.path.getsize(update)))
+    status, verdict = ag.explain(settings, info, "--agent-setup", agent)
+    print("\nondrix-pack explain (exit status %d):" % status)
+    for line in verdict.splitlines():
+        print("  " + line)
+    if status != 0:
+        return 1
     start = time.monotonic()
     e2e.run_wine(ag.c_path(agent), [], env={e2e.ENGINE_RECORD_VAR: e2e.wine_path(engine_record)})
     done = e2e.wait_until(lambda: console(viewer, r"STUB START.*/_ZZ=99"), 40, 0.2)

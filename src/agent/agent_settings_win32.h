@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "agent/agent_files.h"
+
 // The folder of the agent's files, with a trailing backslash: the running file's folder unless
 // SetAgentFolder named another. Every file the agent keeps beside itself (settings,
 // information, downloads) is built from it, so that tests can work in a scratch folder.
@@ -16,6 +18,11 @@ void SetAgentFolder(const std::string& path);
 // Full paths, built anew at every call from AgentFolder() and the package.
 std::string OriginalFilePath();
 std::string InfoFilePath();
+
+// The two files as plain readers over the private-profile calls (the information file with
+// the current override flags); the accessors below read through them.
+TOriginalSettings OriginalSettings();
+TInfoSettings InfoSettings();
 
 // Local date and time as whole seconds since 30 December 1899 00:00.
 int64_t NowSeconds();

@@ -1,7 +1,9 @@
 // The eligibility chain and its single tests on plain values.
 #include "agent/eligibility.h"
 
+#include "agent/agent_files.h"
 #include "agent/agent_state.h"
+#include "agent/offered_name.h"
 #include "util/sub.h"
 
 const char* const ReasonList =
@@ -46,4 +48,31 @@ bool SizeWithinTolerance(int64_t actual, int32_t expected) {
 
 bool TokensMatch(const std::string& theirs, const std::string& ours) {
   return !ours.empty() && theirs == ours;
+}
+
+TOfferFacts OfferFactsOf(const TOriginalSettings& original, const TInfoSettings& info,
+                         bool infoOk, int64_t now, bool manualCheck) {
+  TOfferFacts f;
+  f.infoOk = infoOk;
+  f.versionOriginal = original.VersionOriginal();
+  f.stampOriginal = original.Stamp();
+  f.stampNew = info.Stamp();
+  f.reAskDue = ReAskDueAt(now, original.ReAskSecondsLast(), original.ReAskSecondsInterval());
+  f.manualCheck = manualCheck;
+  f.versionNew = info.VersionNew();
+  f.validVersions = info.ValidVersions();
+  return f;
+}
+
+TSizeTest SizeTestOf(const TInfoSettings& info, const std::string& updateFileName,
+                     const std::string& informFileName, const std::vector<std::string>& reserved) {
+  TSizeTest test;
+  test.inform = info.AutoInform();
+  test.expected = test.inform ? info.SizeOfInformFile() : info.SizeOfUpdateFile();
+  test.name = OfferedFileName(test.inform ? informFileName : updateFileName, reserved);
+  return test;
+}
+
+bool SizeTestPasses(const TSizeTest& test, int64_t actual) {
+  return !test.name.empty() && SizeWithinTolerance(actual, test.expected);
 }

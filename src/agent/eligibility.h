@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 // What DownloadFileAU fetches.
 enum TDownloadKind : int { dkInfo = 1, dkUpdate = 2, dkInform = 3 };
@@ -38,3 +39,23 @@ bool ReAskDueAt(int64_t now, int64_t last, int64_t interval);
 bool SizeWithinTolerance(int64_t actual, int32_t expected);
 // Tokens are opaque, but one that decoded to nothing names no package and matches none.
 bool TokensMatch(const std::string& theirs, const std::string& ours);
+
+class TOriginalSettings;
+class TInfoSettings;
+
+// The facts of the chain from the settings file and the information file at the moment `now`
+// (seconds since 30 December 1899).
+TOfferFacts OfferFactsOf(const TOriginalSettings& original, const TInfoSettings& info,
+                         bool infoOk, int64_t now, bool manualCheck);
+
+// What the size test looks at: the file on offer (the inform file in inform mode) and the size
+// the information file announces for it.
+struct TSizeTest {
+  bool inform = false;
+  std::string name;  // its file-name part; empty when the agent's name rule refuses it
+  int32_t expected = 0;
+};
+TSizeTest SizeTestOf(const TInfoSettings& info, const std::string& updateFileName,
+                     const std::string& informFileName, const std::vector<std::string>& reserved);
+// A refused name fails without being asked about; otherwise the tolerance decides.
+bool SizeTestPasses(const TSizeTest& test, int64_t actual);

@@ -1,6 +1,7 @@
 // The eligibility chain on the agent's files.
 #include "agent/eligibility_win32.h"
 
+#include "agent/agent_names.h"
 #include "agent/agent_settings_win32.h"
 #include "agent/agent_state.h"
 #include "agent/eligibility.h"
@@ -16,19 +17,6 @@
 
 namespace {
 
-TOfferFacts ReadOfferFacts(bool infoOk) {
-  TOfferFacts f;
-  f.infoOk = infoOk;
-  f.versionOriginal = Original::VersionOriginal();
-  f.stampOriginal = Original::Stamp();
-  f.stampNew = Info::Stamp();
-  f.reAskDue = IsReAskDue();
-  f.manualCheck = AgentState().manualMode == 1;
-  f.versionNew = Info::VersionNew();
-  f.validVersions = Info::ValidVersions();
-  return f;
-}
-
 // The size of the file offered at the location, -1 when it cannot be learnt; `tried` is the
 // last path or URL asked.
 int64_t OfferedFileSize(const std::string& location, const std::string& name,
@@ -43,7 +31,8 @@ int64_t OfferedFileSize(const std::string& location, const std::string& name,
 }  // namespace
 
 bool GetOkToPerformAU(bool infoOk, int& stage, std::string& reason) {
-  TOfferFacts facts = ReadOfferFacts(infoOk);
+  TOfferFacts facts = OfferFactsOf(OriginalSettings(), InfoSettings(), infoOk, NowSeconds(),
+                                   AgentState().manualMode == 1);
   stage = OfferStage(facts, [] {
     return CheckUpdateSize(Info::DownloadURL_UPDATE(), Info::NameOfUpdateFile(),
                            Info::NameOfInformFile());
@@ -64,9 +53,8 @@ bool IsValidForVersion() {
 
 bool CheckUpdateSize(const std::string& location, const std::string& updateFileName,
                      const std::string& informFileName) {
-  bool inform = Info::AutoInform();
-  int32_t expected = inform ? Info::SizeOfInformFile() : Info::SizeOfUpdateFile();
-  std::string name = AgentOfferedFileName(inform ? informFileName : updateFileName);
+  TSizeTest test =
+      SizeTestOf(InfoSettings(), updateFileName, informFileName, AgentReservedNames());
   const TSourceLocation source = ChooseSourceLocation(location, "DownloadURL_UPDATE",
                                                       AgentState().testMode,
                                                       AgentState().testModeUrl);
@@ -75,12 +63,12 @@ bool CheckUpdateSize(const std::string& location, const std::string& updateFileN
     return false;
   }
   const std::string& where = source.location;
-  std::string tried = where + "\\" + name;
+  std::string tried = where + "\\" + test.name;
   // A name the download would refuse is not worth asking about.
-  int64_t actual = name.empty() ? -1 : OfferedFileSize(where, name, tried);
-  bool ok = !name.empty() && SizeWithinTolerance(actual, expected);
+  int64_t actual = test.name.empty() ? -1 : OfferedFileSize(where, test.name, tried);
+  bool ok = SizeTestPasses(test, actual);
   if (!ok) {
-    LogLine("  InfoSize=" + std::to_string(expected));
+    LogLine("  InfoSize=" + std::to_string(test.expected));
     LogLine("  HttpSize=" + std::to_string(actual));
     LogLine("  URL=" + tried);
   }
@@ -88,13 +76,11 @@ bool CheckUpdateSize(const std::string& location, const std::string& updateFileN
 }
 
 std::vector<std::string> AgentReservedNames() {
-  std::string agent = ExtractFileName(ProgramPackage().AgentFileName());
-  return {agent,
-          "X_" + agent,
-          ExtractFileName(ExeFile()),
-          ExtractFileName(OriginalFilePath()),
-          ExtractFileName(InfoFilePath()),
-          ExtractFileName(AgentLogFileName())};
+  std::vector<std::string> names =
+      AgentFamilyNames(ProgramPackage().AgentFileName(), InfoFilePath());
+  names.push_back(ExtractFileName(ExeFile()));
+  names.push_back(ExtractFileName(AgentLogFileName()));
+  return names;
 }
 
 std::string AgentOfferedFileName(const std::string& name) {

@@ -1,18 +1,11 @@
 // Accessors of the agent's settings file ("<name>.original"), read and written key by key.
 #include "agent/agent_settings_win32.h"
+#include "agent/agent_files.h"
 #include "agent/agent_state.h"
 #include "agent/agent_time.h"
 #include "util/settings_win32.h"
 
 namespace {
-
-std::string Text(const char* section, const char* key, const std::string& def = "") {
-  return ReadIniString(OriginalFilePath(), section, key, def);
-}
-
-int64_t Int(const char* section, const char* key, int64_t def = 0) {
-  return ReadIniInt64(OriginalFilePath(), section, key, def);
-}
 
 void SetInt(const char* key, int64_t value) {
   WriteIniInt64(OriginalFilePath(), "OriginalSetup", key, value);
@@ -25,59 +18,52 @@ void SetLast(const char* key, int64_t value) {
                  ReadableStamp(value));
 }
 
-struct TextDefault {
-  const char* key;
-  const char* text;
-};
-
-// The agent's own wording; every other text comes from the installation.
-constexpr TextDefault AutoUpdateDefaults[] = {
-    {"s3", "File Download Aborted!"},     {"s4", "File not Found!"},
-    {"s5", "Unable to Download File!"},   {"s31", "Downloading INFO File..."},
-    {"s32", "Downloading UPDATE File..."}, {"s33", "Downloading INFORM File..."},
-    {"s34", "New Version"},               {"s35", "Download"},
+// The settings file's path is built anew at every read.
+class OriginalProfile final : public TIniSource {
+public:
+  std::string Read(const char* section, const char* key, const std::string& def) const override {
+    return ReadIniString(OriginalFilePath(), section, key, def);
+  }
 };
 
 }  // namespace
 
+TOriginalSettings OriginalSettings() {
+  static const OriginalProfile file;
+  return TOriginalSettings(file);
+}
+
 namespace Original {
 
-int64_t ProbeSecondsInterval() { return Int("OriginalSetup", "ProbeSecondsInterval"); }
+int64_t ProbeSecondsInterval() { return OriginalSettings().ProbeSecondsInterval(); }
 void SetProbeSecondsInterval(int64_t value) { SetInt("ProbeSecondsInterval", value); }
-int64_t ProbeSecondsLast() { return Int("OriginalSetup", "ProbeSecondsLast"); }
+int64_t ProbeSecondsLast() { return OriginalSettings().ProbeSecondsLast(); }
 void SetProbeSecondsLast(int64_t value) { SetLast("ProbeSecondsLast", value); }
-int64_t ReAskSecondsInterval() { return Int("OriginalSetup", "ReAskSecondsInterval"); }
+int64_t ReAskSecondsInterval() { return OriginalSettings().ReAskSecondsInterval(); }
 void SetReAskSecondsInterval(int64_t value) { SetInt("ReAskSecondsInterval", value); }
-int64_t ReAskSecondsLast() { return Int("OriginalSetup", "ReAskSecondsLast"); }
+int64_t ReAskSecondsLast() { return OriginalSettings().ReAskSecondsLast(); }
 void SetReAskSecondsLast(int64_t value) { SetLast("ReAskSecondsLast", value); }
-int32_t VersionOriginal() { return LowInt32(Int("OriginalSetup", "VersionOriginal")); }
+int32_t VersionOriginal() { return OriginalSettings().VersionOriginal(); }
 void SetVersionOriginal(int64_t value) { SetInt("VersionOriginal", value); }
-int32_t Stamp() { return LowInt32(Int("OriginalSetup", "Stamp")); }
+int32_t Stamp() { return OriginalSettings().Stamp(); }
 void SetStamp(int64_t value) { SetInt("Stamp", value); }
-std::string ProgramName() { return Text("OriginalSetup", "ProgramName"); }
+std::string ProgramName() { return OriginalSettings().ProgramName(); }
 
-std::string TargetDir() { return Text("Directories", "TargetDir"); }
-std::string SharedDir() { return Text("Directories", "SharedDir"); }
-std::string AuxiliaryDir() { return Text("Directories", "AuxiliaryDir"); }
+std::string TargetDir() { return OriginalSettings().TargetDir(); }
+std::string SharedDir() { return OriginalSettings().SharedDir(); }
+std::string AuxiliaryDir() { return OriginalSettings().AuxiliaryDir(); }
 
-std::string StartUpLink() { return Text("UnInstall", "StartUpLink"); }
-std::string CheckforNewUpdateLink() { return Text("UnInstall", "CheckforNewUpdateLink"); }
+std::string StartUpLink() { return OriginalSettings().StartUpLink(); }
+std::string CheckforNewUpdateLink() { return OriginalSettings().CheckforNewUpdateLink(); }
 
-std::string BtnText() {
-  return Text("MsgBox", "BtnText", "|&OK|&Cancel|&Yes|&No|&Abort|&Retry|&Ignore|");
-}
-std::string Error() { return Text("MsgBox", "Error", "Error"); }
-std::string Confirm() { return Text("MsgBox", "Confirm", "Confirm"); }
-std::string Attention() { return Text("MsgBox", "Attention", "Attention"); }
-int32_t CharSet() { return LowInt32(Int("MsgBox", "CharSet", 0)); }
-std::string FontName() { return Text("MsgBox", "FontName", "Tahoma"); }
-int32_t FontSize() { return LowInt32(Int("MsgBox", "FontSize", 8)); }
+std::string BtnText() { return OriginalSettings().BtnText(); }
+std::string Error() { return OriginalSettings().Error(); }
+std::string Confirm() { return OriginalSettings().Confirm(); }
+std::string Attention() { return OriginalSettings().Attention(); }
+int32_t CharSet() { return OriginalSettings().CharSet(); }
+std::string FontName() { return OriginalSettings().FontName(); }
+int32_t FontSize() { return OriginalSettings().FontSize(); }
 
-std::string AutoUpdateText(const std::string& key) {
-  std::string def;
-  for (const TextDefault& d : AutoUpdateDefaults)
-    if (key == d.key) def = d.text;
-  return ReadIniString(OriginalFilePath(), "AutoUpdate", key, def);
-}
+std::string AutoUpdateText(const std::string& key) { return OriginalSettings().AutoUpdateText(key); }
 
 }  // namespace Original

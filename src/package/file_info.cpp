@@ -69,11 +69,12 @@ std::string AfterLastSeparator(const std::string& name) {
 std::string TGFileInfo::UpdateUrl() const { return SUB::Item(ConfigBlock, 0); }
 std::string TGFileInfo::InfoFileName() const { return AfterLastSeparator(SUB::Item(ConfigBlock, 1)); }
 
-// Every extension goes: "Name.x.info" gives "Name.original".
-std::string TGFileInfo::OriginalFileName() const {
-  std::string name = InfoFileName();
+std::string OriginalFileNameOf(const std::string& infoFileName) {
+  std::string name = AfterLastSeparator(infoFileName);
   return name.substr(0, name.find('.')) + ".original";
 }
+
+std::string TGFileInfo::OriginalFileName() const { return OriginalFileNameOf(InfoFileName()); }
 
 std::string TGFileInfo::AgentFileName() const { return SUB::Item(ConfigBlock, 2); }
 

@@ -28,6 +28,9 @@ TPackTrailer ReadTrailer(const std::string& fileName);
 uint32_t PackageChecksum(ByteSource& file, uint32_t trailerSize);
 uint32_t PackageChecksum(const std::string& fileName, uint32_t trailerSize);
 std::string DecodeToken(const std::string& text);
+// The settings file's name for an information file name: every extension replaced by
+// ".original" ("Name.x.info" gives "Name.original").
+std::string OriginalFileNameOf(const std::string& infoFileName);
 // SpaceNeeded entry for a drive with that cluster size (0 = unknown).
 double RequiredSpaceFor(const TPackTrailer& trailer, uint32_t clusterSize);
 

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+// The button captions of a box when its caller names none.
+constexpr const char* DefaultButtonTexts = "|&OK|&Cancel|&Yes|&No|&Abort|&Retry|&Ignore|";
+
 // ---- Markup --------------------------------------------------------------------------------
 
 // A bold run as character offsets [Start, End) into the plain text. The rich-edit selection

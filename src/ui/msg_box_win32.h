@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-constexpr const char* DefaultButtonTexts = "|&OK|&Cancel|&Yes|&No|&Abort|&Retry|&Ignore|";
+#include "ui/markup.h"
 
 // Mode: 0 bold caption heading, 1 text alone, 2 text alone and close greyed, >= 3 owner HWND.
 int MsgBox(intptr_t mode, const std::string& text, const std::string& caption,

@@ -38,7 +38,9 @@ struct DateParts {
   int64_t year;
   int month, day, hour, minute, second;
 };
-DateParts DecodeDate(double date);  // the calendar fields, -1 and clamping as below
+DateParts DecodeDate(double date);
+// The day count of a calendar date (proleptic Gregorian), 0 for 30 December 1899.
+int64_t DayCountOf(int64_t year, int month, int day);  // the calendar fields, -1 and clamping as below
 std::string DateText(double date);                                  // 07-MAR-2026
 std::string DateTimeText(const std::string& separator, double date);  // DateText + sep + HH:NN:SS
 std::string LogTimestamp(bool longYear, double date, char dateSep = '/', char timeSep = ':');

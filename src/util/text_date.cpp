@@ -45,6 +45,10 @@ double ResolveDate(double date) {
 
 }  // namespace
 
+int64_t DayCountOf(int64_t year, int month, int day) {
+  return DaysFromCivil(year, month, day) + kUnixEpochDay;
+}
+
 DateParts DecodeDate(double date) {
   const double resolved = ResolveDate(date);
   int64_t days = static_cast<int64_t>(std::floor(resolved));

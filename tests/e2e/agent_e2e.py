@@ -88,6 +88,29 @@ def write_settings(folder, original=None, **sections):
     return agent_files.write_settings(folder, INFO, all_sections)
 
 
+def pack_settings(folder, agent, version, *options):
+    """The settings file written by ondrix-pack settings into folder, named after the agent's
+    information file (--agent-setup). Returns its path."""
+    e2e.run_pack(["settings", "-o", folder, "--agent-setup", agent, "--version", str(version)]
+                 + list(options))
+    return os.path.join(folder, agent_files.settings_name(INFO))
+
+
+def pack_info(folder, agent, update, location, version, *options):
+    """The information file written by ondrix-pack info into folder for the update setup,
+    paired with the agent (--agent-setup). Returns its path."""
+    e2e.run_pack(["info", "-o", folder, "--agent-setup", agent, "--update", update,
+                  "--location", location, "--version", str(version)] + list(options))
+    return os.path.join(folder, INFO)
+
+
+def explain(settings, info, *options):
+    """ondrix-pack explain on the two files: (exit status, its output)."""
+    done = e2e.run_pack(["explain", "--settings", settings, "--info", info] + list(options),
+                        check=False)
+    return done.returncode, done.stdout + done.stderr
+
+
 def settings_key(folder, key, section="OriginalSetup"):
     return agent_files.read_key(os.path.join(folder, agent_files.settings_name(INFO)),
                                 section, key)

@@ -102,6 +102,37 @@ class AgentUpdateTest(ag.AgentTestCase):
         self.assertTrue(e2e.wait_for_window(PRODUCT_CLASS, 15), "the product was not restarted")
         self.assertFalse(os.path.exists(os.path.join(self.folder, UPDATE)), "update kept")
 
+    def test_update_driven_only_by_files_the_builder_wrote(self):
+        engine = e2e.copy_exe("fake_engine", self.scratch, "engine.exe")
+        update = os.path.join(self.server.root, UPDATE)
+        e2e.build_setup(update, [engine], "engine.exe* --remove-atom --exit=0",
+                        ["--identity", ag.IDENTITY])
+        e2e.copy_exe("product", self.folder)
+        product = self.product_exe + ".rec"
+        e2e.start_background(ag.c_path(self.product_exe), ["--record=" + e2e.wine_path(product)])
+        self.assertTrue(e2e.wait_for_file(product, 15, contains="ready=1"), "no product")
+        agent = ag.make_agent(os.path.join(self.folder, ag.AGENT), self.server.url)
+        settings = ag.pack_settings(self.folder, agent, 100, "--target-dir",
+                                    ag.c_path(self.folder), "--program-name", "Product")
+        info = ag.pack_info(self.server.root, agent, update, self.server.url, 101,
+                            "--shutdown", "Using WM_CLOSE", "--restart",
+                            "--running-process", "<InstallDir>\\product.exe")
+        status, said = ag.explain(settings, info, "--agent-setup", agent)
+        self.assertEqual(status, 0, said)
+        self.assertIn("posts WM_CLOSE to the main window of %s" % ag.c_path(self.product_exe),
+                      said)
+        copy = os.path.join(self.folder, ag.COPY)
+        shutil.copyfile(agent, copy)
+        self.start_copy(copy)
+
+        self.assertTrue(e2e.wait_until(lambda: self.started_lines(ag.AGENT), 40, 0.2),
+                        self.viewer.lines()[-20:])
+        self.assertEqual(e2e.read_record(product).get("close"), ["15,255"])
+        self.assertTrue(os.path.exists(self.record), "the update did not run")
+        self.assertEqual(ag.settings_key(self.folder, "VersionOriginal"), "101")
+        self.assertEqual(ag.settings_key(self.folder, "Stamp"), "101")
+        self.assertTrue(e2e.wait_for_window(PRODUCT_CLASS, 15), "the product was not restarted")
+
     def test_update_of_another_vendor_is_deleted_and_reported(self):
         self.offer("OTHER-VENDOR")
         product, copy = self.install()

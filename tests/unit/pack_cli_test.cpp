@@ -8,6 +8,7 @@
 #include <random>
 
 #include "local_time.h"
+#include "pack_run_util.h"
 #include "pack_test_util.h"
 #include "package/chunk.h"
 #include "package/package_reader.h"
@@ -17,21 +18,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteAll(const fs::path& path, const std::string& bytes) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-struct RunResult {
-  int status;
-  std::string out, err;
-};
 
 class PackCli : public ::testing::Test {
 protected:
@@ -51,13 +37,7 @@ protected:
   }
   void TearDown() override { fs::remove_all(dir); }
 
-  RunResult Run(std::vector<std::string> args) {
-    RunResult r{0, "", ""};
-    Console console{[&](const std::string& line) { r.out += line + "\n"; },
-                    [&](const std::string& line) { r.err += line + "\n"; }};
-    r.status = RunPackTool(args, console);
-    return r;
-  }
+  RunResult Run(const std::vector<std::string>& args) { return RunPack(args); }
 
   std::vector<std::string> BuildArgs(const std::string& output) {
     return {"build", "--stub", stub, "-o", output, "--launch", "Engine.exe* /X",

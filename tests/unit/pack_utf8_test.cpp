@@ -7,31 +7,18 @@
 #include <random>
 
 #include "pack_cli.h"
+#include "pack_run_util.h"
 #include "pack_test_util.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-void WriteAll(const fs::path& path, const std::string& bytes) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 size_t Count(const std::string& text, const std::string& part) {
   size_t n = 0;
   for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
   return n;
 }
-
-struct RunResult {
-  int status;
-  std::string out, err;
-};
 
 class PackUtf8 : public ::testing::Test {
 protected:
@@ -44,13 +31,7 @@ protected:
   }
   void TearDown() override { fs::remove_all(dir); }
 
-  RunResult Run(const std::vector<std::string>& args) {
-    RunResult r{0, "", ""};
-    Console console{[&](const std::string& line) { r.out += line + "\n"; },
-                    [&](const std::string& line) { r.err += line + "\n"; }};
-    r.status = RunPackTool(args, console);
-    return r;
-  }
+  RunResult Run(const std::vector<std::string>& args) { return RunPack(args); }
   RunResult Build(const std::vector<std::string>& extra) {
     std::vector<std::string> args = {"build", "--stub", stub, "-o", setup(), "--launch",
                                      "Engine.exe*"};

@@ -45,12 +45,6 @@ bool Packed(Build& b, const std::string& what, std::string& text) {
   return true;
 }
 
-uint32_t RandomWord() {
-  static std::random_device device;
-  static std::mt19937 gen(device());
-  return uint32_t(gen());
-}
-
 std::string MakeIdentity() {
   static const char alphabet[] = "ABCDEFGHJKLMNPQRSTUVWXYZ23456789";
   std::string id;
@@ -243,6 +237,12 @@ bool RunSteps(Build& b) {
   return WritePackage(b, stub, layout, entries, names);
 }
 }  // namespace
+
+uint32_t RandomWord() {
+  static std::random_device device;
+  static std::mt19937 gen(device());
+  return uint32_t(gen());
+}
 
 int RunBuild(const BuildOptions& options, Console& console) {
   Build b{options, console, "", "", "", {}, {}};

@@ -53,5 +53,7 @@ const std::vector<OptionSpec>& BuildOptionSpecs();
 // False with a one-line error for a value out of range or a missing required option.
 bool BuildOptionsFrom(const ParsedArgs& args, BuildOptions& options, std::string& error);
 int RunBuild(const BuildOptions& options, Console& console);
+// A random word for tokens and made-up identities.
+uint32_t RandomWord();
 // --codepage: one of the package code pages; 1252 when not given.
 bool CodePageFrom(const ParsedArgs& args, int& codePage, std::string& error);

@@ -1,12 +1,14 @@
 #include "pack_cli.h"
 
+#include "agent_commands.h"
 #include "build_command.h"
 #include "charset_text.h"
 #include "inspect_commands.h"
 #include "options.h"
 
 namespace {
-const char* const MainHelp = R"(ondrix-pack: builds and inspects setup packages of the Ondrix launcher
+const char* const MainHelp = R"(ondrix-pack: builds and inspects setup packages of the Ondrix launcher, and writes and
+checks the files through which its auto-update agent takes an update
 
 usage:
   ondrix-pack build --stub STUB.exe -o SETUP.exe --launch "NAME* ARGS" [options] INPUT...
@@ -14,6 +16,11 @@ usage:
   ondrix-pack list [--texts] [--codepage N] PACKAGE
   ondrix-pack verify PACKAGE
   ondrix-pack extract [--codepage N] PACKAGE -o FOLDER
+  ondrix-pack settings -o FILE --version N [options]        (the agent's settings file)
+  ondrix-pack info -o FILE --update SETUP.exe --location URL --version N
+                   (--identity TEXT | --agent-setup FILE) [options]  (the information file)
+  ondrix-pack inform -o FILE --body TEXT-FILE (--identity TEXT | --agent-setup FILE)
+  ondrix-pack explain --settings FILE --info FILE [--update FILE] [--at DATE]
   ondrix-pack help [COMMAND]      (or: ondrix-pack COMMAND --help)
   ondrix-pack --version
 
@@ -122,6 +129,7 @@ the package code page N (default 1252) and written in UTF-8.)";
 
 const char* HelpFor(const std::string& command) {
   if (command == "build") return BuildHelp;
+  if (const char* text = AgentCommandHelp(command)) return text;
   if (command == "list") return ListHelp;
   if (command == "verify") return VerifyHelp;
   if (command == "extract") return ExtractHelp;
@@ -176,9 +184,15 @@ int RunPackTool(const std::vector<std::string>& args, Console& console) {
   bool build = command == "build";
   ParsedArgs parsed;
   std::string error;
-  if (!ParseArgs(rest, build ? BuildOptionSpecs() : InspectSpecs(command), parsed, error))
-    return Usage(console, command, error);
+  const std::vector<OptionSpec>* agentSpecs = AgentCommandSpecs(command);
+  const std::vector<OptionSpec>& specs =
+      build ? BuildOptionSpecs() : agentSpecs ? *agentSpecs : InspectSpecs(command);
+  if (!ParseArgs(rest, specs, parsed, error)) return Usage(console, command, error);
   if (parsed.Has("--help")) return Help(console, {command});
+  if (agentSpecs) {
+    int status = RunAgentCommand(command, parsed, console, error);
+    return status == ExitUsage ? Usage(console, command, error) : status;
+  }
   if (!build) return RunInspect(command, parsed, console);
   BuildOptions options;
   if (!BuildOptionsFrom(parsed, options, error)) return Usage(console, command, error);

@@ -1,5 +1,6 @@
 #pragma once
-// The ondrix-pack command line: subcommands build, list, verify, extract and help.
+// The ondrix-pack command line: subcommands build, list, verify, extract, settings, info,
+// inform, explain and help.
 #include <string>
 #include <vector>
 
