@@ -3,8 +3,11 @@
 
 set(ONDRIX_STATIC_LINK -static -static-libgcc -static-libstdc++)
 add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601 WINVER=0x0601)
-# Small code: the stub is downloaded by every user.
+# Small code: the stub is downloaded by every user. (The targets made before this file, the
+# core and the builder's library, get the same through their own options below.)
 add_compile_options(-ffunction-sections -fdata-sections)
+target_compile_options(ondrix_core PRIVATE -ffunction-sections -fdata-sections)
+target_compile_options(ondrix_pack_lib PRIVATE -ffunction-sections -fdata-sections)
 target_link_options(ondrix-pack PRIVATE ${ONDRIX_STATIC_LINK})
 # The builder reads its arguments from the wide command line (CommandLineToArgvW) and
 # decomposes characters for code page 1258 (NormalizeString: normaliz.dll on Windows 7).
@@ -12,14 +15,50 @@ target_link_libraries(ondrix_pack_lib PUBLIC shell32 normaliz)
 
 set(ONDRIX_WIN32_SOURCES ${ONDRIX_ALL_SOURCES})
 list(FILTER ONDRIX_WIN32_SOURCES INCLUDE REGEX "_win32\\.cpp$")
-list(FILTER ONDRIX_WIN32_SOURCES EXCLUDE REGEX "/src/stub/main_win32\\.cpp$")
-add_library(ondrix_win32 STATIC ${ONDRIX_WIN32_SOURCES} ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
+# The entry and the replaced run-time pieces belong to the stub alone (runtime_win32.cpp turns
+# what the library would throw into the stub's fatal end: no test or builder may get that).
+list(FILTER ONDRIX_WIN32_SOURCES EXCLUDE REGEX "/src/stub/(main|runtime)_win32\\.cpp$")
+# The library holds the portable core once more, compiled for the stub: no unwind tables either,
+# as nothing unwinds through the stub's code. Its members come first in every link, so ondrix_core
+# itself serves only the builder, whose worker threads catch an out-of-memory thrown through the
+# core's chunk encoding and so need its frames unwindable.
+add_library(ondrix_win32 STATIC ${ONDRIX_WIN32_SOURCES} ${ONDRIX_CORE_SOURCES}
+                                ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
 target_link_libraries(ondrix_win32 PUBLIC ondrix_core
   gdi32 user32 kernel32 advapi32 shell32)
 
+# Beyond the lean flags: no unwind tables (nothing unwinds); no lock around a function's static
+# on its first use (the stub has one thread); and the objects carry their optimisation-ready form
+# beside their machine code ("fat"), so that the stub is optimised whole at its link while the
+# tests and support programs link the machine code as before, at no extra link time.
+set(ONDRIX_STUB_CXX_FLAGS ${ONDRIX_LEAN_CXX_FLAGS}
+    -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-threadsafe-statics
+    -flto -ffat-lto-objects)
+# What links ondrix_win32 besides the stub takes the machine code only: left to the linker
+# plugin, it would mix both forms of the same inline functions and find them defined twice.
+set(ONDRIX_MACHINE_CODE_LINK -fno-use-linker-plugin)
+target_compile_options(ondrix_win32 PRIVATE ${ONDRIX_STUB_CXX_FLAGS})
+
 add_executable(stub WIN32 ${PROJECT_SOURCE_DIR}/src/stub/main_win32.cpp
+                          ${PROJECT_SOURCE_DIR}/src/stub/runtime_win32.cpp
                           ${PROJECT_SOURCE_DIR}/src/stub/stub.rc)
 target_link_libraries(stub PRIVATE ondrix_win32)
+target_compile_options(stub PRIVATE ${ONDRIX_STUB_CXX_FLAGS})
+# The link map says what every byte of the stub is for (bench/size reads it).
+target_link_options(stub PRIVATE -Wl,-Map=${CMAKE_BINARY_DIR}/stub.map)
+# Link-time optimisation in one partition: GCC 12 for this target stops with an internal
+# compiler error (binds_to_current_def_p, while compiling a partition) whenever the program is
+# split into several, at whichever function lands first in a second partition.
+target_link_options(stub PRIVATE -flto -flto-partition=one -Os)
+
+# The stub's ceiling: every user downloads it, so the build fails (and removes the file) when it
+# grows past this. Raise it only on purpose, saying in the commit what the bytes buy, and never
+# past 262144 (256 KiB), the size the whole stub has to fit in.
+set(ONDRIX_STUB_MAX_BYTES 258048)
+add_custom_command(TARGET stub POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -DFILE=$<TARGET_FILE:stub> -DMAX=${ONDRIX_STUB_MAX_BYTES}
+          -P ${PROJECT_SOURCE_DIR}/cmake/check_size.cmake
+  VERBATIM)
 target_link_options(stub PRIVATE ${ONDRIX_STATIC_LINK} -Wl,--gc-sections -s)
 
 # Test support programs: one executable per tests/support/*_win32.cpp.
@@ -34,8 +73,10 @@ foreach(src ${ONDRIX_SUPPORT_SOURCES})
   string(REGEX REPLACE "_win32$" "" name ${name})
   add_executable(${name} ${src})
   target_link_libraries(${name} PRIVATE ondrix_win32)
-  target_link_options(${name} PRIVATE ${ONDRIX_STATIC_LINK} -mwindows)
+  target_link_options(${name} PRIVATE ${ONDRIX_STATIC_LINK} ${ONDRIX_MACHINE_CODE_LINK} -mwindows)
 endforeach()
+# The fatal probe ends its run the way the stub does.
+target_sources(fatal_probe PRIVATE ${PROJECT_SOURCE_DIR}/src/stub/runtime_win32.cpp)
 
 # GoogleTest, built from the Debian sources with the cross toolchain.
 set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
@@ -55,7 +96,7 @@ if(ONDRIX_WIN32_TESTS)
   # The tests register the progress bar themselves; the stub binds it at run time.
   target_link_libraries(ondrix_win32_tests PRIVATE ondrix_win32 ondrix_pack_lib gtest gtest_main
                         comctl32)
-  target_link_options(ondrix_win32_tests PRIVATE ${ONDRIX_STATIC_LINK})
+  target_link_options(ondrix_win32_tests PRIVATE ${ONDRIX_STATIC_LINK} ${ONDRIX_MACHINE_CODE_LINK})
   add_test(NAME win32_tests COMMAND ondrix_win32_tests)
   set_tests_properties(win32_tests PROPERTIES TIMEOUT 600)
 endif()

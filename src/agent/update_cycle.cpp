@@ -8,7 +8,7 @@ TShutDownMethod ShutDownMethodOf(const std::string& text) {
     TShutDownMethod method;
   };
   static const Name names[] = {
-      {"Issue a Message Box", TShutDownMethod::MessageBox},
+      {"Issue a Message Box", TShutDownMethod::ShowMessageBox},
       {"Using WM_CLOSE", TShutDownMethod::Close},
       {"Using WM_QUIT", TShutDownMethod::Quit},
       {"Using Terminate Process", TShutDownMethod::Terminate},

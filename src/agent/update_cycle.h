@@ -7,7 +7,8 @@
 
 // [NewSetup] ShutDownMethod, compared exactly (letter case included): any other text stops
 // nothing but still waits for the product to end.
-enum class TShutDownMethod { Other, MessageBox, Close, Quit, Terminate, DontShutDown };
+// (ShowMessageBox, not MessageBox: in Win32 files that name is the macro MessageBoxA.)
+enum class TShutDownMethod { Other, ShowMessageBox, Close, Quit, Terminate, DontShutDown };
 TShutDownMethod ShutDownMethodOf(const std::string& text);
 
 // The product's state during one cycle.

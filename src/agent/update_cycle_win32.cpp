@@ -181,7 +181,7 @@ bool ShutDownProduct(const std::string& running, TRunningState& state) {
   const TShutDownMethod method = ShutDownMethodOf(methodText);
   bool goOn = true;
   if (!running.empty()) {
-    if (method == TShutDownMethod::MessageBox) goOn = AskToCloseProduct(running);
+    if (method == TShutDownMethod::ShowMessageBox) goOn = AskToCloseProduct(running);
     if (method == TShutDownMethod::Close) CloseProcessWindow(running, true, 0);
     if (method == TShutDownMethod::Quit) QuitProcessWindow(running, true);
     if (method == TShutDownMethod::Terminate) KillProcess(running, true);

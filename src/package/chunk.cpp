@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <new>
 
+#include "util/buffer.h"
 #include "util/file_name_rule.h"
 #include "util/text.h"
 
@@ -23,16 +23,14 @@ std::string ZLibErrorText(int code) {
 }
 
 namespace {
-[[noreturn]] void RaiseZLib(int code) { throw EZLibError(code, ZLibErrorText(code)); }
-
-// Ends the inflate stream on every way out, the exception included.
+// Ends the inflate stream on every way out.
 struct InflateStream {
   z_stream z{};
-  InflateStream() {
-    int rc = inflateInit(&z);
-    if (rc != Z_OK) RaiseZLib(rc);
+  int initCode;
+  InflateStream() : initCode(inflateInit(&z)) {}
+  ~InflateStream() {
+    if (initCode == Z_OK) inflateEnd(&z);
   }
-  ~InflateStream() { inflateEnd(&z); }
   InflateStream(const InflateStream&) = delete;
   InflateStream& operator=(const InflateStream&) = delete;
 };
@@ -46,51 +44,48 @@ size_t BufferLimit(size_t maxOutput) {
   return maxOutput < std::string().max_size() ? maxOutput + 1 : maxOutput;
 }
 
-void Resize(std::string& out, size_t size) {
-  try {
-    out.resize(size);
-  } catch (const std::bad_alloc&) {
-    RaiseZLib(Z_MEM_ERROR);
-  }
+// Doubling keeps the total copying linear in the output size.
+bool Grow(std::string& out, size_t maxOutput) {
+  size_t limit = BufferLimit(maxOutput);
+  return TryResize(out, out.size() > limit / 2 ? limit : out.size() * 2);
 }
 
-// Doubling keeps the total copying linear in the output size.
-void Grow(std::string& out, size_t maxOutput) {
-  size_t limit = BufferLimit(maxOutput);
-  Resize(out, out.size() > limit / 2 ? limit : out.size() * 2);
+EZLibError Failed(std::string& out, int code) {
+  out.clear();
+  return EZLibError{code};
 }
 }  // namespace
 
-std::string DecompressChunk(const std::string& compressed, const std::function<void()>& pump,
-                            size_t maxOutput) {
+EZLibError DecompressChunk(const std::string& compressed, std::string& out,
+                           const std::function<void()>& pump, size_t maxOutput) {
+  out.clear();
   InflateStream s;
+  if (s.initCode != Z_OK) return Failed(out, s.initCode);
   s.z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(compressed.data()));
-  if (compressed.size() > uInt(-1)) RaiseZLib(Z_BUF_ERROR);
+  if (compressed.size() > uInt(-1)) return Failed(out, Z_BUF_ERROR);
   s.z.avail_in = uInt(compressed.size());
-  std::string out;
   size_t first = std::max<size_t>(256, (compressed.size() + 255) / 256 * 256);
-  Resize(out, std::min(first, BufferLimit(maxOutput)));
+  if (!TryResize(out, std::min(first, BufferLimit(maxOutput)))) return Failed(out, Z_MEM_ERROR);
   size_t produced = 0;
   for (;;) {
     if (produced == out.size()) {
-      if (produced > maxOutput) RaiseZLib(Z_MEM_ERROR);
-      Grow(out, maxOutput);
+      if (produced > maxOutput || !Grow(out, maxOutput)) return Failed(out, Z_MEM_ERROR);
     }
     size_t room = std::min(out.size() - produced, InflateStep);
     s.z.next_out = reinterpret_cast<Bytef*>(&out[produced]);
     s.z.avail_out = uInt(room);
     int rc = inflate(&s.z, Z_NO_FLUSH);
     produced += room - s.z.avail_out;
-    if (produced > maxOutput) RaiseZLib(Z_MEM_ERROR);
+    if (produced > maxOutput) return Failed(out, Z_MEM_ERROR);
     if (rc == Z_STREAM_END) break;
     // A preset dictionary is never used by the builder: such a stream is not ours.
-    if (rc == Z_NEED_DICT) RaiseZLib(Z_DATA_ERROR);
+    if (rc == Z_NEED_DICT) return Failed(out, Z_DATA_ERROR);
     // A stream cut short ends with Z_BUF_ERROR: no input left and no stream end.
-    if (rc != Z_OK) RaiseZLib(rc);
+    if (rc != Z_OK) return Failed(out, rc);
     if (pump) pump();
   }
   out.resize(produced);
-  return out;
+  return {};
 }
 
 

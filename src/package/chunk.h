@@ -3,24 +3,28 @@
 // inside is a "|name|dosdatetime|" header, one NUL byte, then the content.
 #include <cstdint>
 #include <functional>
-#include <stdexcept>
 #include <string>
-
-// The one exception of the system: a corrupt compressed chunk.
-class EZLibError : public std::runtime_error {
-public:
-  EZLibError(int code, const std::string& text) : std::runtime_error(text), Code(code) {}
-  int Code;
-};
 
 std::string ZLibErrorText(int code);  // "data error" for -3, ...
 
-// Inflates one zlib stream held in memory. The output grows geometrically; pump runs between
-// inflate steps. Output beyond maxOutput raises EZLibError instead of exhausting memory.
-std::string DecompressChunk(const std::string& compressed,
-                            const std::function<void()>& pump = {},
-                            size_t maxOutput = size_t(1) << 30);
-std::string CompressChunk(const std::string& record, int level);
+// Why a chunk could not be inflated or compressed: zlib's code (Z_DATA_ERROR for a corrupt
+// stream, Z_MEM_ERROR for one too large to hold, ...), 0 when nothing went wrong. A result,
+// not an exception: the stub is built without them.
+struct EZLibError {
+  int Code = 0;
+  explicit operator bool() const { return Code != 0; }
+  std::string Text() const { return ZLibErrorText(Code); }
+};
+
+// Inflates one zlib stream held in memory into out. The output grows geometrically; pump runs
+// between inflate steps. Output beyond maxOutput is a Z_MEM_ERROR instead of exhausting memory;
+// so is a buffer the heap cannot give. out is cleared first (so it is not compressed itself)
+// and stays empty on failure.
+EZLibError DecompressChunk(const std::string& compressed, std::string& out,
+                           const std::function<void()>& pump = {},
+                           size_t maxOutput = size_t(1) << 30);
+// The builder's side; kept in its own file so that the stub never links zlib's deflate.
+EZLibError CompressChunk(const std::string& record, int level, std::string& out);
 
 // Splits a record at its first NUL: header before it, content after it. No NUL: empty header.
 void SplitRecord(const std::string& record, std::string& header, std::string& content);

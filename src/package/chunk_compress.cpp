@@ -6,13 +6,12 @@
 
 #include "package/chunk.h"
 
-std::string CompressChunk(const std::string& record, int level) {
+EZLibError CompressChunk(const std::string& record, int level, std::string& out) {
   uLongf size = compressBound(uLong(record.size()));
-  std::string out(size, '\0');
+  out.assign(size, '\0');
   int rc = compress2(reinterpret_cast<Bytef*>(out.data()), &size,
                      reinterpret_cast<const Bytef*>(record.data()), uLong(record.size()),
                      std::clamp(level, 0, 9));
-  if (rc != Z_OK) throw EZLibError(rc, ZLibErrorText(rc));
-  out.resize(size);
-  return out;
+  out.resize(rc == Z_OK ? size : 0);
+  return EZLibError{rc};
 }

@@ -125,6 +125,7 @@ ExtractResult Extraction::Run() {
     NextVolume();
     if (!goOn_) break;
   }
+  if (result_.ZLibError) return result_;  // the caller reports it; nothing more happens here
   if (!goOn_) {
     result_.LaunchEntry.clear();
     result_.Cancelled = true;
@@ -161,7 +162,7 @@ bool Extraction::ExtractVolume(const std::string& fileName) {
     ShowError(target_ + "<P><P>Unable to create Directory!<P><P>" + reason);
   }
   auto write = [this](std::string& record) { WriteRecord(record); };
-  if (!WalkFileChunks(file, volume, cursor_, PumpPending, write)) {
+  if (!WalkFileChunks(file, volume, cursor_, PumpPending, write, result_.ZLibError)) {
     result_.PackageOk = false;
     return false;
   }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "package/byte_source.h"
+#include "package/chunk.h"
 #include "package/package_format.h"
 #include "util/safe_folder_win32.h"
 
@@ -29,6 +30,7 @@ struct ExtractResult {
   std::string LaunchEntry;  // name item that carried "*", with its arguments; empty for none
   bool PackageOk = false;   // false: missing first volume, checksum mismatch or a cut volume
   bool Cancelled = false;   // the user cancelled a disk prompt
+  EZLibError ZLibError;     // set: a chunk was corrupt or too large, and the extraction stopped
   // The file the launch entry names, as this run created it; false when the run made no such
   // file (it was there already, or could not be written).
   bool LaunchFileMade = false;
@@ -36,7 +38,7 @@ struct ExtractResult {
 };
 
 // Walks every volume of the set that starts at sourceFile and writes its files below
-// targetFolder. A corrupt or oversized compressed chunk raises EZLibError.
+// targetFolder. A corrupt or oversized compressed chunk stops it with ZLibError set.
 ExtractResult ExtractPackage(const std::string& sourceFile, const std::string& targetFolder,
                              const ExtractOptions& options);
 

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
-#include <new>
 
 #include "package/chunk.h"
 #include "util/sub.h"
@@ -131,22 +130,27 @@ std::string FileRecord(const std::string& name, uint32_t dosDateTime, std::strin
   return record;
 }
 
-std::string EncodeChunk(const std::string& record, int level, bool rawStore) {
+EZLibError EncodeChunk(const std::string& record, int level, bool rawStore, std::string& chunk) {
+  chunk.clear();
   std::string body;
-  if (level > 0) body = CompressChunk(record, level);
+  EZLibError error;
+  if (level > 0) error = CompressChunk(record, level, body);
+  if (error) return error;
   bool gain = level > 0 && body.size() < record.size();
   bool raw = rawStore && !gain;
-  if (!raw && !gain) body = CompressChunk(record, 0);
+  if (!raw && !gain) error = CompressChunk(record, 0, body);
+  if (error) return error;
   std::string_view stored = raw ? std::string_view(record) : std::string_view(body);
-  std::string chunk(4, '\0');
+  chunk.assign(4, '\0');
   int64_t length = raw ? -int64_t(stored.size()) : int64_t(stored.size());
   PutLe32(reinterpret_cast<uint8_t*>(chunk.data()), uint32_t(int32_t(length)));
   chunk.reserve(4 + stored.size());
   chunk.append(stored);
-  return chunk;
+  return {};
 }
 
-// Compression failures (zlib out of memory) come back as text: a worker thread must not throw.
+// zlib's failures come back as text. (In the builder a failed allocation still throws, through
+// this code, to the pipeline that runs it on worker threads and reports it.)
 PreparedChunk PrepareChunk(const std::string& name, uint32_t dosDateTime,
                            std::string_view content, int level, bool rawStore) {
   PreparedChunk prepared;
@@ -157,18 +161,13 @@ PreparedChunk PrepareChunk(const std::string& name, uint32_t dosDateTime,
     prepared.Error = "unsafe file name \"" + file + "\"";
     return prepared;
   }
-  try {
-    std::string record = FileRecord(name, dosDateTime, content);
-    if (record.size() > MaxChunkBytes) {
-      prepared.Error = TooLarge(record.size(), file);
-      return prepared;
-    }
-    prepared.Bytes = EncodeChunk(record, level, rawStore);
-  } catch (const EZLibError& e) {
-    prepared.Error = "cannot compress \"" + file + "\": " + e.what();
-  } catch (const std::bad_alloc&) {
-    prepared.Error = "out of memory compressing \"" + file + "\"";
+  std::string record = FileRecord(name, dosDateTime, content);
+  if (record.size() > MaxChunkBytes) {
+    prepared.Error = TooLarge(record.size(), file);
+    return prepared;
   }
+  if (EZLibError error = EncodeChunk(record, level, rawStore, prepared.Bytes))
+    prepared.Error = "cannot compress \"" + file + "\": " + error.Text();
   if (prepared.Error.empty() && prepared.Bytes.size() - 4 > MaxChunkBytes)
     prepared.Error = TooLarge(prepared.Bytes.size() - 4, file);
   return prepared;

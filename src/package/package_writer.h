@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "package/chunk.h"
 #include "package/package_format.h"
 
 // Tokens. An identity of up to TokenShortPayload bytes gives the usual 34-character token;
@@ -64,7 +65,7 @@ std::string FileRecord(const std::string& name, uint32_t dosDateTime, std::strin
 // stub checks: a record that does not compress, and every record at level 0, goes into stored
 // deflate blocks. Only with rawStore are such records written as they are (negative length),
 // which nothing checks.
-std::string EncodeChunk(const std::string& record, int level, bool rawStore = false);
+EZLibError EncodeChunk(const std::string& record, int level, bool rawStore, std::string& chunk);
 
 // A chunk encoded apart from the writer: the builder compresses on several threads and hands
 // the results to the writer in their order. Safe to call from any thread.

@@ -3,29 +3,29 @@
 
 #include <zlib.h>
 
-#include <new>
-
-#include "package/chunk.h"
 #include "package/package_reader.h"
+#include "util/buffer.h"
 
 namespace {
 constexpr size_t ReadPiece = 65536;
 
-[[noreturn]] void RaiseTooLarge() { throw EZLibError(Z_MEM_ERROR, ZLibErrorText(Z_MEM_ERROR)); }
-
-// False when the body cannot be read whole (the volume shrank or the medium failed).
+// False when the body cannot be read whole (the volume shrank or the medium failed) or does not
+// inflate (error says why).
 bool FileChunk(ByteSource& file, uint64_t offset, uint64_t size, bool compressed,
                const std::function<void()>& pump,
-               const std::function<void(std::string& record)>& onRecord) {
-  if (size > MaxChunkBytes) RaiseTooLarge();
+               const std::function<void(std::string& record)>& onRecord, EZLibError& error) {
   std::string record;
-  try {
-    record.resize(size_t(size));
-  } catch (const std::bad_alloc&) {
-    RaiseTooLarge();
+  if (size > MaxChunkBytes || !TryResize(record, size_t(size))) {
+    error = EZLibError{Z_MEM_ERROR};
+    return false;
   }
   if (!ReadPieces(file, offset, record, size_t(size), pump)) return false;
-  if (compressed) record = DecompressChunk(record, pump, MaxChunkBytes);
+  if (compressed) {
+    std::string inflated;
+    error = DecompressChunk(record, inflated, pump, MaxChunkBytes);
+    if (error) return false;
+    record = std::move(inflated);
+  }
   onRecord(record);
   return true;
 }
@@ -61,7 +61,9 @@ bool ReadPieces(ByteSource& file, uint64_t offset, std::string& buffer, size_t c
 
 bool WalkFileChunks(ByteSource& file, const TVolumeCheck& volume, TChunkCursor& cursor,
                     const std::function<void()>& pump,
-                    const std::function<void(std::string& record)>& onRecord) {
+                    const std::function<void(std::string& record)>& onRecord,
+                    EZLibError& error) {
+  error = {};
   const uint64_t end = volume.End;
   uint64_t pos = volume.Trailer.PackageStart;
   while (pos < end && end - pos > uint64_t(TrailerBytes)) {
@@ -76,7 +78,7 @@ bool WalkFileChunks(ByteSource& file, const TVolumeCheck& volume, TChunkCursor& 
     ++cursor.Chunks;
     if (cursor.Chunks == volume.Trailer.BlockCount) cursor.DataStart = uint32_t(pos);
     if (cursor.Chunks <= volume.Trailer.BlockCount) continue;  // header blocks: read already
-    if (!FileChunk(file, body, size, length > 0, pump, onRecord)) return false;
+    if (!FileChunk(file, body, size, length > 0, pump, onRecord, error)) return false;
   }
   return true;
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "package/byte_source.h"
+#include "package/chunk.h"
 #include "package/package_format.h"
 
 struct TVolumeCheck {
@@ -31,8 +32,9 @@ bool ReadPieces(ByteSource& file, uint64_t offset, std::string& buffer, size_t c
 // Walks the chunks from the trailer's PackageStart while more than a trailer's worth of bytes is
 // left before the volume end, and gives each file record, inflated, to onRecord (which may take
 // its bytes). False when a chunk reaches into the trailer (the volume lost bytes before it: the
-// trailer's bytes would be taken for file content) or a body cannot be read whole. A chunk over
-// MaxChunkBytes, or one that does not inflate, raises EZLibError.
+// trailer's bytes would be taken for file content) or a body cannot be read whole; also false
+// for a chunk over MaxChunkBytes or one that does not inflate, with error set to why (error is
+// clear on every other way out).
 bool WalkFileChunks(ByteSource& file, const TVolumeCheck& volume, TChunkCursor& cursor,
                     const std::function<void()>& pump,
-                    const std::function<void(std::string& record)>& onRecord);
+                    const std::function<void(std::string& record)>& onRecord, EZLibError& error);

@@ -68,13 +68,11 @@ ExtractOptions ExtractOptionsFor(const TGFileInfo& package, const std::string& a
 
 ExtractResult Extract(const std::string& packageFile, const std::string& folder,
                       const ExtractOptions& options) {
-  try {
-    return ExtractPackage(packageFile, folder, options);
-  } catch (const EZLibError& e) {
-    // A corrupt chunk: the package is reported as bad and nothing is launched.
-    ConsolePidLine(std::string(" ==== ExtractPackage: EZLibError ") + e.what());
-    return ExtractResult{};
-  }
+  ExtractResult result = ExtractPackage(packageFile, folder, options);
+  if (!result.ZLibError) return result;
+  // A corrupt chunk: the package is reported as bad and nothing is launched.
+  ConsolePidLine(" ==== ExtractPackage: EZLibError " + result.ZLibError.Text());
+  return ExtractResult{};
 }
 
 // The engine file as the extraction created it, opened so that nobody can change, rename or

@@ -18,12 +18,6 @@ int ThreadPrimaryLanguage() {
 
 }  // namespace
 
-// An uncaught exception ends the process without the library's verbose report, which would
-// otherwise link the whole symbol demangler into every setup file.
-namespace __gnu_cxx {
-void __verbose_terminate_handler() { ExitProcess(3); }
-}  // namespace __gnu_cxx
-
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   PreloadSystemLibraries();
   BindConsole();

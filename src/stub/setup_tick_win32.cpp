@@ -1,8 +1,6 @@
 // The setup stub's one piece of work, run from the first tick of its status window.
 #include "stub/setup_tick_win32.h"
 
-#include <exception>
-
 #include "package/package_reader.h"
 #include "util/command_line_win32.h"
 #include "stub/download_mode_win32.h"
@@ -31,15 +29,7 @@ void RunSetupFlow(HWND window) {
 }  // namespace
 
 void FinishSetupFlow(HWND window, SetupFlow flow) {
-  try {
-    flow(window);
-  } catch (const std::exception& e) {
-    SetProcessExitCode(ExitSetupFailed);
-    ConsolePidLine(std::string(" Setup ended by an error: ") + e.what());
-  } catch (...) {
-    SetProcessExitCode(ExitSetupFailed);
-    ConsolePidLine(" Setup ended by an error");
-  }
+  flow(window);
   DeleteWorkspace();
   PostQuitMessage(0);
 }

@@ -5,8 +5,7 @@
 // message loop.
 void SetupTimerTick(HWND window);
 
-// Runs flow (the setup or the download flow) and ends the run: whatever error escapes it ends
-// the run as a failed setup (exit code 1603) instead of vanishing in the window procedure with
-// nothing left to end the loop; either way the workspace is removed and the quit is posted.
+// Runs flow (the setup or the download flow) and ends the run: the workspace is removed and the
+// quit is posted. A run that cannot go on (out of memory) ends through FatalExit instead.
 using SetupFlow = void (*)(HWND window);
 void FinishSetupFlow(HWND window, SetupFlow flow);

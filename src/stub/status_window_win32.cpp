@@ -94,11 +94,7 @@ LRESULT CALLBACK TStatusWindow::Proc(HWND wnd, UINT msg, WPARAM wParam, LPARAM l
     self = nullptr;
   }
   if (!self) return DefWindowProcA(wnd, msg, wParam, lParam);
-  try {
-    return self->Handle(msg, wParam, lParam);
-  } catch (...) {
-    return 0;  // nothing may leave a window procedure
-  }
+  return self->Handle(msg, wParam, lParam);
 }
 
 LRESULT TStatusWindow::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -171,11 +171,7 @@ LRESULT CALLBACK InformWindow::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARA
     }
     return DefWindowProcA(hwnd, msg, wParam, lParam);
   }
-  try {
-    return self->HandleMessage(msg, wParam, lParam);
-  } catch (...) {
-    return DefWindowProcA(hwnd, msg, wParam, lParam);
-  }
+  return self->HandleMessage(msg, wParam, lParam);
 }
 
 LRESULT InformWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -189,11 +189,7 @@ LRESULT CALLBACK MsgBoxWindow::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARA
     }
     return DefWindowProcA(hwnd, msg, wParam, lParam);
   }
-  try {
-    return self->HandleMessage(msg, wParam, lParam);
-  } catch (...) {
-    return DefWindowProcA(hwnd, msg, wParam, lParam);
-  }
+  return self->HandleMessage(msg, wParam, lParam);
 }
 
 LRESULT MsgBoxWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {

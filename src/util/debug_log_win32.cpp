@@ -42,11 +42,7 @@ void DeliverBuffer() {
   LockGuard guard(console.lock);
   if (console.buffer.empty()) return;
   std::string piece = std::exchange(console.buffer, std::string());
-  try {
-    DebugOut(piece);
-  } catch (...) {
-    // Diagnostics never disturb the program.
-  }
+  DebugOut(piece);
 }
 
 void SendToViewer(const std::string& text) {

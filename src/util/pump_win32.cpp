@@ -59,14 +59,8 @@ bool Painted(HWND window) {
 }  // namespace
 
 void YieldX(unsigned milliseconds) {
-  try {
-    DispatchPending();
-    Sleep(milliseconds);
-  } catch (const std::exception& e) {
-    ReportException("YieldX", "", e.what());
-  } catch (...) {
-    ReportException("YieldX", "", "unknown error");
-  }
+  DispatchPending();
+  Sleep(milliseconds);
 }
 
 void PumpPending() {

@@ -27,16 +27,11 @@ std::string ReadIniString(const std::string& file, const std::string& section,
   LockGuard guard(IniLock());
   std::string result = def;
   if (section.empty() || key.empty()) return result;
-  try {
-    std::vector<char> buffer(IniBufferChars);
-    DWORD count = GetPrivateProfileStringA(section.c_str(), key.c_str(), def.c_str(),
-                                           buffer.data(), IniBufferChars, file.c_str());
-    if (count > 0 && count < IniBufferChars) result.assign(buffer.data(), count);
-    if (count > IniSizeWarning) ConsoleLine("ReadIniString SizeError=" + IntToStr(count));
-  } catch (const std::exception&) {
-    ConsoleLine("EXCEPTION --- Utils.ReadIniString()  " + LastErrorText());
-    result = def;
-  }
+  std::vector<char> buffer(IniBufferChars);
+  DWORD count = GetPrivateProfileStringA(section.c_str(), key.c_str(), def.c_str(),
+                                         buffer.data(), IniBufferChars, file.c_str());
+  if (count > 0 && count < IniBufferChars) result.assign(buffer.data(), count);
+  if (count > IniSizeWarning) ConsoleLine("ReadIniString SizeError=" + IntToStr(count));
   return result;
 }
 

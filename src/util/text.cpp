@@ -188,7 +188,8 @@ std::string GroupThousands(const std::string& digits) {
 
 // Built by hand rather than with printf so that no locale can change the marks.
 std::string FormatDecimal(double value, int decimals, bool separators) {
-  double scale = std::pow(10.0, decimals);
+  double scale = 1;  // exact: every power of ten a caller asks for fits a double's mantissa
+  for (int i = 0; i < decimals; ++i) scale *= 10;
   long long scaled = std::llround(std::fabs(value) * scale);
   long long unit = static_cast<long long>(scale);
   std::string whole = std::to_string(scaled / unit);

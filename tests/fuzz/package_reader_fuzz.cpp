@@ -55,11 +55,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (volume.Trailer.Magic == PackageMagic) {
     TChunkCursor cursor;
     size_t records = 0;
-    try {
-      WalkFileChunks(source, volume, cursor, {}, [&](std::string&) { ++records; });
-    } catch (const EZLibError&) {
-      // a corrupt compressed chunk: the one error the walk raises
-    }
+    EZLibError error;
+    bool whole = WalkFileChunks(source, volume, cursor, {}, [&](std::string&) { ++records; }, error);
+    Check(!whole || !error);  // an error comes only with a walk that stopped
     Check(records <= size / 4);
   }
 

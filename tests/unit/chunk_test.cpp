@@ -16,8 +16,8 @@ TEST(DecompressChunk, RoundTripsWhatCompressChunkMade) {
   };
   for (const std::string& data : cases) {
     for (int level : {0, 1, 9}) {
-      std::string packed = CompressChunk(data, level);
-      EXPECT_EQ(DecompressChunk(packed), data) << data.size() << " bytes, level " << level;
+      std::string packed = Compressed(data, level);
+      EXPECT_EQ(Inflated(packed), data) << data.size() << " bytes, level " << level;
     }
   }
 }
@@ -27,16 +27,18 @@ TEST(DecompressChunk, RoundTripsWhatCompressChunkMade) {
 // thousands.
 TEST(DecompressChunk, GrowsGeometricallyAndPumpsBetweenSteps) {
   const std::string data(16 << 20, '\0');
-  std::string packed = CompressChunk(data, 9);
+  std::string packed = Compressed(data, 9);
   ASSERT_LT(packed.size(), 64u << 10);
   int pumps = 0;
-  EXPECT_EQ(DecompressChunk(packed, [&] { ++pumps; }), data);
+  std::string out;
+  EXPECT_FALSE(DecompressChunk(packed, out, [&] { ++pumps; }));
+  EXPECT_EQ(out, data);
   EXPECT_GE(pumps, 8);   // inflated in bounded steps, pumping in between
   EXPECT_LE(pumps, 40);  // about one step per MiB plus the doublings
 }
 
-TEST(DecompressChunk, CorruptStreamsRaiseDataError) {
-  std::string good = CompressChunk(RandomBytes(1000, 2) + std::string(5000, 'x'), 6);
+TEST(DecompressChunk, CorruptStreamsGiveDataError) {
+  std::string good = Compressed(RandomBytes(1000, 2) + std::string(5000, 'x'), 6);
   struct Case {
     const char* what;
     std::string bytes;
@@ -50,35 +52,34 @@ TEST(DecompressChunk, CorruptStreamsRaiseDataError) {
                         {"block type", badBody},
                         {"not zlib", "this is plain text, not a zlib stream"}};
   for (const Case& c : cases) {
-    try {
-      DecompressChunk(c.bytes);
-      ADD_FAILURE() << c.what << ": no error raised";
-    } catch (const EZLibError& e) {
-      EXPECT_EQ(e.Code, -3) << c.what;
-      EXPECT_STREQ(e.what(), "data error") << c.what;
-    }
+    std::string out = "left over";
+    EZLibError e = DecompressChunk(c.bytes, out);
+    EXPECT_EQ(e.Code, -3) << c.what;
+    EXPECT_EQ(e.Text(), "data error") << c.what;
+    EXPECT_EQ(out, "") << c.what;
   }
 }
 
 TEST(DecompressChunk, StreamWithoutItsEndIsAnError) {
-  std::string packed = CompressChunk(RandomBytes(20000, 3), 9);
+  std::string packed = Compressed(RandomBytes(20000, 3), 9);
   for (size_t keep : {size_t(0), size_t(2), packed.size() / 2, packed.size() - 1}) {
-    EXPECT_THROW(DecompressChunk(packed.substr(0, keep)), EZLibError) << "kept " << keep;
+    std::string out;
+    EXPECT_TRUE(DecompressChunk(packed.substr(0, keep), out)) << "kept " << keep;
   }
 }
 
 TEST(DecompressChunk, OutputBeyondTheBoundIsRefused) {
   const std::string data(1 << 20, 'a');
-  std::string packed = CompressChunk(data, 9);
-  EXPECT_EQ(DecompressChunk(packed, {}, data.size()), data);  // exactly at the bound
-  try {
-    DecompressChunk(packed, {}, data.size() - 1);
-    ADD_FAILURE() << "no error raised";
-  } catch (const EZLibError& e) {
-    EXPECT_STREQ(e.what(), "insufficient memory");
-  }
-  EXPECT_THROW(DecompressChunk(CompressChunk("x", 9), {}, 0), EZLibError);
-  EXPECT_EQ(DecompressChunk(CompressChunk("", 9), {}, 0), "");
+  std::string packed = Compressed(data, 9);
+  std::string out;
+  EXPECT_FALSE(DecompressChunk(packed, out, {}, data.size()));  // exactly at the bound
+  EXPECT_EQ(out, data);
+  EZLibError e = DecompressChunk(packed, out, {}, data.size() - 1);
+  EXPECT_EQ(e.Text(), "insufficient memory");
+  EXPECT_EQ(out, "");
+  EXPECT_TRUE(DecompressChunk(Compressed("x", 9), out, {}, 0));
+  EXPECT_FALSE(DecompressChunk(Compressed("", 9), out, {}, 0));
+  EXPECT_EQ(out, "");
 }
 
 TEST(ZLibErrorText, NamesEveryZlibCode) {

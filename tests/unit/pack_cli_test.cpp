@@ -238,7 +238,7 @@ std::vector<PlacedChunk> FileChunks(const std::string& bytes) {
   for (size_t i = 0; i < chunks.size(); ++i) {
     const RawChunk& c = chunks[i];
     if (i >= t.BlockCount) {
-      std::string record = c.Length > 0 ? DecompressChunk(c.Body) : c.Body;
+      std::string record = c.Length > 0 ? Inflated(c.Body) : c.Body;
       std::string header, content;
       SplitRecord(record, header, content);
       placed.push_back({int(i + 1), offset, c.Length, SUB::Item(header, 0)});

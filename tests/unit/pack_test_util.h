@@ -5,7 +5,24 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "package/chunk.h"
 #include "package/package_format.h"
+
+// A zlib stream inflated or made; a zlib error fails the test and gives "".
+inline std::string Inflated(const std::string& body) {
+  std::string out;
+  EZLibError error = DecompressChunk(body, out);
+  EXPECT_FALSE(error) << error.Text();
+  return out;
+}
+inline std::string Compressed(const std::string& record, int level) {
+  std::string out;
+  EZLibError error = CompressChunk(record, level, out);
+  EXPECT_FALSE(error) << error.Text();
+  return out;
+}
 
 // An image that passes as an executable: "MZ" at 0, its PE header at 256 (and the DOS header
 // pointing there), zeros where PackageEnd goes. At least 512 bytes.

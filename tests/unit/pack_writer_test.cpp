@@ -21,7 +21,7 @@ PackageLayout SmallLayout() {
 std::map<std::string, std::string> Files(const std::vector<RawChunk>& chunks) {
   std::map<std::string, std::string> files;
   for (const RawChunk& c : chunks) {
-    std::string record = c.Length > 0 ? DecompressChunk(c.Body) : c.Body;
+    std::string record = c.Length > 0 ? Inflated(c.Body) : c.Body;
     std::string header, content;
     SplitRecord(record, header, content);
     std::string name = header.substr(1, header.find(header[0], 1) - 1);
@@ -97,12 +97,13 @@ TEST(EncodeChunk, WritesZlibStreamsUnlessRawStoreIsAsked) {
   for (const Case& c : cases) {
     SCOPED_TRACE("level " + std::to_string(c.level) + (c.rawStore ? ", raw store" : "") +
                  ", record of " + std::to_string(c.record->size()) + " bytes");
-    std::string chunk = EncodeChunk(*c.record, c.level, c.rawStore);
+    std::string chunk;
+    ASSERT_FALSE(EncodeChunk(*c.record, c.level, c.rawStore, chunk));
     int32_t length = int32_t(Le32At(chunk, 0));
     EXPECT_EQ(size_t(length < 0 ? -length : length), chunk.size() - 4);
     EXPECT_EQ(length > 0, c.form != Raw);
     std::string body = chunk.substr(4);
-    EXPECT_EQ(length > 0 ? DecompressChunk(body) : body, *c.record);
+    EXPECT_EQ(length > 0 ? Inflated(body) : body, *c.record);
     // Stored blocks cost the zlib header and Adler-32 and five bytes per block of 64 KiB.
     size_t blocks = (c.record->size() + 65534) / 65535;
     if (c.form == StoredBlocks) {
@@ -121,24 +122,30 @@ TEST(EncodeChunk, NoFlippedByteOfAStoredBlockChunkYieldsADifferentRecord) {
   auto check = [](const std::string& body, const std::string& record, size_t at, uint8_t mask) {
     std::string bad = body;
     bad[at] = char(bad[at] ^ mask);
-    try {
-      EXPECT_EQ(DecompressChunk(bad), record) << "byte " << at << " mask " << int(mask);
-    } catch (const EZLibError&) {
+    std::string out;
+    if (!DecompressChunk(bad, out)) {
+      EXPECT_EQ(out, record) << "byte " << at << " mask " << int(mask);
     }
   };
+  auto encoded = [](const std::string& record) {
+    std::string chunk;
+    EXPECT_FALSE(EncodeChunk(record, 9, false, chunk));
+    return chunk;
+  };
   std::string small = FileRecord("s.bin", 1, RandomBytes(700, 4));
-  std::string body = EncodeChunk(small, 9).substr(4);
+  std::string body = encoded(small).substr(4);
   for (size_t at = 0; at < body.size(); ++at)
     for (uint8_t mask : {0x01, 0x80, 0xFF}) check(body, small, at, mask);
   // Block boundaries of a larger chunk: the byte before, the block header, the byte after.
   std::string large = FileRecord("l.bin", 1, RandomBytes(150000, 5));
-  body = EncodeChunk(large, 9).substr(4);
+  body = encoded(large).substr(4);
   for (size_t header : {size_t(2), size_t(2 + 65540), size_t(2 + 2 * 65540)})
     for (size_t at : {header - 1, header, header + 2, header + 5, body.size() - 1})
       for (uint8_t mask : {0x01, 0x10}) check(body, large, at, mask);
   // A flip inside the content is always caught.
   body[body.size() / 2] ^= 0x01;
-  EXPECT_THROW(DecompressChunk(body), EZLibError);
+  std::string out;
+  EXPECT_TRUE(DecompressChunk(body, out));
 }
 
 TEST(SpaceTable, RoundsEveryFileToTheClusterSize) {

@@ -28,12 +28,10 @@ Walked WalkBytes(const std::string& bytes) {
   w.packageOk = volume.PackageOk;
   if (!w.packageOk || volume.Trailer.Magic != PackageMagic) return w;
   TChunkCursor cursor;
-  try {
-    w.walkOk = WalkFileChunks(source, volume, cursor, {},
-                              [&](std::string& record) { w.records.push_back(record); });
-  } catch (const EZLibError&) {
-    w.inflateError = true;
-  }
+  EZLibError error;
+  w.walkOk = WalkFileChunks(source, volume, cursor, {},
+                            [&](std::string& record) { w.records.push_back(record); }, error);
+  w.inflateError = bool(error);
   return w;
 }
 

@@ -54,7 +54,7 @@ TEST(UpdateCycleShutDown, MethodsAreMatchedExactly) {
     const char* text;
     TShutDownMethod method;
   } cases[] = {
-      {"Issue a Message Box", TShutDownMethod::MessageBox},
+      {"Issue a Message Box", TShutDownMethod::ShowMessageBox},
       {"Using WM_CLOSE", TShutDownMethod::Close},
       {"Using WM_QUIT", TShutDownMethod::Quit},
       {"Using Terminate Process", TShutDownMethod::Terminate},

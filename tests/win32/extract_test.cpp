@@ -31,7 +31,8 @@ std::string Record(const std::string& name, uint32_t date, const std::string& co
   return "|" + name + "|" + std::to_string(date) + "|" + std::string(1, '\0') + content;
 }
 std::string Compressed(const std::string& record) {
-  std::string body = CompressChunk(record, 6);
+  std::string body;
+  EXPECT_FALSE(CompressChunk(record, 6, body));
   return Le32(uint32_t(body.size())) + body;
 }
 std::string Stored(const std::string& record) {
@@ -308,20 +309,21 @@ TEST_F(ExtractTest, AVolumeCutShortEndsTheRunAsBad) {
   }
 }
 
-TEST_F(ExtractTest, ACorruptChunkRaisesZLibError) {
-  std::string bad = CompressChunk(Record("x.txt", 0, std::string(5000, 'x')), 6);
+TEST_F(ExtractTest, ACorruptChunkStopsTheExtractionWithZLibError) {
+  std::string bad;
+  ASSERT_FALSE(CompressChunk(Record("x.txt", 0, std::string(5000, 'x')), 6, bad));
   bad[bad.size() / 2] ^= 0x55;
   bad[bad.size() / 2 + 1] ^= 0x55;
   Volume v;
-  v.chunks = {Le32(uint32_t(bad.size())) + bad};
-  std::string source = Put("setup.exe", v);
-  try {
-    Extract(source);
-    FAIL() << "no error";
-  } catch (const EZLibError& e) {
-    EXPECT_EQ(e.Code, Z_DATA_ERROR);
-    EXPECT_STREQ(e.what(), "data error");
-  }
+  v.chunks = {Compressed(Record("before.txt", 0, "kept")), Le32(uint32_t(bad.size())) + bad,
+              Compressed(Record("after*.txt", 0, "never"))};
+  ExtractResult r = Extract(Put("setup.exe", v));
+  EXPECT_EQ(r.ZLibError.Code, Z_DATA_ERROR);
+  EXPECT_EQ(r.ZLibError.Text(), "data error");
+  EXPECT_FALSE(r.PackageOk);
+  EXPECT_EQ(r.LaunchEntry, "");
+  EXPECT_EQ(ReadAll(Out("before.txt")), "kept");
+  EXPECT_FALSE(FileExists(Out("after.txt")));
 }
 
 // A stream that inflates past what the stub holds in memory, built without holding it.
@@ -348,18 +350,14 @@ std::string InflatesTo(uint64_t bytes) {
   return out;
 }
 
-TEST_F(ExtractTest, AChunkTooLargeToHoldRaisesZLibError) {
+TEST_F(ExtractTest, AChunkTooLargeToHoldStopsTheExtractionWithZLibError) {
   std::string body = InflatesTo(MaxChunkBytes + (1 << 20));
   Volume v;
   v.chunks = {Le32(uint32_t(body.size())) + body};
-  std::string source = Put("setup.exe", v);
-  try {
-    Extract(source);
-    FAIL() << "no error";
-  } catch (const EZLibError& e) {
-    EXPECT_EQ(e.Code, Z_MEM_ERROR);
-    EXPECT_STREQ(e.what(), "insufficient memory");
-  }
+  ExtractResult r = Extract(Put("setup.exe", v));
+  EXPECT_EQ(r.ZLibError.Code, Z_MEM_ERROR);
+  EXPECT_EQ(r.ZLibError.Text(), "insufficient memory");
+  EXPECT_FALSE(r.PackageOk);
 }
 
 TEST_F(ExtractTest, ChecksumsAndMissingVolumes) {

@@ -1,11 +1,9 @@
-// The end of a setup run when its flow fails in a way nobody checks for: the run must still end,
-// failed, and tidy.
+// The end of a setup run, and of one that cannot go on (out of memory, or an error the C++
+// library could only throw): the run must still end, failed, and tidy.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
-#include <new>
-#include <stdexcept>
 #include <string>
 
 #include "stub/launch_win32.h"
@@ -13,6 +11,9 @@
 #include "stub/setup_tick_win32.h"
 #include "stub/workspace_win32.h"
 #include "util/files_win32.h"
+#include "util/system_win32.h"
+#include "util/text.h"
+#include "util/unique_any_win32.h"
 
 namespace {
 
@@ -27,19 +28,7 @@ void MakeWorkspace() {
   workspaceSeen.clear();  // the case fails: nothing to see removed
 }
 
-// Every flow makes the workspace first, as the real ones do, then fails its own way.
-void FlowOutOfMemory(HWND) {
-  MakeWorkspace();
-  throw std::bad_alloc();
-}
-void FlowRuntimeError(HWND) {
-  MakeWorkspace();
-  throw std::runtime_error("disk on fire");
-}
-void FlowThrowsAnything(HWND) {
-  MakeWorkspace();
-  throw 42;
-}
+// The flow makes the workspace first, as the real ones do.
 void FlowSucceeds(HWND) { MakeWorkspace(); }
 
 bool QuitPosted() {
@@ -50,30 +39,50 @@ bool QuitPosted() {
   return quit;
 }
 
-TEST(FinishSetupFlow, AnEscapingErrorEndsTheRunFailedAndTidy) {
-  struct Case {
-    const char* name;
-    SetupFlow flow;
-    int exitCode;
-  };
-  const Case cases[] = {
-      {"out of memory", FlowOutOfMemory, ExitSetupFailed},
-      {"runtime error", FlowRuntimeError, ExitSetupFailed},
-      {"not an exception class", FlowThrowsAnything, ExitSetupFailed},
-      {"no error", FlowSucceeds, 0},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    QuitPosted();  // start with an empty queue
-    SetProcessExitCode(0);
-    workspaceSeen.clear();
-    FinishSetupFlow(nullptr, c.flow);
-    EXPECT_EQ(ProcessExitCode(), c.exitCode);
-    EXPECT_TRUE(QuitPosted());
-    ASSERT_FALSE(workspaceSeen.empty());
-    EXPECT_FALSE(DirectoryExists(workspaceSeen));
-  }
+TEST(FinishSetupFlow, EndsTheRunAndRemovesTheWorkspace) {
+  QuitPosted();  // start with an empty queue
   SetProcessExitCode(0);
+  workspaceSeen.clear();
+  FinishSetupFlow(nullptr, FlowSucceeds);
+  EXPECT_EQ(ProcessExitCode(), 0);
+  EXPECT_TRUE(QuitPosted());
+  ASSERT_FALSE(workspaceSeen.empty());
+  EXPECT_FALSE(DirectoryExists(workspaceSeen));
+}
+
+// Runs the fatal probe with option; its exit code, and the workspace it made in seen.
+DWORD RunFatalProbe(const std::string& option, std::string& seen) {
+  std::string out = TempDir(true) + "fatal_probe_" + IntToStr(GetCurrentProcessId()) + ".txt";
+  DeleteFileA(out.c_str());
+  std::string line = "\"" + ExeDir(true) + "fatal_probe.exe\" --out=\"" + out + "\" " + option;
+  STARTUPINFOA si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+                      &pi))
+    return DWORD(-1);
+  CloseHandle(pi.hThread);
+  UniqueHandle process(pi.hProcess);
+  WaitForSingleObject(process.get(), 30000);
+  DWORD code = DWORD(-1);
+  GetExitCodeProcess(process.get(), &code);
+  seen = ReadFilePart(out, 4096, false, 0);
+  DeleteFileA(out.c_str());
+  return code;
+}
+
+TEST(FatalExit, ARunThatCannotGoOnEndsFailedAndTidy) {
+  for (const char* option : {"--memory", "--library"}) {
+    SCOPED_TRACE(option);
+    std::string seen;
+    EXPECT_EQ(RunFatalProbe(option, seen), DWORD(ExitSetupFailed));
+    ASSERT_FALSE(seen.empty());
+    EXPECT_FALSE(DirectoryExists(seen));
+  }
+  std::string seen;
+  EXPECT_EQ(RunFatalProbe("", seen), 0u);  // the probe itself ends well without either
+  EXPECT_TRUE(DirectoryExists(seen));
+  DeleteTree(seen, false);
 }
 
 }  // namespace

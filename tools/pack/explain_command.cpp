@@ -127,7 +127,7 @@ std::string ExpandedProgram(const Explain& e, std::string& why) {
 
 std::string ShutDownText(const std::string& method, const std::string& program) {
   switch (ShutDownMethodOf(method)) {
-    case TShutDownMethod::MessageBox:
+    case TShutDownMethod::ShowMessageBox:
       return "asks the user to close " + program + " (s15) until it has ended";
     case TShutDownMethod::Close:
       return "posts WM_CLOSE to the main window of " + program + ", waits up to 1 s";

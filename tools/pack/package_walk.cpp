@@ -106,10 +106,8 @@ bool ReadChunk(FileSource& file, const VolumeView& v, uint64_t& pos, WalkState& 
     c.Body = std::move(body);
     return true;
   }
-  try {
-    c.Body = DecompressChunk(body, {}, MaxChunkBody);
-  } catch (const EZLibError& e) {
-    c.Error = e.what();
+  if (EZLibError e = DecompressChunk(body, c.Body, {}, MaxChunkBody)) {
+    c.Error = e.Text();
     Diagnose(body, c);
   }
   return true;
