@@ -26,8 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const TOfferFacts facts = OfferFactsOf(original, info, true, int64_t(size) * 86400, false);
   const int stage = OfferStage(facts, [] { return true; });
   Check(stage >= 1 && stage <= StageOk);
-  const TSizeTest test = SizeTestOf(info, info.NameOfUpdateFile(), info.NameOfInformFile(),
-                                    {"Agent.exe", "X_Agent.exe"});
+  const TSizeTest test = SizeTestOf(info, info.NameOfUpdateFile(), info.NameOfInformFile());
   Check(test.name.size() <= IniValueLimit);
   return 0;
 }

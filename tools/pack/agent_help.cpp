@@ -58,8 +58,8 @@ every probe. The update setup's name and size are taken from the file; its packa
 must pair with the agent's (the --identity the product's setup was built with, or that setup
 itself as --agent-setup FILE, which also names the file for a FOLDER). What the agent would
 refuse or misread is refused: another product's token, a file name the agent refuses, a
-location that is not http:// or https://, a version not above every valid version, a
-number outside 32 bits.
+location that is not http:// or https:// (a folder or share only for an agent whose own
+update location is one), a version not above every valid version, a number outside 32 bits.
 
   --update SETUP.exe     the update: NameOfUpdateFile, SizeOfUpdateFile
   --location URL         DownloadURL_UPDATE: where the update (and inform) file lie
