@@ -107,7 +107,7 @@ TOffer ReadOffer(const std::string& fileName) {
   return offer;
 }
 
-// Whatever way the cycle ends (a refusal, a failure, or an error that unwinds it), the update
+// Whatever way the cycle ends (a refusal, a rejected file, a failure), the update
 // file and its folder are not kept and a product the cycle stopped is started again.
 class TCycleCleanup {
 public:

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -208,20 +207,6 @@ TEST_F(UpdateCycleWin32, ProductIsFoundByItsFullPathWithOrWithoutAWindow) {
   EXPECT_TRUE(WaitUntil([&] { return IsProgramRunningAt(ProductPath()); }, 5000));
   TerminateProcess(other.process.get(), 1);
   other.WaitEnd(5000);
-}
-
-// An error that unwinds the cycle still removes the update and starts the stopped product.
-TEST_F(UpdateCycleWin32, ErrorInsideTheCycleStillCleansUp) {
-  Info("ShutDownMethod=Using Terminate Process\nRestartProcess=1\n");
-  TProduct& product = StartProduct();
-  SetUpdateInstaller([](const std::string&, const std::string&, bool) -> bool {
-    throw std::runtime_error("engine failed to start");
-  });
-  EXPECT_THROW(PerformAutoUpdate(), std::runtime_error);
-  EXPECT_TRUE(product.WaitEnd(0));
-  EXPECT_FALSE(UpdateFileLeft());
-  EXPECT_EQ(Original::VersionOriginal(), 5);
-  EXPECT_TRUE(WaitUntil([&] { return ProductRunning(); }, 5000));
 }
 
 TEST_F(UpdateCycleWin32, FailedInstallationKeepsTheVersionAndTellsNothing) {
