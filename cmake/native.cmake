@@ -27,7 +27,10 @@ if(ONDRIX_FUZZ)
     get_filename_component(name ${src} NAME_WE)
     add_executable(${name} ${src})
     target_link_libraries(${name} PRIVATE ondrix_pack_lib)
-    target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    # Repeated after the target's own -fsanitize (which would turn the check back on), in SHELL:
+    # form so that the option is not merged away as a duplicate of the global one.
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined
+                           "SHELL:-fno-sanitize=vptr")
     target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
   endforeach()
 endif()
