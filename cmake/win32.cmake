@@ -44,6 +44,16 @@ add_executable(stub WIN32 ${PROJECT_SOURCE_DIR}/src/stub/main_win32.cpp
                           ${PROJECT_SOURCE_DIR}/src/stub/stub.rc)
 target_link_libraries(stub PRIVATE ondrix_win32)
 target_compile_options(stub PRIVATE ${ONDRIX_STUB_CXX_FLAGS})
+# zlib's objects carry unwind tables that only an unwinder would read, and the stub links none
+# (nothing in it throws; its failures end in FatalExit): it takes a copy of the library without
+# them. The other programs keep the library as it is.
+add_custom_command(OUTPUT ${ONDRIX_STUB_ZLIB}
+  COMMAND ${CMAKE_OBJCOPY} --remove-section=.eh_frame ${ONDRIX_ZLIB} ${ONDRIX_STUB_ZLIB}
+  DEPENDS ${ONDRIX_ZLIB}
+  VERBATIM)
+add_custom_target(stub_zlib DEPENDS ${ONDRIX_STUB_ZLIB})
+add_dependencies(stub stub_zlib)
+set_target_properties(stub PROPERTIES ONDRIX_STUB_ZLIB ON)
 # The link map says what every byte of the stub is for (bench/size reads it).
 target_link_options(stub PRIVATE -Wl,-Map=${CMAKE_BINARY_DIR}/stub.map)
 # Link-time optimisation in one partition: GCC 12 for this target stops with an internal

@@ -33,7 +33,7 @@ def library_of(path):
         return "our code"
     if name.startswith("libstdc++") or name.startswith("libsupc++"):
         return "libstdc++"
-    if name == "libz.a":
+    if name in ("libz.a", "libz_stub.a"):
         return "zlib"
     if name.startswith("libgcc"):
         return "libgcc"

@@ -2,13 +2,12 @@
 
 #include <windows.h>
 
-#include <map>
-
 #include "package/certificate_table.h"
 #include "package/chunk.h"
 #include "package/package_reader.h"
 #include "package/volume_walk.h"
 #include "ui/msg_box_win32.h"
+#include "util/sorted_map.h"
 #include "util/sub.h"
 #include "util/debug_log_win32.h"
 #include "util/files_win32.h"
@@ -111,7 +110,7 @@ private:
   uint64_t volumeEnd_ = 0;
   bool goOn_ = true;
   std::string lastFolder_;
-  std::map<std::string, FileIdentity> created_;  // by upper-case name: the files of this run
+  TSortedMap<std::string, FileIdentity> created_;  // by upper-case name: the files of this run
   std::string launchKey_;
 };
 
@@ -130,9 +129,9 @@ ExtractResult Extraction::Run() {
     result_.LaunchEntry.clear();
     result_.Cancelled = true;
   }
-  auto launch = created_.find(launchKey_);
-  if (!result_.LaunchEntry.empty() && launch != created_.end()) {
-    result_.LaunchFile = launch->second;
+  const FileIdentity* launch = created_.Find(launchKey_);
+  if (!result_.LaunchEntry.empty() && launch) {
+    result_.LaunchFile = *launch;
     result_.LaunchFileMade = true;
   }
   Trace("UnCompressTime: " + IntToStr(int64_t(GetTickCount() - start)) + " MS");
@@ -193,14 +192,14 @@ void Extraction::WriteRecord(std::string& record) {
   }
   std::string path = target_ + "\\" + fileName;
   if (fileName.find_first_of("\\/") != std::string::npos) MakeFolderOf(path);
-  auto known = created_.find(key);
-  UniqueFileHandle file = known != created_.end()
-                              ? OpenForAppend(path, known->second)
+  const FileIdentity* known = created_.Find(key);
+  UniqueFileHandle file = known
+                              ? OpenForAppend(path, *known)
                               : CreateNewFile(path, GENERIC_WRITE, FILE_SHARE_READ);
   DWORD openError = GetLastError();
-  if (known == created_.end()) {
+  if (!known) {
     FileIdentity identity;
-    if (file && IdentityOf(file.get(), identity)) created_[key] = identity;
+    if (file && IdentityOf(file.get(), identity)) created_.Set(key, identity);
     if (file || !FileExists(path)) Progress(1, 0);
   }
   if (file && WriteContent(file.get(), record, ParseDosDate(date))) return;

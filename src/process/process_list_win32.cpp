@@ -2,9 +2,8 @@
 
 #include <windows.h>
 
-#include <map>
-
 #include "process/process_image_win32.h"
+#include "util/sorted_map.h"
 #include "util/sub.h"
 #include "util/system_win32.h"
 #include "util/text.h"
@@ -28,21 +27,20 @@ std::vector<TListedProcess> EnumeratedProcesses(bool fullPath) {
 
 struct TWindowWalk {
   bool fullPath = false;
-  std::map<uint32_t, std::string> snapshotNames;
-  std::map<uint32_t, std::string> names;  // per process, looked up once
+  TSortedMap<uint32_t, std::string> snapshotNames;
+  TSortedMap<uint32_t, std::string> names;  // per process, looked up once
   std::vector<TListedProcess> list;
 };
 
 const std::string& NameFor(TWindowWalk& walk, uint32_t pid) {
-  auto known = walk.names.find(pid);
-  if (known != walk.names.end()) return known->second;
+  if (const std::string* known = walk.names.Find(pid)) return *known;
   std::string name;
   if (walk.fullPath) {
     name = ImagePathOfPid(pid);
-  } else if (auto it = walk.snapshotNames.find(pid); it != walk.snapshotNames.end()) {
-    name = ExtractFileName(it->second);
+  } else if (const std::string* exe = walk.snapshotNames.Find(pid)) {
+    name = ExtractFileName(*exe);
   }
-  return walk.names.emplace(pid, name).first->second;
+  return walk.names.Set(pid, name);
 }
 
 BOOL CALLBACK OnTopWindow(HWND window, LPARAM context) {
@@ -62,7 +60,7 @@ std::vector<TListedProcess> WindowProcesses(bool fullPath) {
   TWindowWalk walk;
   walk.fullPath = fullPath;
   if (!fullPath) {
-    for (const TSnapshotEntry& entry : ProcessSnapshot()) walk.snapshotNames[entry.pid] = entry.exe;
+    for (const TSnapshotEntry& entry : ProcessSnapshot()) walk.snapshotNames.Set(entry.pid, entry.exe);
   }
   EnumWindows(OnTopWindow, reinterpret_cast<LPARAM>(&walk));
   return walk.list;
