@@ -1,6 +1,6 @@
 // The C++ run-time pieces the stub replaces: allocation and the library's error calls. The stub
-// has no exceptions, so whatever the library would throw (a refused allocation, a length or
-// range error) ends the run through FatalExit. Left to the library's own versions, they would
+// has no exceptions, so every error the library would raise (a refused allocation, a length
+// or range error) ends the run through FatalExit. Left to the library's own versions, they would
 // link its exception machinery, the unwinder and a second string implementation into every
 // setup file. Linked into the stub (and the program that tests this path) only: the builder
 // and the tests keep the library's throwing versions.

@@ -41,6 +41,15 @@ protected:
   }
   // The update is fetched into a download folder of the cycle's own, which goes with it.
   bool UpdateFileLeft() { return DirectoryExists(DownloadFolderPath()); }
+  // A copy of the product under the same file name in a folder outside the product's.
+  void RunProductElsewhere(TProduct& other) {
+    const std::string elsewhere = agentDir_ + "Elsewhere\\";
+    ASSERT_TRUE(ForceDirectories(elsewhere));
+    ASSERT_TRUE(CopyFileA(ProductPath().c_str(), (elsewhere + "product.exe").c_str(), FALSE));
+    other.path = elsewhere + "product.exe";
+    other.record = agentDir_ + "other.rec";
+    RunProduct(other, "");
+  }
 };
 
 // Each method against a running product that lets itself be closed; RestartProcess is on.
@@ -170,13 +179,8 @@ TEST_F(UpdateCycleWin32, ProductInAFolderThatIsNotSetIsLeftAlone) {
 // The information file may name only a program below the product's folders: one elsewhere is
 // neither stopped nor started, however it is named.
 TEST_F(UpdateCycleWin32, ProgramOutsideTheProductFoldersIsNeitherStoppedNorStarted) {
-  const std::string elsewhere = agentDir_ + "Elsewhere\\";
-  ASSERT_TRUE(ForceDirectories(elsewhere));
-  ASSERT_TRUE(CopyFileA(ProductPath().c_str(), (elsewhere + "product.exe").c_str(), FALSE));
   TProduct other;
-  other.path = elsewhere + "product.exe";
-  other.record = agentDir_ + "other.rec";
-  RunProduct(other, "");
+  ASSERT_NO_FATAL_FAILURE(RunProductElsewhere(other));
   Info("ShutDownMethod=Using Terminate Process\nRestartProcess=1\nRunningProcess=" + other.path +
        "\n");
   EXPECT_TRUE(PerformAutoUpdate());
@@ -190,13 +194,8 @@ TEST_F(UpdateCycleWin32, ProgramOutsideTheProductFoldersIsNeitherStoppedNorStart
 // The product is known by its full path, windows or none: a product without a window is still
 // stopped (and started again), and a same-named program in another folder is not touched.
 TEST_F(UpdateCycleWin32, ProductIsFoundByItsFullPathWithOrWithoutAWindow) {
-  const std::string elsewhere = agentDir_ + "Elsewhere\\";
-  ASSERT_TRUE(ForceDirectories(elsewhere));
-  ASSERT_TRUE(CopyFileA(ProductPath().c_str(), (elsewhere + "product.exe").c_str(), FALSE));
   TProduct other;
-  other.path = elsewhere + "product.exe";
-  other.record = agentDir_ + "other.rec";
-  RunProduct(other, "");
+  ASSERT_NO_FATAL_FAILURE(RunProductElsewhere(other));
   Info("ShutDownMethod=Using Terminate Process\nRestartProcess=1\n");
   TProduct& product = StartProduct("--no-window");
   EXPECT_TRUE(PerformAutoUpdate());
