@@ -342,3 +342,25 @@ TEST_F(AgentPublish, ExplainSaysWhatTheAgentDoesWithATakenOffer) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AgentPublish, ExplainSaysHowTheAgentIsStartedWithItsSchedule) {
+  ASSERT_EQ(Run(InfoArgs({})).status, 0);
+  const std::pair<const char*, const char*> rows[] = {
+      {"86400", "Schedule: the agent starts at logon through its task, then probes every 86400 s;"},
+      {"0", "Schedule: the agent starts at logon through its task, and probes once per run"},
+      {"-1", "Schedule: the agent starts at logon through its task, but never probes on its own"},
+  };
+  for (const auto& [interval, said] : rows) {
+    ASSERT_EQ(Run({"settings", "-o", dir.string(), "--agent-setup", P("Setup100.exe"),
+                   "--version", "100", "--probe-interval", interval})
+                  .status,
+              0);
+    RunResult r = Run({"explain", "--settings", P("Product.original"), "--info",
+                       P("Product.info"), "--update", P("Setup101.exe")});
+    EXPECT_NE(r.out.find(said), std::string::npos) << interval << "\n" << r.out;
+  }
+}
+
+}  // namespace

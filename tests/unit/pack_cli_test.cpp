@@ -340,6 +340,9 @@ TEST_F(PackCli, HelpAndUsageErrors) {
       {{"build", "--bogus"}, 2, "unknown option --bogus"},
       {{"build", "--stub"}, 2, "--stub needs a value"},
       {{"help", "build"}, 0, "--jobs N"},
+      // How the agent gets started under UAC, where the installation's author reads it.
+      {{"help", "settings"}, 0, "runs \"AGENT.exe /REGISTER\""},
+      {{"help", "settings"}, 0, "runs \"AGENT.exe /UNREGISTER\""},
       {{"build", "--jobs", "0", "--stub", "s", "-o", "o"}, 2, "--jobs 0: expected 1 to 256"},
       {{"build", "--jobs", "257", "--stub", "s", "-o", "o"}, 2, "--jobs 257: expected 1 to"},
       {{"build", "--jobs=two", "--stub", "s", "-o", "o"}, 2, "--jobs two: expected 1 to"},

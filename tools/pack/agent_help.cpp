@@ -17,6 +17,18 @@ used as 32-bit numbers are refused outside 32 bits. Texts are written in the cod
 --charset (0 1252, 238 1250, 204 1251, 161 1253, 162 1254, 177 1255, 178 1256, 186 1257,
 163 1258, 222 874, 128 932, 134 936, 129 949, 136 950), or of --codepage N.
 
+How the agent gets started: it asks for administrator rights, and under UAC Windows starts
+no such program from a start-up shortcut or a Run key, for administrators and standard
+users alike. So the installation, after copying the agent, runs "AGENT.exe /REGISTER"
+(elevated): it registers a logon task that starts the agent with the highest rights of the
+user who logs on, for the members of the Administrators group (elevated without a prompt).
+The uninstaller runs "AGENT.exe /UNREGISTER" before it removes the agent. Both end with exit
+code 0, or 1 with the reason in the agent's log; /REGISTER refuses an agent in a folder that
+other users may change. The start-up shortcut (--startup-link) does not start the agent
+under UAC: keep it only for what an update may remove. A "check for updates" shortcut
+(--check-link) should run "AGENT.exe /TEST=2": it prompts for elevation, as an action the
+user starts should.
+
   --version N            [OriginalSetup] VersionOriginal: the installed version (required,
                          above 0); the agent raises it after each update
   --probe-interval S     ProbeSecondsInterval: seconds between probes (default 0: once per
@@ -33,7 +45,7 @@ used as 32-bit numbers are refused outside 32 bits. Texts are written in the cod
                          information file's RunningProcess (default empty)
   --startup-link, --check-link PATH
                          [UnInstall] StartUpLink, CheckforNewUpdateLink: shortcuts an update
-                         may remove (default empty)
+                         may remove (default empty); see above for what each one starts
   --buttons LIST         [MsgBox] BtnText (default |&OK|&Cancel|&Yes|&No|&Abort|&Retry|&Ignore|)
   --error-caption, --confirm-caption, --attention-caption TEXT
                          Error, Confirm, Attention: box captions (defaults the same words)

@@ -288,11 +288,15 @@ void PrintSchedule(const Explain& e) {
   in.storedInterval = e.original.ProbeSecondsInterval();
   in.now = e.now;
   in.last = e.original.ProbeSecondsLast();
-  std::string when = in.storedInterval == 0  ? "once per agent run"
-                     : in.storedInterval < 0 ? "never on its own (only when a check is asked for)"
-                                             : "every " + std::to_string(in.storedInterval) + " s";
+  // The logon task (the agent's "/REGISTER") is what starts it at all under UAC.
+  std::string when =
+      in.storedInterval == 0 ? "and probes once per run (once per logon)"
+      : in.storedInterval < 0
+          ? "but never probes on its own (only when a check is asked for)"
+          : "then probes every " + std::to_string(in.storedInterval) + " s";
   bool due = ShotTimeStatusFor(in) != ssNone;
-  e.Line("Schedule: the agent probes " + when + "; at this moment a scheduled probe is " +
+  e.Line("Schedule: the agent starts at logon through its task, " + when +
+         "; at this moment a scheduled probe is " +
          (due ? "due" : "not due") + " (test mode probes every " +
          std::to_string(TestModeProbeSeconds) + " s).");
 }
