@@ -6,6 +6,9 @@
 
 // Plain agent: make and start the "X_" copy; answers copyWindowExisted unchanged.
 bool CreateAndRun_X_Exe(bool copyWindowExisted);
+// Plain agent started with "/REGISTER" or "/UNREGISTER": registers or removes its logon task
+// and nothing else; exitCode is 0 on success. False, with nothing done, without either switch.
+bool RunLogonTaskSwitch(int& exitCode);
 // Plain agent: pass its switches on to the copy as messages; true when one was posted.
 bool HandleParamOK(bool copyWindowExisted);
 // Applies a "/TRANSIENTx=" override list of the command line to this process's flags: the

@@ -32,55 +32,28 @@ bool IsCanonicalLocalPath(const std::string& path, const TLeadBytes& lead) {
     if (i < path.size() && IsTrailByteAt(path, i, lead)) continue;
     if (c == '"' || c == '/' || (c != 0 && c < 0x20)) return false;
     if (c != 0 && c != '\\') continue;
-    std::string part = path.substr(partStart, i - partStart);
-    if (part.empty() || part == "." || part == "..") return false;
+    // Empty, "." or "..": only dots up to two.
+    size_t length = i - partStart;
+    if (length <= 2 && path.find_first_not_of('.', partStart) >= i) return false;
     partStart = i + 1;
   }
   return true;
 }
 
+// Only what differs from the scheduler's defaults, besides trigger, principal and action. By
+// default a task neither starts on battery nor keeps running when the power goes, so a laptop
+// would never get its updates; and its priority (7) is below normal, which the agent's copy and
+// the setup engine it starts would inherit (5 is the normal class).
 const char* const TaskXmlHead =
-    "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n"
-    "<Task version=\"1.2\" xmlns=\"http://schemas.microsoft.com/windows/2004/02/mit/task\">\r\n"
-    "  <RegistrationInfo>\r\n"
-    "    <Description>Starts the Ondrix auto-update agent when an administrator logs on."
-    "</Description>\r\n"
-    "  </RegistrationInfo>\r\n"
-    "  <Triggers>\r\n"
-    "    <LogonTrigger>\r\n"
-    "      <Enabled>true</Enabled>\r\n"
-    "    </LogonTrigger>\r\n"
-    "  </Triggers>\r\n"
-    "  <Principals>\r\n"
-    "    <Principal id=\"Author\">\r\n"
-    "      <GroupId>";
-
-// Battery settings: by default a task neither starts on battery nor keeps running when the
-// power goes, so a laptop would never get its updates. Priority 5 is the normal class: the
-// default (7) is below normal, and the agent's copy and the setup engine it starts would
-// inherit it.
+    "<Task version=\"1.2\" xmlns=\"http://schemas.microsoft.com/windows/2004/02/mit/task\">"
+    "<Triggers><LogonTrigger><Enabled>true</Enabled></LogonTrigger></Triggers>"
+    "<Principals><Principal id=\"Author\"><GroupId>";
 const char* const TaskXmlMiddle =
-    "</GroupId>\r\n"
-    "      <RunLevel>HighestAvailable</RunLevel>\r\n"
-    "    </Principal>\r\n"
-    "  </Principals>\r\n"
-    "  <Settings>\r\n"
-    "    <MultipleInstancesPolicy>IgnoreNew</MultipleInstancesPolicy>\r\n"
-    "    <DisallowStartIfOnBatteries>false</DisallowStartIfOnBatteries>\r\n"
-    "    <StopIfGoingOnBatteries>false</StopIfGoingOnBatteries>\r\n"
-    "    <AllowStartOnDemand>true</AllowStartOnDemand>\r\n"
-    "    <Enabled>true</Enabled>\r\n"
-    "    <Priority>5</Priority>\r\n"
-    "  </Settings>\r\n"
-    "  <Actions Context=\"Author\">\r\n"
-    "    <Exec>\r\n"
-    "      <Command>";
-
-const char* const TaskXmlTail =
-    "</Command>\r\n"
-    "    </Exec>\r\n"
-    "  </Actions>\r\n"
-    "</Task>\r\n";
+    "</GroupId><RunLevel>HighestAvailable</RunLevel></Principal></Principals>"
+    "<Settings><DisallowStartIfOnBatteries>false</DisallowStartIfOnBatteries>"
+    "<StopIfGoingOnBatteries>false</StopIfGoingOnBatteries><Priority>5</Priority></Settings>"
+    "<Actions Context=\"Author\"><Exec><Command>";
+const char* const TaskXmlTail = "</Command></Exec></Actions></Task>";
 
 }  // namespace
 
@@ -116,20 +89,13 @@ std::string LogonTaskXml(const std::string& agentPath) {
          XmlEscaped("\"" + agentPath + "\"") + TaskXmlTail;
 }
 
-std::vector<std::string> FoldersAbove(const std::string& path, const TLeadBytes& lead) {
-  std::vector<std::string> folders;
-  if (!IsCanonicalLocalPath(path, lead)) return folders;
-  for (std::string dir = ExtractFileDir(path, lead); dir.size() > 3;
-       dir = ExtractFileDir(dir, lead))
-    folders.push_back(dir);
-  return folders;
-}
-
 std::string LogonTaskRefusal(const std::string& path, const TLeadBytes& lead,
                              const TImageSafety& safety) {
   if (!IsCanonicalLocalPath(path, lead)) return "not a full local path: " + path;
-  for (const std::string& folder : FoldersAbove(path, lead))
-    if (!safety.IsSafeFolder(folder)) return "other users may change the folder " + folder;
+  // The folder and every folder above it, nearest first; the drive root nobody can rename.
+  for (std::string dir = ExtractFileDir(path, lead); dir.size() > 3;
+       dir = ExtractFileDir(dir, lead))
+    if (!safety.IsSafeFolder(dir)) return "other users may change the folder " + dir;
   if (!safety.IsSafeFile(path)) return "other users may change the file " + path;
   return "";
 }

@@ -4,9 +4,7 @@
 // that runs with the highest rights of the user who logs on does, without a prompt, for the
 // members of the Administrators group. This is the task's text; registering it is
 // agent/logon_task_win32.h.
-#include <functional>
 #include <string>
-#include <vector>
 
 #include "util/text.h"
 
@@ -30,22 +28,21 @@ std::string XmlEscaped(const std::string& text);
 // no arguments, no stored password, no further privileges.
 std::string LogonTaskXml(const std::string& agentPath);
 
-// The folders whose owners and access lists decide who could replace the file at path: its
-// folder and every folder above it, nearest first, down to but without the drive root (which
-// nobody can rename). Empty when path is not a full local path "X:\...\name" in canonical form
-// (a relative path, a share, a device path, "." or ".." parts, an empty part), or when it holds
-// a double quote or a control character (it could not be quoted as one command).
-std::vector<std::string> FoldersAbove(const std::string& path, const TLeadBytes& lead);
-
-// What the refusal needs to know about the system, asked only when the path's form passes.
+// What the refusal needs to know about the system, asked only when the path's form passes:
+// whether others may change a folder (add to it, rename or remove it, change its rights), or
+// the file itself.
 struct TImageSafety {
-  std::function<bool(const std::string& folder)> IsSafeFolder;
-  std::function<bool(const std::string& file)> IsSafeFile;
+  bool (*IsSafeFolder)(const std::string& folder);
+  bool (*IsSafeFile)(const std::string& file);
 };
 
 // Why the file at path must not be the action of a task that runs with the highest rights, as
 // one line; empty when it may. A task like that must never run a file that a lower-rights
 // program could replace: not one that others may write, nor one in a folder (or below a
-// folder) that others may change.
+// folder, which could be renamed away) that others may change; the drive root is not asked
+// (nobody can rename it). Refused without asking: a path that is not a full local path
+// "X:\...\name" in canonical form (relative, a share, a device path, "." or ".." parts, an
+// empty part) or that holds a double quote or a control character (it could not be quoted
+// as one command).
 std::string LogonTaskRefusal(const std::string& path, const TLeadBytes& lead,
                              const TImageSafety& safety);

@@ -70,6 +70,14 @@ void DoRunStubWin() {
   LogLine("X_ExeIsRunning=" + BoolText(copyWindowExisted));
   LogLine("ThisIs_Plain_AutoUpdate_Exe=" + BoolText(ThisIs_Plain_AutoUpdate_Exe()));
   LogLine("ThisIs_X_AutoUpdate_Exe=" + BoolText(ThisIs_X_AutoUpdate_Exe()));
+  // The installation's and the uninstaller's request is all such a start does: no copy is
+  // made, nothing is passed on, whether or not another instance runs.
+  int exitCode = 0;
+  if (ThisIs_Plain_AutoUpdate_Exe() && RunLogonTaskSwitch(exitCode)) {
+    SetProcessExitCode(exitCode);
+    LogLine("DoRunStubWin() --- End");
+    return;
+  }
   if (!TopLevelWindowOfClass(StubClassName())) RunBranch(copyWindowExisted);
   if (ThisIs_Plain_AutoUpdate_Exe()) HandleParamOK(copyWindowExisted);
   LogLine("DoRunStubWin() --- End");

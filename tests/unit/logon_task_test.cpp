@@ -68,6 +68,7 @@ TEST(LogonTask, DefinitionRunsTheQuotedAgentForAdministratorsAtTheHighestLevel) 
                                              Occurrences(command, "&apos;"))
         << path;
     EXPECT_EQ(Occurrences(xml, "<LogonTrigger>"), 1u);
+    EXPECT_EQ(Element(xml, "Enabled"), "true");
     EXPECT_EQ(Occurrences(xml, "<Exec>"), 1u);
     EXPECT_EQ(Element(xml, "GroupId"), "S-1-5-32-544");
     EXPECT_EQ(Element(xml, "RunLevel"), "HighestAvailable");
@@ -111,52 +112,60 @@ TEST(LogonTask, NameTellsIdentitiesApartAndIsAFileName) {
   }
 }
 
-TEST(LogonTask, FoldersAboveTheAgentNearestFirst) {
-  struct Case {
-    const char* path;
-    std::vector<std::string> folders;
-  } cases[] = {
-      {"C:\\Program Files\\Acme\\agent.exe", {"C:\\Program Files\\Acme", "C:\\Program Files"}},
-      {"c:\\agent.exe", {}},
-      {"D:\\a b\\c&d\\e.exe", {"D:\\a b\\c&d", "D:\\a b"}},
-  };
-  for (const Case& c : cases) EXPECT_EQ(FoldersAbove(c.path, NoLeadBytes), c.folders) << c.path;
-  // A double-byte character whose second byte is '\' does not split a folder name.
-  TLeadBytes sjis = LeadBytesForCodePage(932);
-  EXPECT_EQ(FoldersAbove("C:\\\x95\\\\agent.exe", sjis), std::vector<std::string>{"C:\\\x95\\"});
-}
+// What the fake system says others may change.
+std::set<std::string> unsafe;
+const TImageSafety FakeSafety{[](const std::string& folder) { return !unsafe.count(folder); },
+                              [](const std::string& file) { return !unsafe.count(file); }};
 
 TEST(LogonTask, RefusesWhatALowerRightsProgramCouldReplace) {
-  std::set<std::string> unsafe;
-  TImageSafety safety{[&](const std::string& folder) { return !unsafe.count(folder); },
-                      [&](const std::string& file) { return !unsafe.count(file); }};
   struct Case {
     const char* path;
     std::set<std::string> unsafe;
     std::string reason;
   } cases[] = {
       {"C:\\Program Files\\Acme\\agent.exe", {}, ""},
-      {"C:\\agent.exe", {}, ""},
+      {"c:\\agent.exe", {}, ""},
+      {"D:\\a b\\c&d\\e.exe", {}, ""},
       {"C:\\Program Files\\Acme\\agent.exe", {"C:\\Program Files\\Acme"},
        "other users may change the folder C:\\Program Files\\Acme"},
       // A safe folder below one that others may change could be renamed away and replaced.
       {"C:\\Users\\Bob\\Acme\\agent.exe", {"C:\\Users\\Bob"},
        "other users may change the folder C:\\Users\\Bob"},
+      {"D:\\a b\\c&d\\e.exe", {"D:\\a b"}, "other users may change the folder D:\\a b"},
       {"C:\\Program Files\\Acme\\agent.exe", {"C:\\Program Files\\Acme\\agent.exe"},
        "other users may change the file C:\\Program Files\\Acme\\agent.exe"},
+      // The drive root is never asked: nobody can rename it.
+      {"C:\\agent.exe", {"C:\\", "C:"}, ""},
       {"agent.exe", {}, "not a full local path: agent.exe"},
       {"\\\\server\\share\\agent.exe", {}, "not a full local path: \\\\server\\share\\agent.exe"},
       {"\\\\?\\C:\\Acme\\agent.exe", {}, "not a full local path: \\\\?\\C:\\Acme\\agent.exe"},
       {"C:\\Acme\\..\\Temp\\agent.exe", {}, "not a full local path: C:\\Acme\\..\\Temp\\agent.exe"},
+      {"C:\\Acme\\.\\agent.exe", {}, "not a full local path: C:\\Acme\\.\\agent.exe"},
       {"C:\\Acme\\\\agent.exe", {}, "not a full local path: C:\\Acme\\\\agent.exe"},
       {"C:/Acme/agent.exe", {}, "not a full local path: C:/Acme/agent.exe"},
+      {"C:agent.exe", {}, "not a full local path: C:agent.exe"},
       {"C:\\Acme\\a\"b.exe", {}, "not a full local path: C:\\Acme\\a\"b.exe"},
+      {"C:\\Acme\\a\tb.exe", {}, "not a full local path: C:\\Acme\\a\tb.exe"},
       {"C:\\Acme\\", {}, "not a full local path: C:\\Acme\\"},
   };
   for (const Case& c : cases) {
     unsafe = c.unsafe;
-    EXPECT_EQ(LogonTaskRefusal(c.path, NoLeadBytes, safety), c.reason) << c.path;
+    EXPECT_EQ(LogonTaskRefusal(c.path, NoLeadBytes, FakeSafety), c.reason) << c.path;
   }
+}
+
+// A double-byte character whose second byte is '\' neither splits a folder name nor makes an
+// empty part.
+TEST(LogonTask, FoldersOfADoubleByteNameAreAskedWhole) {
+  const TLeadBytes sjis = LeadBytesForCodePage(932);
+  const std::string path = "C:\\\x95\\\\agent.exe";
+  unsafe = {};
+  EXPECT_EQ(LogonTaskRefusal(path, sjis, FakeSafety), "");
+  unsafe = {"C:\\\x95\\"};
+  EXPECT_EQ(LogonTaskRefusal(path, sjis, FakeSafety),
+            "other users may change the folder C:\\\x95\\");
+  // Read without its lead byte, the same path holds an empty part.
+  EXPECT_EQ(LogonTaskRefusal(path, NoLeadBytes, FakeSafety), "not a full local path: " + path);
 }
 
 }  // namespace

@@ -1,0 +1,62 @@
+// The plain agent's "/REGISTER" and "/UNREGISTER": the installation registers the logon task
+// that starts the agent, the uninstaller removes it. Either switch does only that.
+#include <windows.h>
+
+#include "agent/agent_hooks_win32.h"
+#include "agent/logon_task.h"
+#include "agent/logon_task_win32.h"
+#include "package/package_reader.h"
+#include "package/program_package_win32.h"
+#include "util/command_line_win32.h"
+#include "util/debug_log_win32.h"
+#include "util/safe_folder_win32.h"
+#include "util/system_win32.h"
+#include "util/unique_any_win32.h"
+
+namespace {
+
+// The agent's own path as the running image reports it: the module's path, which the checks
+// below then hold to a file nobody else can change. Once the running file is held open from the
+// start, its path comes from that handle instead.
+std::string RunningImagePath() { return ExeFile(); }
+
+bool IsSafeImageFile(const std::string& path) {
+  UniqueFileHandle file(CreateFileA(path.c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT,
+                                    nullptr));
+  return file && IsSafeToContinueFile(file.get(), path);
+}
+
+std::string RegisterAgentTask(const std::string& taskName) {
+  std::string agent = RunningImagePath();
+  std::string refusal =
+      LogonTaskRefusal(agent, ActiveLeadBytes(), {&IsSafeParentFolder, &IsSafeImageFile});
+  if (!refusal.empty()) return "refused, " + refusal;
+  return RegisterLogonTask(taskName, LogonTaskXml(agent));
+}
+
+std::string RunRequest(bool doRegister, bool doUnregister, const std::string& taskName) {
+  if (doRegister && doUnregister) return "/REGISTER and /UNREGISTER cannot be given together";
+  if (taskName.empty()) return "the agent carries no identity to name its logon task by";
+  return doRegister ? RegisterAgentTask(taskName) : UnregisterLogonTask(taskName);
+}
+
+void Report(const std::string& line) {
+  LogLine(line);
+  ConsolePidLine(" " + line);
+}
+
+}  // namespace
+
+bool RunLogonTaskSwitch(int& exitCode) {
+  bool doRegister = HasSwitch("/REGISTER"), doUnregister = HasSwitch("/UNREGISTER");
+  if (!doRegister && !doUnregister) return false;
+  const char* what = doRegister && !doUnregister ? "Logon task registered: "
+                                                 : "Logon task removed: ";
+  std::string taskName = LogonTaskName(ProgramPackage().PackageToken(true));
+  std::string error = RunRequest(doRegister, doUnregister, taskName);
+  Report(error.empty() ? what + taskName : "Logon task not changed: " + error);
+  exitCode = error.empty() ? 0 : 1;
+  return true;
+}

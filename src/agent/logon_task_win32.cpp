@@ -1,0 +1,141 @@
+// The logon task through the Task Scheduler 2.0 interfaces. The COM libraries are bound at run
+// time from the system folder, like the stub's other libraries beyond its few static imports.
+#include "agent/logon_task_win32.h"
+
+#include <windows.h>
+#include <taskschd.h>
+
+#include "agent/logon_task.h"
+#include "util/system_win32.h"
+#include "util/text.h"
+#include "util/unique_any_win32.h"
+
+namespace {
+
+// The interface and class identifiers as MinGW's taskschd.h declares them, defined here so
+// that no import library is linked for them.
+constexpr GUID ClsidTaskScheduler = {
+    0x0f87369f, 0xa4e5, 0x4cfc, {0xbd, 0x3e, 0x73, 0xe6, 0x15, 0x45, 0x72, 0xdd}};
+constexpr GUID IidTaskService = {
+    0x2faba4c7, 0x4da9, 0x4013, {0x96, 0x97, 0x20, 0xcc, 0x3f, 0xd4, 0x0f, 0x85}};
+
+using CoInitializeExFn = HRESULT(WINAPI*)(LPVOID, DWORD);
+using CoUninitializeFn = void(WINAPI*)();
+using CoCreateInstanceFn = HRESULT(WINAPI*)(REFCLSID, LPUNKNOWN, DWORD, REFIID, LPVOID*);
+using SysAllocStringLenFn = BSTR(WINAPI*)(const OLECHAR*, UINT);
+using SysFreeStringFn = void(WINAPI*)(BSTR);
+
+HMODULE Ole32() {
+  static HMODULE module = LoadSystemLibrary("ole32.dll");
+  return module;
+}
+
+HMODULE OleAut32() {
+  static HMODULE module = LoadSystemLibrary("oleaut32.dll");
+  return module;
+}
+
+template <typename T>
+void ReleaseCom(T* object) {
+  object->Release();
+}
+template <typename T>
+using UniqueCom = unique_any<T*, ReleaseCom<T>>;
+
+std::string Failure(const char* what, HRESULT hr) {
+  return std::string(what) + " failed: 0x" + HexText(uint32_t(hr), 8);
+}
+
+// The scheduler's root folder, connected to this machine as the running user.
+std::string OpenRootFolder(UniqueCom<ITaskFolder>& folder) {
+  static const auto create = LibraryProc<CoCreateInstanceFn>(Ole32(), "CoCreateInstance");
+  if (!create) return "ole32.dll cannot be loaded";
+  UniqueCom<ITaskService> service;
+  HRESULT hr = create(ClsidTaskScheduler, nullptr, CLSCTX_INPROC_SERVER, IidTaskService,
+                      reinterpret_cast<void**>(service.put()));
+  if (FAILED(hr)) return Failure("CoCreateInstance(TaskScheduler)", hr);
+  VARIANT none{};  // VT_EMPTY: this machine, the running user
+  hr = service.get()->Connect(none, none, none, none);
+  if (FAILED(hr)) return Failure("ITaskService::Connect", hr);
+  UniqueBstr root = AnsiToBstr("\\");
+  hr = service.get()->GetFolder(root.get(), folder.put());
+  return FAILED(hr) ? Failure("ITaskService::GetFolder", hr) : "";
+}
+
+// The Administrators group's name as the scheduler resolves accounts: "BUILTIN\Administrators"
+// in the system's language. The identifier itself when the name cannot be looked up.
+std::string AdministratorsAccount() {
+  BYTE sid[SECURITY_MAX_SID_SIZE];
+  DWORD sidSize = sizeof sid;
+  char name[256], domain[256];
+  DWORD nameSize = sizeof name, domainSize = sizeof domain;
+  SID_NAME_USE use;
+  if (!CreateWellKnownSid(WinBuiltinAdministratorsSid, nullptr, sid, &sidSize) ||
+      !LookupAccountSidA(nullptr, sid, name, &nameSize, domain, &domainSize, &use))
+    return AdministratorsSid;
+  return std::string(domain) + "\\" + name;
+}
+
+}  // namespace
+
+void FreeBstr(BSTR text) {
+  static const auto fn = LibraryProc<SysFreeStringFn>(OleAut32(), "SysFreeString");
+  if (fn) fn(text);
+}
+
+UniqueBstr AnsiToBstr(const std::string& ansi) {
+  static const auto alloc = LibraryProc<SysAllocStringLenFn>(OleAut32(), "SysAllocStringLen");
+  int n = ansi.empty() ? 0
+                       : MultiByteToWideChar(CP_ACP, 0, ansi.data(), int(ansi.size()), nullptr, 0);
+  if (!alloc || (n == 0 && !ansi.empty())) return UniqueBstr();
+  UniqueBstr text(alloc(nullptr, UINT(n)));
+  if (text && n > 0) MultiByteToWideChar(CP_ACP, 0, ansi.data(), int(ansi.size()), text.get(), n);
+  return text;
+}
+
+namespace {
+
+// Registers the definition under the name, or removes the task of that name when the
+// definition is empty: both need the scheduler's root folder and the name.
+std::string ChangeTaskInRoot(const std::string& taskName, const std::string& xml) {
+  UniqueCom<ITaskFolder> folder;
+  std::string error = OpenRootFolder(folder);
+  UniqueBstr name = AnsiToBstr(taskName);
+  if (!error.empty() || !name) return error.empty() ? "SysAllocStringLen failed" : error;
+  if (xml.empty()) {
+    HRESULT hr = folder.get()->DeleteTask(name.get(), 0);
+    bool gone = SUCCEEDED(hr) || hr == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) ||
+                hr == HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND);
+    return gone ? "" : Failure("DeleteTask", hr);
+  }
+  UniqueBstr definition = AnsiToBstr(xml), group = AnsiToBstr(AdministratorsAccount());
+  if (!definition || !group) return "SysAllocStringLen failed";
+  VARIANT user{}, none{};
+  user.vt = VT_BSTR;
+  user.bstrVal = group.get();  // still owned by group
+  UniqueCom<IRegisteredTask> task;
+  HRESULT hr = folder.get()->RegisterTask(name.get(), definition.get(), TASK_CREATE_OR_UPDATE,
+                                          user, none, TASK_LOGON_GROUP, none, task.put());
+  return FAILED(hr) ? Failure("RegisterTask", hr) : "";
+}
+
+// COM on this thread around the change, which releases every object it made before COM ends.
+// The thread is the GUI thread: a single-threaded apartment. One that is initialised already
+// in another apartment will do as well, as the scheduler runs out of process.
+std::string ChangeTask(const std::string& taskName, const std::string& xml) {
+  static const auto init = LibraryProc<CoInitializeExFn>(Ole32(), "CoInitializeEx");
+  static const auto uninit = LibraryProc<CoUninitializeFn>(Ole32(), "CoUninitialize");
+  HRESULT com = init && uninit ? init(nullptr, COINIT_APARTMENTTHREADED) : E_NOTIMPL;
+  if (FAILED(com) && com != RPC_E_CHANGED_MODE) return Failure("CoInitializeEx", com);
+  std::string result = ChangeTaskInRoot(taskName, xml);
+  if (SUCCEEDED(com)) uninit();
+  return result;
+}
+
+}  // namespace
+
+std::string RegisterLogonTask(const std::string& taskName, const std::string& xml) {
+  return xml.empty() ? "no task definition" : ChangeTask(taskName, xml);
+}
+
+std::string UnregisterLogonTask(const std::string& taskName) { return ChangeTask(taskName, ""); }
