@@ -3,7 +3,8 @@
 prefix, a local HTTP server offering a newer version, and the agent updating the product on its
 own: it probes, downloads the update setup, closes the product, installs through the setup
 engine (the fake engine here), records the new version, starts the product again and restarts
-itself. The agent's settings file and the information file are written by ondrix-pack settings
+itself. The agent registers its logon task first, as the installation makes it do. The agent's
+settings file and the information file are written by ondrix-pack settings
 and ondrix-pack info, as a vendor would write them, and ondrix-pack explain says what the
 agent will decide before it runs. Prints what happened and stops everything it started. Run
 inside scripts/wine-session after both presets are built (scripts/demo does both)."""
@@ -47,6 +48,26 @@ def console(viewer, pattern):
     return [line for line in viewer.lines() if re.search(pattern, line)]
 
 
+def register(agent, viewer):
+    """The installation's last step: the agent registers its logon task."""
+    status = e2e.run_wine(ag.c_path(agent), ["/REGISTER"]).returncode
+    lines = console(viewer, r" Logon task ")
+    print("\n%s /REGISTER (exit status %d):" % (ag.AGENT, status))
+    for line in lines:
+        print("  " + line.split(" ", 1)[1].strip())
+    name = lines[-1].split("registered: ", 1)[-1].strip() if lines else ""
+    task = os.path.join(e2e.wine_prefix(), "drive_c", "windows", "system32", "tasks", name)
+    print("  kept by the scheduler as %s: %s"
+          % ("C:\\windows\\system32\\tasks\\" + name, "yes" if os.path.isfile(task) else "no"))
+    return status == 0
+
+
+def unregister(agent):
+    """The uninstaller's first step, so that the demo leaves no task behind."""
+    if os.path.exists(agent):
+        e2e.run_wine(ag.c_path(agent), ["/UNREGISTER"])
+
+
 def act(work, viewer, server):
     folder = ag.agent_folder("demo")
     update = offer(server, work)
@@ -66,6 +87,10 @@ def act(work, viewer, server):
         print("  " + line)
     if status != 0:
         return 1
+    if not register(agent, viewer):
+        return 1
+    # Wine's scheduler keeps the task but never fires its logon trigger: the agent is started
+    # here as the task starts it at an administrator's logon, plainly, without switches.
     start = time.monotonic()
     e2e.run_wine(ag.c_path(agent), [], env={e2e.ENGINE_RECORD_VAR: e2e.wine_path(engine_record)})
     done = e2e.wait_until(lambda: console(viewer, r"STUB START.*/_ZZ=99"), 40, 0.2)
@@ -92,6 +117,8 @@ def main():
         return act(work, viewer, server)
     finally:
         e2e.stop_all([ag.AGENT, ag.COPY, "SampleProduct.exe"])
+        unregister(os.path.join(e2e.wine_prefix(), "drive_c", "OndrixAgentTests", "demo",
+                                ag.AGENT))
         server.stop()
         viewer.stop()
 
