@@ -47,9 +47,8 @@ bool IsCanonicalLocalPath(const std::string& path, const TLeadBytes& lead) {
 const char* const TaskXmlHead =
     "<Task version=\"1.2\" xmlns=\"http://schemas.microsoft.com/windows/2004/02/mit/task\">"
     "<Triggers><LogonTrigger><Enabled>true</Enabled></LogonTrigger></Triggers>"
-    "<Principals><Principal id=\"Author\"><GroupId>";
-const char* const TaskXmlMiddle =
-    "</GroupId><RunLevel>HighestAvailable</RunLevel></Principal></Principals>"
+    "<Principals><Principal id=\"Author\"><GroupId>S-1-5-32-544</GroupId>"
+    "<RunLevel>HighestAvailable</RunLevel></Principal></Principals>"
     "<Settings><DisallowStartIfOnBatteries>false</DisallowStartIfOnBatteries>"
     "<StopIfGoingOnBatteries>false</StopIfGoingOnBatteries><Priority>5</Priority></Settings>"
     "<Actions Context=\"Author\"><Exec><Command>";
@@ -69,7 +68,6 @@ std::string LogonTaskName(const std::string& identity) {
 
 std::string XmlEscaped(const std::string& text) {
   std::string out;
-  out.reserve(text.size());
   for (char ch : text) {
     unsigned char c = static_cast<unsigned char>(ch);
     switch (c) {
@@ -85,8 +83,8 @@ std::string XmlEscaped(const std::string& text) {
 }
 
 std::string LogonTaskXml(const std::string& agentPath) {
-  return TaskXmlHead + std::string(AdministratorsSid) + TaskXmlMiddle +
-         XmlEscaped("\"" + agentPath + "\"") + TaskXmlTail;
+  // The Administrators group by its identifier (AdministratorsSid), which needs no lookup.
+  return TaskXmlHead + XmlEscaped("\"" + agentPath + "\"") + TaskXmlTail;
 }
 
 std::string LogonTaskRefusal(const std::string& path, const TLeadBytes& lead,

@@ -42,24 +42,23 @@ void ReleaseCom(T* object) {
 template <typename T>
 using UniqueCom = unique_any<T*, ReleaseCom<T>>;
 
-std::string Failure(const char* what, HRESULT hr) {
-  return std::string(what) + " failed: 0x" + HexText(uint32_t(hr), 8);
-}
-
-// The scheduler's root folder, connected to this machine as the running user.
-std::string OpenRootFolder(UniqueCom<ITaskFolder>& folder) {
+// The scheduler's root folder, connected to this machine as the running user. step names
+// what failed.
+HRESULT OpenRootFolder(UniqueCom<ITaskFolder>& folder, const char*& step) {
   static const auto create = LibraryProc<CoCreateInstanceFn>(Ole32(), "CoCreateInstance");
-  if (!create) return "ole32.dll cannot be loaded";
+  step = "CoCreateInstance(TaskScheduler)";
   UniqueCom<ITaskService> service;
-  HRESULT hr = create(ClsidTaskScheduler, nullptr, CLSCTX_INPROC_SERVER, IidTaskService,
-                      reinterpret_cast<void**>(service.put()));
-  if (FAILED(hr)) return Failure("CoCreateInstance(TaskScheduler)", hr);
+  HRESULT hr = create ? create(ClsidTaskScheduler, nullptr, CLSCTX_INPROC_SERVER, IidTaskService,
+                               reinterpret_cast<void**>(service.put()))
+                      : HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND);
+  if (FAILED(hr)) return hr;
   VARIANT none{};  // VT_EMPTY: this machine, the running user
+  step = "ITaskService::Connect";
   hr = service.get()->Connect(none, none, none, none);
-  if (FAILED(hr)) return Failure("ITaskService::Connect", hr);
+  if (FAILED(hr)) return hr;
   UniqueBstr root = AnsiToBstr("\\");
-  hr = service.get()->GetFolder(root.get(), folder.put());
-  return FAILED(hr) ? Failure("ITaskService::GetFolder", hr) : "";
+  step = "ITaskService::GetFolder";
+  return root ? service.get()->GetFolder(root.get(), folder.put()) : E_OUTOFMEMORY;
 }
 
 // The Administrators group's name as the scheduler resolves accounts: "BUILTIN\Administrators"
@@ -76,6 +75,48 @@ std::string AdministratorsAccount() {
   return std::string(domain) + "\\" + name;
 }
 
+// Registers the definition under the name, or removes the task of that name when there is no
+// definition: both need the scheduler's root folder and the name.
+HRESULT ChangeTaskInRoot(const std::string& taskName, const std::string* xml, const char*& step) {
+  UniqueCom<ITaskFolder> folder;
+  HRESULT hr = OpenRootFolder(folder, step);
+  if (FAILED(hr)) return hr;
+  step = "SysAllocStringLen";
+  UniqueBstr name = AnsiToBstr(taskName);
+  if (!name) return E_OUTOFMEMORY;
+  if (!xml) {
+    step = "ITaskFolder::DeleteTask";
+    hr = folder.get()->DeleteTask(name.get(), 0);
+    bool absent = hr == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) ||
+                  hr == HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND);
+    return absent ? S_OK : hr;
+  }
+  UniqueBstr definition = AnsiToBstr(*xml), group = AnsiToBstr(AdministratorsAccount());
+  if (!definition || !group) return E_OUTOFMEMORY;
+  VARIANT user{}, none{};
+  user.vt = VT_BSTR;
+  user.bstrVal = group.get();  // still owned by group
+  UniqueCom<IRegisteredTask> task;
+  step = "ITaskFolder::RegisterTask";
+  return folder.get()->RegisterTask(name.get(), definition.get(), TASK_CREATE_OR_UPDATE, user,
+                                    none, TASK_LOGON_GROUP, none, task.put());
+}
+
+// COM on this thread around the change, which releases every object it made before COM ends.
+// The thread is the GUI thread: a single-threaded apartment. One that is initialised already
+// in another apartment will do as well, as the scheduler runs out of process.
+std::string ChangeTask(const std::string& taskName, const std::string* xml) {
+  static const auto init = LibraryProc<CoInitializeExFn>(Ole32(), "CoInitializeEx");
+  static const auto uninit = LibraryProc<CoUninitializeFn>(Ole32(), "CoUninitialize");
+  const char* step = "CoInitializeEx";
+  HRESULT com = init && uninit ? init(nullptr, COINIT_APARTMENTTHREADED)
+                               : HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND);
+  HRESULT hr = com;
+  if (SUCCEEDED(com) || com == RPC_E_CHANGED_MODE) hr = ChangeTaskInRoot(taskName, xml, step);
+  if (SUCCEEDED(com)) uninit();
+  return SUCCEEDED(hr) ? "" : std::string(step) + " failed: 0x" + HexText(uint32_t(hr), 8);
+}
+
 }  // namespace
 
 void FreeBstr(BSTR text) {
@@ -85,57 +126,16 @@ void FreeBstr(BSTR text) {
 
 UniqueBstr AnsiToBstr(const std::string& ansi) {
   static const auto alloc = LibraryProc<SysAllocStringLenFn>(OleAut32(), "SysAllocStringLen");
-  int n = ansi.empty() ? 0
-                       : MultiByteToWideChar(CP_ACP, 0, ansi.data(), int(ansi.size()), nullptr, 0);
+  // Empty text converts to nothing (0, as a failure does): an empty BSTR.
+  int n = MultiByteToWideChar(CP_ACP, 0, ansi.data(), int(ansi.size()), nullptr, 0);
   if (!alloc || (n == 0 && !ansi.empty())) return UniqueBstr();
   UniqueBstr text(alloc(nullptr, UINT(n)));
-  if (text && n > 0) MultiByteToWideChar(CP_ACP, 0, ansi.data(), int(ansi.size()), text.get(), n);
+  if (text) MultiByteToWideChar(CP_ACP, 0, ansi.data(), int(ansi.size()), text.get(), n);
   return text;
 }
 
-namespace {
-
-// Registers the definition under the name, or removes the task of that name when the
-// definition is empty: both need the scheduler's root folder and the name.
-std::string ChangeTaskInRoot(const std::string& taskName, const std::string& xml) {
-  UniqueCom<ITaskFolder> folder;
-  std::string error = OpenRootFolder(folder);
-  UniqueBstr name = AnsiToBstr(taskName);
-  if (!error.empty() || !name) return error.empty() ? "SysAllocStringLen failed" : error;
-  if (xml.empty()) {
-    HRESULT hr = folder.get()->DeleteTask(name.get(), 0);
-    bool gone = SUCCEEDED(hr) || hr == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) ||
-                hr == HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND);
-    return gone ? "" : Failure("DeleteTask", hr);
-  }
-  UniqueBstr definition = AnsiToBstr(xml), group = AnsiToBstr(AdministratorsAccount());
-  if (!definition || !group) return "SysAllocStringLen failed";
-  VARIANT user{}, none{};
-  user.vt = VT_BSTR;
-  user.bstrVal = group.get();  // still owned by group
-  UniqueCom<IRegisteredTask> task;
-  HRESULT hr = folder.get()->RegisterTask(name.get(), definition.get(), TASK_CREATE_OR_UPDATE,
-                                          user, none, TASK_LOGON_GROUP, none, task.put());
-  return FAILED(hr) ? Failure("RegisterTask", hr) : "";
-}
-
-// COM on this thread around the change, which releases every object it made before COM ends.
-// The thread is the GUI thread: a single-threaded apartment. One that is initialised already
-// in another apartment will do as well, as the scheduler runs out of process.
-std::string ChangeTask(const std::string& taskName, const std::string& xml) {
-  static const auto init = LibraryProc<CoInitializeExFn>(Ole32(), "CoInitializeEx");
-  static const auto uninit = LibraryProc<CoUninitializeFn>(Ole32(), "CoUninitialize");
-  HRESULT com = init && uninit ? init(nullptr, COINIT_APARTMENTTHREADED) : E_NOTIMPL;
-  if (FAILED(com) && com != RPC_E_CHANGED_MODE) return Failure("CoInitializeEx", com);
-  std::string result = ChangeTaskInRoot(taskName, xml);
-  if (SUCCEEDED(com)) uninit();
-  return result;
-}
-
-}  // namespace
-
 std::string RegisterLogonTask(const std::string& taskName, const std::string& xml) {
-  return xml.empty() ? "no task definition" : ChangeTask(taskName, xml);
+  return ChangeTask(taskName, &xml);
 }
 
-std::string UnregisterLogonTask(const std::string& taskName) { return ChangeTask(taskName, ""); }
+std::string UnregisterLogonTask(const std::string& taskName) { return ChangeTask(taskName, nullptr); }

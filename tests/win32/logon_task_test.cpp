@@ -44,7 +44,7 @@ TEST_F(LogonTaskTest, AFailureIsOneLineAndChangesNothing) {
   std::string broken = xml;
   broken.erase(broken.find("<Principals>") + 11, 1);
   std::string error = RegisterLogonTask(TaskName, broken);
-  EXPECT_EQ(error.rfind("RegisterTask failed: 0x", 0), 0u) << error;
+  EXPECT_EQ(error.rfind("ITaskFolder::RegisterTask failed: 0x", 0), 0u) << error;
   EXPECT_EQ(error.find('\n'), std::string::npos);
   EXPECT_FALSE(FileExists(TaskFile()));
 }
