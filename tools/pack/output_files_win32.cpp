@@ -44,7 +44,8 @@ std::FILE* OpenPlainOutputFile(const std::string& utf8, bool append) {
                          nullptr, OPEN_EXISTING,
                          FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (h == INVALID_HANDLE_VALUE) return nullptr;
-  // Wine opens what a Unix link points to even so: the name is asked as well.
+  // The name is asked as well: where the open followed a link anyway (Wine does for a Unix
+  // link to a folder), the handle reports the target, the name the link.
   if (!IsPlainFile(h) || IsLinkAt(utf8)) {
     CloseHandle(h);
     return nullptr;
