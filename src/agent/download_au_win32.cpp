@@ -154,8 +154,14 @@ bool FinishInfo(TDownload& d) {
   if (d.error.empty() && !d.content.empty())
     d.error = ExplainDownloadError("", d.content, d.source, "", false);
   bool ok = d.error.empty() && !d.content.empty();
-  // Whatever came (nothing, when the download failed) is what the chain reads next.
-  WriteFileData(AgentFolder() + d.fileName, d.content, 0, false);
+  // Whatever came (nothing, when the download failed) is what the chain reads next, in a file
+  // of its own: a link planted at the name is replaced, never written through. What cannot be
+  // written was not obtained, and the chain reads no further.
+  const std::string path = AgentFolder() + d.fileName;
+  if (!ReplaceByNewFile(path, d.content) && ok) {
+    ok = false;
+    d.error = "Unable to write file: " + path;
+  }
   if (!d.error.empty() && d.error[0] == '3') d.error.clear();
   return ok;
 }

@@ -50,3 +50,15 @@ std::string IncompleteReason(uint64_t received, uint32_t length) {
   if (received == length) return "";
   return "received " + std::to_string(received) + " of " + std::to_string(length) + " bytes";
 }
+
+bool WithinAnnouncedLength(uint64_t received, uint64_t block, uint32_t length) {
+  return length == UnknownContentLength || (received <= length && block <= length - received);
+}
+
+std::string BeyondLengthReason(uint32_t length) {
+  return "the server sent more than the " + std::to_string(length) + " bytes it announced";
+}
+
+std::string DownloadErrorText(const std::string& name, const std::string& reason) {
+  return name + " --- Error downloading file (" + reason + ")";
+}

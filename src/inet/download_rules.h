@@ -35,5 +35,12 @@ std::string DownloadTempName(const std::string& destFile, uint32_t length, uint3
 // (also a bare name): destName + "." + at least one more character, ignoring case. The
 // destination itself never counts, even though a "name.*" mask matches it.
 bool IsDownloadLeftover(const std::string& destName, const std::string& name);
+// True when a block of `block` bytes, after `received` bytes of the file, stays within the
+// announced `length` (always, when none was announced: UnknownContentLength).
+bool WithinAnnouncedLength(uint64_t received, uint64_t block, uint32_t length);
+// name + " --- Error downloading file (" + reason + ")".
+std::string DownloadErrorText(const std::string& name, const std::string& reason);
+// Why a transfer that went past the announced length was cut off.
+std::string BeyondLengthReason(uint32_t length);
 // Why a transfer that ended without a read error is still not the whole file; empty when it is.
 std::string IncompleteReason(uint64_t received, uint32_t length);

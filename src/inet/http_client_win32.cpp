@@ -183,6 +183,7 @@ struct Response {
 struct ReadOutcome {
   std::string error;
   uint64_t received = 0;  // of the whole file, including what was there before
+  bool overflow = false;  // the server sent more than the length it announced
 };
 
 // Moves the bar by the chunks that `received` has begun since the last call: one step event
@@ -216,8 +217,10 @@ private:
   TBytesRate meter_;
 };
 
-// Reads block by block until the body ends, a read fails, the sink refuses or the abort flag is
-// set. The block grows while the data flow (see NextReadBlock). Pending messages are
+// Reads block by block until the body ends, a read fails, the sink refuses, the server sends
+// more than the length it announced (a chunked body under a Content-Length, a range answer
+// longer than the rest: the block that would pass the length is not written) or the abort
+// flag is set. The block grows while the data flow (see NextReadBlock). Pending messages are
 // dispatched before the reads, at most every few milliseconds, so that the windows stay alive
 // and a close can abort, but no time is slept while data are arriving.
 ReadOutcome ReadBody(const Response& r, DownloadSink& sink) {
@@ -235,9 +238,13 @@ ReadOutcome ReadBody(const Response& r, DownloadSink& sink) {
       DWORD code = GetLastError();
       read = 0;
       out.error = r.name + " --- Error downloading file" + ReadFailureReason(code);
+    } else if (!WithinAnnouncedLength(out.received, read, r.length)) {
+      read = 0;
+      out.overflow = true;
+      out.error = DownloadErrorText(r.name, BeyondLengthReason(r.length));
     } else if (read > 0 && !sink.Write(std::string_view(buffer.get(), read))) {
       read = 0;
-      out.error = r.name + " --- Error downloading file (" + sink.Reason() + ")";
+      out.error = DownloadErrorText(r.name, sink.Reason());
     }
     out.received += read;
     steps.Read(out.received, read);
@@ -250,7 +257,7 @@ ReadOutcome ReadBody(const Response& r, DownloadSink& sink) {
 std::string CheckComplete(const Response& r, const ReadOutcome& out) {
   if (!out.error.empty()) return out.error;
   std::string reason = IncompleteReason(out.received, r.length);
-  return reason.empty() ? "" : r.name + " --- Error downloading file (" + reason + ")";
+  return reason.empty() ? "" : DownloadErrorText(r.name, reason);
 }
 
 // Into a temporary file beside destFile, which replaces destFile only when it holds exactly the
@@ -269,6 +276,11 @@ std::string ReceiveToFile(const Response& r, const std::string& destFile, Partia
   if (!continued && r.validator.kind != TValidator::None) WriteResumeRecord(temp, r.validator);
   ReadOutcome out = ReadBody(r, sink);
   sink.Close();
+  // What a server that sent more than it announced left is nothing to continue.
+  if (out.overflow) {
+    DeleteFileA(temp.c_str());
+    DeleteFileA(ResumeRecordPath(temp).c_str());
+  }
   if (downloadAborted) out.error = "Download Aborted";
   if (r.length != UnknownContentLength && FileSizeOf(temp) == r.length) {
     if (!MoveFileExA(temp.c_str(), destFile.c_str(), MOVEFILE_REPLACE_EXISTING))
@@ -282,8 +294,10 @@ std::string ReceiveToFile(const Response& r, const std::string& destFile, Partia
 std::string ReceiveToMemory(const Response& r, std::string& data) {
   MemorySink sink(data, MemoryDownloadLimit);
   ReadOutcome out = ReadBody(r, sink);
+  if (out.overflow) data.clear();
   if (downloadAborted) return "Download Aborted";
-  // Without an announced length, the body is whatever arrived before the server closed.
+  // Without an announced length, the body is whatever arrived before the server closed (up to
+  // MemoryDownloadLimit).
   if (r.length == UnknownContentLength) return out.error;
   return CheckComplete(r, out);
 }
@@ -346,6 +360,10 @@ std::string Download(HWND window, const std::string& url, const std::string& nam
                  partial.have,  progressBar, partial.validator};
   }
   if (r.length == 0) return fullUrl + " --- File Not Found !";
+  // A file without a length can never be known complete, so it is never taken (DestFile stays
+  // as it is); nothing is written for it either, rather than as much as the server sends.
+  if (!destFile.empty() && r.length == UnknownContentLength)
+    return DownloadErrorText(name, IncompleteReason(0, r.length));
   if (reinterpret_cast<uintptr_t>(window) > 10) ShowWindow(window, SW_SHOW);
   return destFile.empty() ? ReceiveToMemory(r, data) : ReceiveToFile(r, destFile, partial);
 }

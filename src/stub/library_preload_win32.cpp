@@ -7,22 +7,8 @@
 
 #include "util/system_win32.h"
 
-namespace {
-
-// Where the loader offers it, restrict its own search to the system folder as well.
-void RestrictDllSearch() {
-  using SetDirsFn = BOOL(WINAPI*)(DWORD);
-  HMODULE kernel = GetModuleHandleA("kernel32.dll");
-  if (!kernel) return;
-  auto setDirs = reinterpret_cast<SetDirsFn>(
-      reinterpret_cast<void*>(GetProcAddress(kernel, "SetDefaultDllDirectories")));
-  if (setDirs) setDirs(LOAD_LIBRARY_SEARCH_SYSTEM32);
-}
-
-}  // namespace
-
 void PreloadSystemLibraries() {
-  RestrictDllSearch();
+  RestrictLibrarySearch();
   UINT oldMode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
   for (const char* name : {"shell32.dll", "USP10.dll", "MSLS31.dll", "RICHED32.DLL"})
     LoadSystemLibrary(name);  // a missing library is skipped

@@ -166,7 +166,9 @@ void LogLine(const std::string& message) {
   if (!log.enabled) return;
   std::string line =
       FormatLogLine(LogTimestampNow(), GetCurrentThreadId(), log.indent, message) + "\r\n";
-  AppendText(AgentLogFileName(), line, false, 0);
+  // The agent's folder is the product's: a link planted at the log's name is never written
+  // through (the line is dropped instead).
+  AppendToPlainFile(AgentLogFileName(), line);
 }
 
 void ReportException(const std::string& method, const std::string& remark,

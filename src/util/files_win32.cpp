@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "util/safe_folder_win32.h"
 #include "util/text.h"
 #include "util/unique_any_win32.h"
 
@@ -121,6 +122,54 @@ bool WriteFileData(const std::string& file, const std::string& data, uint32_t fi
 bool AppendText(const std::string& file, const std::string& text, bool addLineBreak,
                 uint32_t fileDate) {
   return WriteFileData(file, addLineBreak ? text + "\r\n" : text, fileDate, true);
+}
+
+namespace {
+// Wine opens what a Unix link leads to even with FILE_FLAG_OPEN_REPARSE_POINT, but reports the
+// link by its name: both are asked.
+bool IsPlainSingleFile(HANDLE h, const std::string& file) {
+  BY_HANDLE_FILE_INFORMATION info;
+  DWORD byName = GetFileAttributesA(file.c_str());
+  constexpr DWORD notPlain = FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY |
+                             FILE_ATTRIBUTE_DEVICE;
+  return GetFileInformationByHandle(h, &info) && !(info.dwFileAttributes & notPlain) &&
+         info.nNumberOfLinks == 1 && byName != INVALID_FILE_ATTRIBUTES && !(byName & notPlain) &&
+         GetFileType(h) == FILE_TYPE_DISK;
+}
+
+UniqueFileHandle CreateNew(const std::string& file, DWORD access) {
+  return UniqueFileHandle(CreateFileA(file.c_str(), access, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
+                                      nullptr));
+}
+
+// Opens the file for `access`: made new when nothing is there, otherwise only when it is a
+// plain file with this one name.
+UniqueFileHandle OpenPlainFile(const std::string& file, DWORD access) {
+  UniqueFileHandle h = CreateNew(file, access);
+  if (h || GetLastError() != ERROR_FILE_EXISTS) return h;
+  h.reset(CreateFileA(file.c_str(), access | FILE_READ_ATTRIBUTES, FILE_SHARE_READ, nullptr,
+                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
+                      nullptr));
+  if (h && !IsPlainSingleFile(h.get(), file)) h.reset();
+  return h;
+}
+}  // namespace
+
+bool AppendToPlainFile(const std::string& file, const std::string& text) {
+  UniqueFileHandle h = OpenPlainFile(file, FILE_APPEND_DATA);
+  return h && WriteAll(h.get(), text.data(), text.size());
+}
+
+bool ReplaceByNewFile(const std::string& file, const std::string& data) {
+  const std::string temp = FreshFolderName(file, RandomWord());
+  UniqueFileHandle h = CreateNew(temp, GENERIC_WRITE);
+  if (!h) return false;
+  bool ok = WriteAll(h.get(), data.data(), data.size());
+  h.reset();  // closed before the rename: it holds the name without delete sharing
+  ok = ok && MoveFileExA(temp.c_str(), file.c_str(), MOVEFILE_REPLACE_EXISTING);
+  if (!ok) DeleteFileA(temp.c_str());
+  return ok;
 }
 
 bool SetFileDosDateTime(const std::string& file, uint32_t dosDateTime) {

@@ -19,6 +19,17 @@ bool WriteFileData(const std::string& file, const std::string& data, uint32_t fi
                    bool append, const WriteProgress& progress = {});
 bool AppendText(const std::string& file, const std::string& text, bool addLineBreak,
                 uint32_t fileDate);
+// For files in a folder that others may write into (the agent's folder): a link planted at
+// the name must not carry the write elsewhere.
+// Appends to the file: created new when nothing is there, otherwise opened only when it is a
+// plain file with this one name (no link, no folder, no second name). False, writing nothing,
+// otherwise.
+bool AppendToPlainFile(const std::string& file, const std::string& text);
+// Replaces the file by one holding data: written into a file made new under an unpredictable
+// name beside it, then renamed over the name, which replaces whatever stands there (a link
+// itself, never what it leads to; Wine does not even report a Unix link to a file as one).
+// False, with nothing left behind, when the file cannot be made or a folder holds the name.
+bool ReplaceByNewFile(const std::string& file, const std::string& data);
 bool SetFileDosDateTime(const std::string& file, uint32_t dosDateTime);
 bool SetFileHandleDosDateTime(HANDLE file, uint32_t dosDateTime);  // handle open for writing
 uint32_t FileDosDateTime(const std::string& file);  // last-write time, packed; 0 on failure

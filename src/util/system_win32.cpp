@@ -110,6 +110,31 @@ POINT CenterInWorkArea(int width, int height) {
   return p;
 }
 
+namespace {
+bool searchIsSystemOnly = false;
+
+FARPROC KernelProc(const char* name) {
+  HMODULE kernel = GetModuleHandleA("kernel32.dll");
+  return kernel ? GetProcAddress(kernel, name) : nullptr;
+}
+}  // namespace
+
+void RestrictLibrarySearch() {
+  using SetDirsFn = BOOL(WINAPI*)(DWORD);
+  using SetDllDirFn = BOOL(WINAPI*)(LPCSTR);
+  auto setDirs =
+      reinterpret_cast<SetDirsFn>(reinterpret_cast<void*>(KernelProc("SetDefaultDllDirectories")));
+  searchIsSystemOnly = setDirs && setDirs(LOAD_LIBRARY_SEARCH_SYSTEM32);
+  if (searchIsSystemOnly) return;
+  auto setDllDir =
+      reinterpret_cast<SetDllDirFn>(reinterpret_cast<void*>(KernelProc("SetDllDirectoryA")));
+  if (setDllDir) setDllDir("");
+}
+
+DWORD SystemLibraryLoadFlags(bool systemOnly) {
+  return systemOnly ? 0 : LOAD_WITH_ALTERED_SEARCH_PATH;
+}
+
 HMODULE LoadSystemLibrary(const char* name) {
   if (name == nullptr || *name == 0) return nullptr;
   std::string file = name;
@@ -118,7 +143,8 @@ HMODULE LoadSystemLibrary(const char* name) {
   std::string system = SystemDir(true);
   if (system.empty()) return nullptr;
   UINT oldMode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-  HMODULE module = LoadLibraryExA((system + file).c_str(), nullptr, 0);
+  HMODULE module = LoadLibraryExA((system + file).c_str(), nullptr,
+                                  SystemLibraryLoadFlags(searchIsSystemOnly));
   SetErrorMode(oldMode);
   return module;
 }

@@ -34,8 +34,18 @@ POINT CenterInWorkArea(int width, int height);
 // The lead bytes of a code page's double-byte characters as the system knows them (CP_ACP: the
 // ANSI code page's); none when the system does not know the code page.
 TLeadBytes SystemLeadBytes(UINT codePage);
-// Loads a system library from the system folder only, never by bare name.
+// Loads a system library from the system folder only, never by bare name; what it needs in
+// turn comes from the system folder as well (see RestrictLibrarySearch).
 HMODULE LoadSystemLibrary(const char* name);
+// Takes the setup's folder and the current folder out of the loader's search, before any
+// library is loaded by name: where the system offers SetDefaultDllDirectories, the search is
+// the system folder alone. Elsewhere the current folder is dropped (SetDllDirectory("")), and
+// LoadSystemLibrary loads with LOAD_WITH_ALTERED_SEARCH_PATH, so that a library's own
+// dependencies are looked for beside it in the system folder, not beside the setup first.
+void RestrictLibrarySearch();
+// The flags LoadSystemLibrary passes: none when the search is the system folder alone (the
+// altered search path would bring the current folder and PATH back), else the altered one.
+DWORD SystemLibraryLoadFlags(bool searchIsSystemOnly);
 // An entry point of a loaded library as a typed function pointer; null when either is missing.
 template <typename Fn>
 Fn LibraryProc(HMODULE module, const char* name) {

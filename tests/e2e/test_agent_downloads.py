@@ -83,6 +83,33 @@ class AgentDownloadsTest(e2e.E2ETestCase):
         self.assertIn("   Download END:   %s/Product.info\n" % self.base, log)
         self.assertIn("   GetOkToPerformAU = 6 - OK\n", log)
 
+    def test_links_at_the_info_file_and_the_log_are_never_written_through(self):
+        info = self.write(os.path.join(self.www, "Product.info"),
+                          b"[NewSetup]\r\nVersionNew=101\r\nStamp=2\r\n")
+        self.write(self.agent_file("Product.original"),
+                   b"[OriginalSetup]\r\nVersionOriginal=100\r\nStamp=1\r\n")
+        # A symbolic link at the information file's name, and a second name of somebody else's
+        # file at the log's (Wine reports a Unix link to a file as the file itself, so the
+        # log's refusal of a link shows only on Windows; its refusal of a second name shows
+        # here).
+        for name in ("info", "log"):
+            self.write(self.path("victim_" + name), b"not the agent's")
+        os.symlink(self.path("victim_info"), self.agent_file("Product.info"))
+        os.link(self.path("victim_log"), self.path("X_agent_probe.log"))
+        r = self.probe("--chain", "--log")
+        self.assertEqual((r["ok"], r["error"]), ("1", ""))
+        for name in ("info", "log"):
+            self.assertEqual(self.read(self.path("victim_" + name)), b"not the agent's", name)
+        # The information file is replaced by a file of its own; the log is left as it is.
+        self.assertFalse(os.path.islink(self.agent_file("Product.info")))
+        self.assertEqual(self.read(self.agent_file("Product.info")), info)
+        self.assertEqual(sorted(os.listdir(self.folder)), ["Product.info", "Product.original"])
+        # A log of its own is written as before.
+        os.remove(self.path("X_agent_probe.log"))
+        self.probe("--chain", "--log")
+        with open(self.path("X_agent_probe.log"), encoding="latin-1") as f:
+            self.assertIn("   GetOkToPerformAU = ", f.read())
+
     def test_error_page_is_no_info_file(self):
         self.write(self.agent_file("Product.info"), b"[NewSetup]\r\nVersionNew=7\r\n")
         r = self.probe("--chain", "--location=%s/missing" % self.base)

@@ -121,14 +121,21 @@ class HttpClientTest(e2e.E2ETestCase):
                 self.assertEqual((r["again_error"], r["again_data_size"]), ("", str(len(body))))
 
     def test_no_content_length_never_replaces_destination(self):
-        self.serve("setup.bin", os.urandom(5000))
+        body = self.serve("setup.bin", os.urandom(5000))
         dest = self.dest("setup.bin", b"old contents")
         r = self.download(self.url("setup.bin", "mode=nolength"), dest, "--bar")
         # Messages name the file by the URL's last path element, query included.
         self.assertEqual(r["error"], "setup.bin?mode=nolength --- Error downloading file "
                          "(the server sent no content length)")
         self.assertEqual(self.read(dest), b"old contents")
-        # Progress shows the amount alone: an absent length is no total of 4 GB.
+        # A file without a length can never be taken, so none of it is written.
+        self.assertEqual(self.leftovers(dest), [])
+        self.assertEqual(self.steps(r["cb"]), [])
+        # Into memory, the body is read to its end; progress shows the amount alone: an absent
+        # length is no total of 4 GB.
+        r = self.download(self.url("setup.bin", "mode=nolength"), None, "--bar")
+        self.assertEqual(r["error"], "")
+        self.assertEqual(r["data"], body)
         steps = self.steps(r["cb"])
         self.assertTrue(steps)
         for _, text in steps:
@@ -172,6 +179,24 @@ class HttpClientTest(e2e.E2ETestCase):
                 name = "big.bin" + ("?" + query if query else "")
                 self.assertEqual(r["error"], name + " --- Error downloading file "
                                  "(more than 16777216 bytes for a download into memory)")
+                self.assertEqual(r["data_size"], "0")
+
+    def test_more_than_announced_is_cut_and_refused(self):
+        """A chunked body longer than the Content-Length beside it: the client follows the
+        chunks, so only our own bound stops it."""
+        self.serve("setup.bin", os.urandom(300000))
+        dest = self.dest("setup.bin", b"old contents")
+        for extra in (1, 5000000):
+            with self.subTest(extra=extra):
+                query = "mode=more&extra=%d" % extra
+                expected = ("setup.bin?" + query + " --- Error downloading file "
+                            "(the server sent more than the 300000 bytes it announced)")
+                r = self.download(self.url("setup.bin", query), dest)
+                self.assertEqual(r["error"], expected)
+                self.assertEqual(self.read(dest), b"old contents")
+                self.assertEqual(self.leftovers(dest), [])
+                r = self.download(self.url("setup.bin", query), None)
+                self.assertEqual(r["error"], expected)
                 self.assertEqual(r["data_size"], "0")
 
     def test_abort_flag_set_during_slow_download(self):

@@ -24,6 +24,9 @@ separated by commas: mode=noranges,nohead):
                              (default 503); later ones, and every HEAD, are answered as usual
   mode=short&send=N          announces the whole file but sends only its first N bytes (default:
                              half), then closes the connection
+  mode=more&extra=N          announces the file's length but sends N more bytes (default 1000)
+                             after it in the chunked transfer coding, which a client must
+                             follow rather than the length; then closes the connection
   mode=slow&piece=N&delay=MS sends the file in pieces of N bytes (default 100) with MS
                              milliseconds (default 50) between them
   mode=noranges              ignores a Range header and sends the whole file with 200
@@ -125,6 +128,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         elif "short" in modes:
             send = int(query.get("send", len(body) // 2))
             self.answer(200, body[:send], headers, length=len(body))
+        elif "more" in modes:
+            self.answer_chunked(body + b"x" * int(query.get("extra", 1000)), headers, len(body))
         elif "slow" in modes:
             self.answer(200, body, headers, piece=int(query.get("piece", 100)),
                         delay=int(query.get("delay", 50)) / 1000.0)
@@ -149,6 +154,26 @@ class Handler(http.server.BaseHTTPRequestHandler):
         last = min(int(last) if last else len(body) - 1, len(body) - 1)
         headers["Content-Range"] = "bytes %d-%d/%d" % (first, last, len(body))
         self.answer(206, body[first:last + 1], headers)
+
+    def answer_chunked(self, body, headers, length):
+        """A 200 whose Content-Length says length while the chunked body carries body."""
+        self.status = 200
+        self.send_response(200)
+        for key, value in headers.items():
+            self.send_header(key, value)
+        self.send_header("Content-Length", str(length))
+        self.send_header("Transfer-Encoding", "chunked")
+        self.send_header("Connection", "close")
+        self.close_connection = True
+        self.end_headers()
+        if self.head:
+            return
+        for at in range(0, len(body), 64 << 10):
+            piece = body[at:at + (64 << 10)]
+            self.wfile.write(b"%x\r\n%s\r\n" % (len(piece), piece))
+            self.sent += len(piece)
+        self.wfile.write(b"0\r\n\r\n")
+        self.wfile.flush()
 
     def answer(self, status, body, headers, length=-1, piece=64 << 10, delay=0.0):
         """Sends status and headers, then the body (none for HEAD); length None omits

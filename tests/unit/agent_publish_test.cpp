@@ -271,6 +271,10 @@ TEST_F(AgentPublish, ExplainGivesTheAgentsStageReasonAndExitStatus) {
       {"version not higher", "[OriginalSetup]\nVersionOriginal=101\n", sized, {}, 3, 1},
       {"announcement not above the version announced", installed + "VersionAnnounced=101\n",
        sized + announce, {}, 3, 1},
+      // What was announced holds back later announcements only: the installed version stays
+      // VersionOriginal, so an update below the announced version is still taken.
+      {"update offered after an announcement of a higher version",
+       installed + "VersionAnnounced=105\n", sized, {}, 6, 0},
       {"not a valid version", "[OriginalSetup]\nVersionOriginal=100\n",
        sized + "ValidVersions=99, 100\n", {}, 4, 1},
       {"size differs", "[OriginalSetup]\nVersionOriginal=100\n",

@@ -59,6 +59,10 @@ TEST(ContinuesPartial, OnlyTheExactRestOfTheSameFile) {
       {206, "bytes 0-999/1000", 100, 1000, false},     // another start
       {206, "bytes 100-998/1000", 100, 1000, false},   // not up to the end
       {206, "bytes 100-1999/2000", 100, 1000, false},  // the file changed its length
+      // The right start and the right last byte, but the server's file is longer now: only the
+      // total tells the rest of another file from the rest of ours.
+      {206, "bytes 100-999/2000", 100, 1000, false},
+      {206, "bytes 100-999/1001", 100, 1000, false},
       {206, "bytes 100-999/*", 100, 1000, false},
       {206, "", 100, 1000, false},
       {206, "bytes 0-999/1000", 0, 1000, false},       // nothing to continue

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "inet/download_sink.h"
 
@@ -135,6 +137,37 @@ TEST(MemorySink, StopsAtTheLimitAndDropsThePartialBody) {
   EXPECT_FALSE(sink.Write("k"));
   EXPECT_EQ(data, "");
   EXPECT_EQ(sink.Reason(), "more than 10 bytes for a download into memory");
+}
+
+// Blocks as the transport hands them over, against the length announced: the block that would
+// pass it is refused whole (nothing of it is written), and a missing length bounds nothing here
+// (a file download without one is refused before its body is read; one into memory has its own
+// bound).
+TEST(WithinAnnouncedLength, RefusesTheBlockThatWouldPassTheLength) {
+  struct Case {
+    const char* what;
+    uint64_t received, block;
+    uint32_t length;
+    bool within;
+  };
+  const Case cases[] = {
+      {"first block, exactly the length", 0, 6, 6, true},
+      {"last block ends on the length", 4, 2, 6, true},
+      {"last block one byte too long", 4, 3, 6, false},
+      {"a byte after the whole file", 6, 1, 6, false},
+      {"an empty read at the end", 6, 0, 6, true},
+      {"first block already too long", 0, 7, 6, false},
+      {"a resumed file already whole", 1000, 1, 1000, false},
+      {"largest length, last byte", 0xFFFFFFFEull - 1, 1, 0xFFFFFFFEu, true},
+      {"largest length, one past", 0xFFFFFFFEull, 1, 0xFFFFFFFEu, false},
+      {"a block near 2^64 does not wrap", 5, UINT64_MAX, 6, false},
+      {"no length announced", 1ull << 40, 1 << 20, UnknownContentLength, true},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(WithinAnnouncedLength(c.received, c.block, c.length), c.within) << c.what;
+  EXPECT_EQ(DownloadErrorText("a.bin", BeyondLengthReason(300000)),
+            "a.bin --- Error downloading file (the server sent more than the 300000 bytes it "
+            "announced)");
 }
 
 }  // namespace

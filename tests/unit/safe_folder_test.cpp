@@ -159,6 +159,41 @@ TEST(IsSafeParent, NobodyButTheTrustedMayChangeTheFolder) {
   for (const Case& c : cases) EXPECT_EQ(IsSafeParent(c.facts), c.expected) << c.what;
 }
 
+// Each right that lets a holder change the folder, granted alone to somebody else, makes it
+// unsafe; the rights that only read leave it safe. The values are the system's, written out
+// here so that a right dropped from the mask shows.
+TEST(IsSafeParent, EveryRightThatChangesTheFolderRefusesAlone) {
+  struct Case {
+    const char* right;
+    uint32_t mask;
+    bool safe;
+  };
+  const Case cases[] = {
+      {"FILE_ADD_FILE", 0x00000002, false},
+      {"FILE_ADD_SUBDIRECTORY", 0x00000004, false},
+      {"FILE_DELETE_CHILD", 0x00000040, false},
+      {"DELETE", 0x00010000, false},
+      {"WRITE_DAC", 0x00040000, false},
+      {"WRITE_OWNER", 0x00080000, false},
+      {"GENERIC_ALL", 0x10000000, false},
+      {"GENERIC_WRITE", 0x40000000, false},
+      {"FILE_LIST_DIRECTORY", 0x00000001, true},
+      {"FILE_READ_EA", 0x00000008, true},
+      {"FILE_TRAVERSE", 0x00000020, true},
+      {"FILE_READ_ATTRIBUTES", 0x00000080, true},
+      {"READ_CONTROL", 0x00020000, true},
+      {"SYNCHRONIZE", 0x00100000, true},
+      {"GENERIC_READ", 0x80000000, true},
+      {"GENERIC_EXECUTE", 0x20000000, true},
+  };
+  for (const Case& c : cases) {
+    FolderFacts others{false, true, true, {{true, false, c.mask, false}}};
+    EXPECT_EQ(IsSafeParent(others), c.safe) << c.right;
+    FolderFacts trusted{false, true, true, {{true, false, c.mask, true}}};
+    EXPECT_TRUE(IsSafeParent(trusted)) << c.right << " granted to the trusted";
+  }
+}
+
 TEST(ReuseOrFreshFolder, ReusesTheWantedNameOnlyWhenItIsOurs) {
   using F = FolderCreation;
   struct Case {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "package/certificate_table.h"
 #include "package/signer_rules.h"
@@ -123,4 +124,35 @@ TEST(TrustCodeVerdict, OnlyTheListedCodesPassAndEveryOtherRefuses) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(TrustCodeVerdict(c.code), c.expected) << c.name;
+}
+
+// Every code of the ranges the trust check answers from (its own facility, the certificate and
+// message facility, system errors as results, plain status values) is swept: only the codes
+// listed above may pass or tell an unsigned or changed file, so a code added to the accepted
+// ones by mistake (a failed revocation check, 0x800B010E, say) shows here.
+TEST(TrustCodeVerdict, SweptRangesRefuseEveryCodeThatIsNotListed) {
+  struct Listed {
+    uint32_t code;
+    TSignerVerdict verdict;
+  };
+  const Listed listed[] = {
+      {0x00000000, TSignerVerdict::Accepted},  {0x800B0109, TSignerVerdict::Accepted},
+      {0x800B010A, TSignerVerdict::Accepted},  {0x800B0100, TSignerVerdict::Unsigned},
+      {0x800B0003, TSignerVerdict::Unsigned},  {0x80096010, TSignerVerdict::Changed},
+  };
+  const std::pair<uint32_t, uint32_t> ranges[] = {
+      {0x800B0000, 0x800BFFFF},  // FACILITY_CERT: trust and certificate chain codes
+      {0x80090000, 0x8009FFFF},  // FACILITY_SECURITY: cryptography and message codes
+      {0x80070000, 0x8007FFFF},  // system errors as results
+      {0x00000000, 0x0000FFFF},  // success and plain status values
+      {0xFFFF0000, 0xFFFFFFFF},
+  };
+  for (auto [first, last] : ranges) {
+    for (uint64_t code = first; code <= last; ++code) {
+      TSignerVerdict expected = TSignerVerdict::Uncheckable;
+      for (const Listed& l : listed)
+        if (l.code == code) expected = l.verdict;
+      ASSERT_EQ(TrustCodeVerdict(uint32_t(code)), expected) << std::hex << code;
+    }
+  }
 }

@@ -27,4 +27,19 @@ TEST(LibraryPreload, LoadsFromTheSystemFolderAndKeepsThem) {
   EXPECT_EQ(GetModuleHandleA("USP10.dll"), before);
 }
 
+// Where the loader's default search is the system folder alone, a full path is loaded as it
+// is; elsewhere (no SetDefaultDllDirectories) a library's dependencies must be looked for beside
+// it, in the system folder, and not beside the setup first.
+TEST(LibraryPreload, DependenciesAreLookedForBesideTheSystemLibrary) {
+  EXPECT_EQ(SystemLibraryLoadFlags(true), 0u);
+  EXPECT_EQ(SystemLibraryLoadFlags(false), DWORD(LOAD_WITH_ALTERED_SEARCH_PATH));
+  // The flags load a library by its full path from the system folder either way.
+  for (bool systemOnly : {true, false}) {
+    std::string path = SystemDir(true) + "psapi.dll";
+    HMODULE module = LoadLibraryExA(path.c_str(), nullptr, SystemLibraryLoadFlags(systemOnly));
+    ASSERT_NE(module, nullptr) << systemOnly;
+    FreeLibrary(module);
+  }
+}
+
 }  // namespace

@@ -3,11 +3,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <limits>
+#include <random>
 
 #include "build_command.h"
 #include "charset_text.h"
+#include "output_files.h"
 #include "package/byte_source.h"
 #include "utf8_path.h"
+#include "util/file_name_rule.h"
 #include "util/ini_text.h"
 #include "util/text.h"
 
@@ -34,14 +37,18 @@ bool ReadSmallFile(const std::string& path, const std::string& what, uint64_t li
 }
 
 bool WriteWholeFile(const std::string& path, const std::string& bytes, std::string& error) {
-  std::string temp = path + ".part";
-  std::FILE* f = OpenFile(temp, "wb");
-  bool ok = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  if (f && std::fclose(f) != 0) ok = false;
+  // An unpredictable temporary name, made new: nothing planted under it is written through.
+  char suffix[24];
+  std::snprintf(suffix, sizeof suffix, ".%08x.part", unsigned(std::random_device()()));
+  std::string temp = path + suffix;
+  std::FILE* f = CreateNewOutputFile(temp);
+  const bool made = f != nullptr;
+  bool ok = made && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  if (made && std::fclose(f) != 0) ok = false;
   std::error_code ec;
   if (ok) std::filesystem::rename(PathOf(temp), PathOf(path), ec);
   if (!ok || ec) {
-    std::filesystem::remove(PathOf(temp), ec);
+    if (made) std::filesystem::remove(PathOf(temp), ec);  // only what this call made
     error = path + ": cannot write the file";
     return false;
   }
@@ -117,7 +124,15 @@ bool AgentIdentityFrom(const ParsedArgs& args, AgentIdentity& agent, std::string
   agent.AgentFileName = setup.AgentFileName();
   agent.InfoFileName = setup.InfoFileName();
   agent.UpdateUrl = setup.UpdateUrl();
-  return true;
+  // The name becomes a file in the folder -o names: a path in it would write elsewhere.
+  return BareFileName("--agent-setup " + path + ": its information file name",
+                      agent.InfoFileName, error);
+}
+
+bool BareFileName(const std::string& what, const std::string& name, std::string& error) {
+  if (IsSafeFileName(name)) return true;
+  error = what + " \"" + name + "\" is not a bare file name";
+  return false;
 }
 
 bool Int64Option(const std::string& what, const std::string& text, int64_t& value,
@@ -187,9 +202,12 @@ bool IniValueText(const std::string& what, const std::string& utf8, int codePage
   return true;
 }
 
-std::string OutputPath(const std::string& output, const std::string& nameInFolder) {
+bool OutputPath(const std::string& output, const std::string& nameInFolder, std::string& path,
+                std::string& error) {
   std::error_code ec;
-  if (!nameInFolder.empty() && std::filesystem::is_directory(PathOf(output), ec))
-    return Utf8Of(PathOf(output) / PathOf(nameInFolder));
-  return output;
+  path = output;
+  if (nameInFolder.empty() || !std::filesystem::is_directory(PathOf(output), ec)) return true;
+  if (!BareFileName("the file name", nameInFolder, error)) return false;
+  path = Utf8Of(PathOf(output) / PathOf(nameInFolder));
+  return true;
 }

@@ -36,7 +36,8 @@ struct AgentIdentity {
   std::string EncodedToken;  // the token as the agent's package holds it; empty with --identity
   std::string AgentFileName, InfoFileName, UpdateUrl;  // empty with --identity
 };
-// From --identity TEXT or --agent-setup FILE (one of them, and only one).
+// From --identity TEXT or --agent-setup FILE (one of them, and only one). A setup whose
+// information file name is no bare file name is refused.
 bool AgentIdentityFrom(const ParsedArgs& args, AgentIdentity& agent, std::string& error);
 
 // The identity of a package file: its decoded package token; false when it has no package.
@@ -56,5 +57,11 @@ bool TextCodePage(const ParsedArgs& args, int charset, int& codePage, std::strin
 bool IniValueText(const std::string& what, const std::string& utf8, int codePage,
                   std::string& out, std::string& error);
 
-// Where to write: `output` itself, or the named file inside it when it is a folder.
-std::string OutputPath(const std::string& output, const std::string& nameInFolder);
+// A name taken from a setup, a file or the command line that becomes a file in a folder must
+// be one bare file name (IsSafeFileName): no folder part, no "..", nothing Windows would
+// change. False with a one-line error naming what otherwise.
+bool BareFileName(const std::string& what, const std::string& name, std::string& error);
+// Where to write: `output` itself, or the named file inside it when it is a folder; then the
+// name must be a bare file name (false with a one-line error otherwise).
+bool OutputPath(const std::string& output, const std::string& nameInFolder, std::string& path,
+                std::string& error);

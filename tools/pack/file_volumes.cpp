@@ -6,6 +6,7 @@
 
 #include "package/byte_source.h"
 #include "package/chunk.h"
+#include "output_files.h"
 #include "utf8_path.h"
 
 namespace {
@@ -42,8 +43,9 @@ bool FileVolumes::CloseCurrent() {
 
 bool FileVolumes::Create(int volume) {
   if (!CloseCurrent() || volume != int(temps_.size()) + 1) return false;
-  temps_.push_back(TempName(volume));
-  current_ = OpenFile(temps_.back(), "wb");
+  // Only a file this build made is later renamed or removed.
+  current_ = CreateNewOutputFile(TempName(volume));
+  if (current_) temps_.push_back(TempName(volume));
   return current_ != nullptr;
 }
 
@@ -57,7 +59,7 @@ bool FileVolumes::Append(std::string_view bytes) {
 bool FileVolumes::Overwrite(int volume, uint64_t offset, std::string_view bytes) {
   if (volume < 1 || volume > int(temps_.size())) return false;
   bool current = current_ && volume == int(temps_.size());
-  std::FILE* f = current ? current_ : OpenFile(temps_[size_t(volume - 1)], "r+b");
+  std::FILE* f = current ? current_ : OpenPlainOutputFile(temps_[size_t(volume - 1)], false);
   if (!f) return false;
   bool ok = SeekFile64(f, offset) && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
   if (current) return SeekEnd(f) && ok;

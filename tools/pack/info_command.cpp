@@ -272,8 +272,8 @@ int RunInfo(const ParsedArgs& args, Console& console, std::string& usageError) {
   InfoWriter w{args, {}, DefaultCodePage, {}};
   if (!AgentIdentityFrom(args, agent, w.Error) || !InfoSections(args, agent, w))
     return Fail(console, w.Error);
-  std::string infoName = agent.InfoFileName;
-  std::string path = OutputPath(args.Get("--output"), infoName);
+  std::string infoName = agent.InfoFileName, path;
+  if (!OutputPath(args.Get("--output"), infoName, path, w.Error)) return Fail(console, w.Error);
   if (!infoName.empty() && ExtractFileName(path) != infoName)
     console.Err("ondrix-pack: warning: the agent downloads " + infoName + ", not " +
                 ExtractFileName(path));

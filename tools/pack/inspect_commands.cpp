@@ -8,6 +8,7 @@
 #include "charset_text.h"
 #include "code_page_convert.h"
 #include "local_time.h"
+#include "output_files.h"
 #include "package/chunk.h"
 #include "package/package_reader.h"
 #include "package/package_writer.h"
@@ -256,6 +257,7 @@ struct ExtractState {
   fs::path Folder;
   int CodePage;
   std::set<std::string> Written;
+  std::set<std::string> Refused;  // names whose file could not be written
   int Failures = 0;
   int Files = 0;
 
@@ -265,11 +267,57 @@ struct ExtractState {
   }
 };
 
-bool WriteContent(const fs::path& path, const std::string& content, bool append) {
-  std::FILE* f = OpenFile(Utf8Of(path), append ? "ab" : "wb");
+// The folders of a name inside the target folder, made where missing. A link at any of them
+// (planted, or made by an earlier name) is refused, never entered.
+bool MakeFolders(const fs::path& folder, const fs::path& relativeDir, std::string& error) {
+  fs::path at = folder;
+  for (const fs::path& part : relativeDir) {
+    at /= part;
+    std::error_code ec;
+    if (IsLinkAt(Utf8Of(at))) {
+      error = "a link stands at " + Utf8Of(at) + ": it is not followed";
+      return false;
+    }
+    if (!fs::create_directory(at, ec) && !fs::is_directory(fs::symlink_status(at, ec))) {
+      error = "cannot create the folder " + Utf8Of(at);
+      return false;
+    }
+  }
+  return true;
+}
+
+// The first chunk of a name makes its file new; a plain file an earlier extraction left there
+// is removed first, but a link is never written through nor removed: that file is refused.
+// Later chunks of the name are appended to the file this run made, opened without following
+// a link.
+std::FILE* OpenTarget(const fs::path& path, bool first, std::string& error) {
+  const std::string name = Utf8Of(path);
+  std::FILE* f = first ? CreateNewOutputFile(name) : OpenPlainOutputFile(name, true);
+  std::error_code ec;
+  if (!f && first && !IsLinkAt(name) && fs::is_regular_file(fs::symlink_status(path, ec)) &&
+      fs::remove(path, ec))
+    f = CreateNewOutputFile(name);
+  if (!f)
+    error = IsLinkAt(name) ? "a link stands at " + name + ": it is not followed"
+                           : "cannot write " + name;
+  return f;
+}
+
+bool WriteContent(const fs::path& path, const std::string& content, bool first, std::time_t t,
+                  std::string& error) {
+  std::FILE* f = OpenTarget(path, first, error);
   if (!f) return false;
   bool ok = std::fwrite(content.data(), 1, content.size(), f) == content.size();
-  return std::fclose(f) == 0 && ok;
+  if (!ok) error = "cannot write " + Utf8Of(path);
+  if (ok && t != -1 && !SetOutputFileTime(f, t)) {
+    ok = false;
+    error = "cannot set the time of " + Utf8Of(path);
+  }
+  if (std::fclose(f) != 0 && ok) {
+    ok = false;
+    error = "cannot write " + Utf8Of(path);
+  }
+  return ok;
 }
 
 // Returns false to stop the walk at a chunk that does not inflate.
@@ -298,19 +346,21 @@ bool ExtractChunk(ExtractState& s, const ChunkView& ch) {
     s.Fail("refused the file name " + Quoted(name) + ": it would not stay inside the folder");
     return true;
   }
-  fs::path path = s.Folder / PathOf(ReplaceAll(name, "\\", "/"));
-  std::error_code ec;
-  fs::create_directories(path.parent_path(), ec);
-  bool first = s.Written.insert(UpperCase(ReplaceAll(r.File, "/", "\\"))).second;
-  if (!WriteContent(path, r.Content, !first)) {
-    s.Fail("cannot write " + Utf8Of(path));
+  fs::path relative = PathOf(ReplaceAll(name, "\\", "/"));
+  fs::path path = s.Folder / relative;
+  std::string key = UpperCase(ReplaceAll(r.File, "/", "\\"));
+  bool first = s.Written.insert(key).second;
+  if (s.Refused.count(key)) return true;  // its first part was not written: nor are the others
+  int64_t date = StrToInt64Def(r.Date, 0);
+  std::time_t t = date > 0 && date <= UINT32_MAX ? TimeOfDosDateTime(uint32_t(date)) : -1;
+  std::string error;
+  if (!MakeFolders(s.Folder, relative.parent_path(), error) ||
+      !WriteContent(path, r.Content, first, t, error)) {
+    s.Refused.insert(key);
+    s.Fail(error);
     return true;
   }
   if (first) ++s.Files;
-  int64_t date = StrToInt64Def(r.Date, 0);
-  std::time_t t = date > 0 && date <= UINT32_MAX ? TimeOfDosDateTime(uint32_t(date)) : -1;
-  if (t != -1 && !SetFileModificationTime(Utf8Of(path), t))
-    s.Fail("cannot set the time of " + Utf8Of(path));
   if (first && r.Name != r.File) s.Out.Out("launch entry: " + DecodeText(r.Name, s.CodePage));
   return true;
 }

@@ -1,10 +1,14 @@
 #include "pack_cli.h"
 
+#include <new>
+#include <stdexcept>
+
 #include "agent_commands.h"
 #include "build_command.h"
 #include "charset_text.h"
 #include "inspect_commands.h"
 #include "options.h"
+#include "printable_text.h"
 
 namespace {
 const char* const MainHelp = R"(ondrix-pack: builds and inspects setup packages of the Ondrix launcher, and writes and
@@ -124,8 +128,10 @@ const char* const ExtractHelp = R"(usage: ondrix-pack extract [--codepage N] PAC
 
 Writes the packed files into FOLDER (created when missing) as the stub would: chunks of one
 name are appended to one file, file times are set. A name that is absolute, has a drive or
-device part or would leave FOLDER is refused and reported (exit status 1). Names are read in
-the package code page N (default 1252) and written in UTF-8.)";
+device part or would leave FOLDER is refused and reported (exit status 1). Every file is
+created new (a file an earlier extraction left is replaced); a link found at a file's or a
+folder's name is never followed, and that file is refused. Names are read in the package code
+page N (default 1252) and written in UTF-8.)";
 
 const char* HelpFor(const std::string& command) {
   if (command == "build") return BuildHelp;
@@ -142,10 +148,14 @@ int Usage(Console& console, const std::string& command, const std::string& error
   return ExitUsage;
 }
 
+// One line at a time: every line printed is made printable, and a line break would be too.
 int Help(Console& console, const std::vector<std::string>& topics) {
   const char* text = topics.empty() ? MainHelp : HelpFor(topics[0]);
   if (!text) return Usage(console, "", "no help on " + topics[0]);
-  console.Out(text);
+  std::string_view rest = text;
+  for (size_t end; (end = rest.find('\n')) != std::string_view::npos; rest.remove_prefix(end + 1))
+    console.Out(std::string(rest.substr(0, end)));
+  console.Out(std::string(rest));
   return ExitOk;
 }
 
@@ -169,9 +179,7 @@ int RunInspect(const std::string& command, const ParsedArgs& args, Console& cons
   if (!args.Has("--output")) return Usage(console, command, "-o FOLDER is required");
   return RunExtract(package, args.Get("--output"), codePage, console);
 }
-}  // namespace
-
-int RunPackTool(const std::vector<std::string>& args, Console& console) {
+int RunCommand(const std::vector<std::string>& args, Console& console) {
   if (args.empty()) return Usage(console, "", "no command given");
   const std::string& command = args[0];
   std::vector<std::string> rest(args.begin() + 1, args.end());
@@ -197,4 +205,30 @@ int RunPackTool(const std::vector<std::string>& args, Console& console) {
   BuildOptions options;
   if (!BuildOptionsFrom(parsed, options, error)) return Usage(console, command, error);
   return RunBuild(options, console);
+}
+
+// What a command prints goes through PrintableText, whatever file it came from.
+Console PrintableConsole(Console& console) {
+  Console printable{[&console](const std::string& line) { console.Out(PrintableText(line)); },
+                    [&console](const std::string& line) { console.Err(PrintableText(line)); }};
+  if (console.Status)
+    printable.Status = [&console](const std::string& text, bool end) {
+      console.Status(PrintableText(text), end);
+    };
+  return printable;
+}
+}  // namespace
+
+// A hostile file can ask for more memory than there is (a length, a count, a chunk that
+// inflates without end): the command then ends with one line, as any other failure does,
+// instead of an abort.
+int RunPackTool(const std::vector<std::string>& args, Console& console) {
+  Console printable = PrintableConsole(console);
+  try {
+    return RunCommand(args, printable);
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
+  console.Err("ondrix-pack: out of memory");
+  return ExitFailed;
 }

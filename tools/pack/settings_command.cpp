@@ -130,13 +130,18 @@ bool FileValue(const GivenValue& g, int codePage, std::string& out, std::string&
   return IniValueText(what, g.Value, codePage, out, error);
 }
 
-std::string SettingsFileName(const ParsedArgs& args) {
-  if (args.Has("--info-file")) return OriginalFileNameOf(args.Get("--info-file"));
-  AgentIdentity agent;
-  std::string ignored;
-  if (args.Has("--agent-setup") && AgentIdentityFrom(args, agent, ignored))
-    return OriginalFileNameOf(agent.InfoFileName);
-  return "";
+// The name the agent reads the file under, from --info-file or the setup's information file
+// name; empty when neither is given. A setup's name must be a bare file name.
+bool SettingsFileName(const ParsedArgs& args, std::string& name, std::string& error) {
+  name.clear();
+  if (args.Has("--info-file")) {
+    name = OriginalFileNameOf(args.Get("--info-file"));
+  } else if (args.Has("--agent-setup")) {
+    AgentIdentity agent;
+    if (!AgentIdentityFrom(args, agent, error)) return false;
+    name = OriginalFileNameOf(agent.InfoFileName);
+  }
+  return true;
 }
 
 }  // namespace
@@ -185,11 +190,11 @@ int RunSettings(const ParsedArgs& args, Console& console, std::string& usageErro
     error = version->second.Origin + " " + version->second.Value +
             ": the installed version must be above 0 (0 or less stops every offer)";
   }
-  std::string path = OutputPath(args.Get("--output"), SettingsFileName(args));
-  if (ok && path == args.Get("--output") && !SettingsFileName(args).empty() &&
-      ExtractFileName(path) != SettingsFileName(args))
-    console.Err("ondrix-pack: warning: the agent reads " + SettingsFileName(args) + ", not " +
-                ExtractFileName(path));
+  std::string name, path;
+  if (ok) ok = SettingsFileName(args, name, error) &&
+               OutputPath(args.Get("--output"), name, path, error);
+  if (ok && path == args.Get("--output") && !name.empty() && ExtractFileName(path) != name)
+    console.Err("ondrix-pack: warning: the agent reads " + name + ", not " + ExtractFileName(path));
   std::error_code ec;
   if (ok && std::filesystem::is_directory(PathOf(path), ec)) {
     ok = false;
