@@ -164,7 +164,13 @@ class CdRelaunch(SetupCase):
         self.assertEqual(first.returncode, 0)
         self.assertTrue(e2e.wait_for_file(self.record, 60, contains="end=1"))
         rec = self.engine()
-        folder = self.assert_engine_in_workspace(rec, setup)
+        # The copy runs from the workspace its first instance made. It takes that folder only
+        # when it proves it ours, and elevated only SYSTEM or the Administrators as owner prove
+        # that: Wine reads every folder back as the user's, so here the copy unpacks into a
+        # fresh folder beside it instead.
+        folder = ntpath.dirname(rec.exe)
+        self.assertRegex(ntpath.basename(folder),
+                         r"^SETUP_%d(_[0-9a-f]{8})?$" % dos_time_word(setup))
         self.assertEqual(rec.cmdline, '"%s\\fake_engine.exe" /lang=x /OriginExe="%s" /TH_ID=%s'
                          % (folder, e2e.wine_path(setup), rec.token))
         self.assertNotIn("/SpanCdLvl=", rec.cmdline)
@@ -173,6 +179,8 @@ class CdRelaunch(SetupCase):
         copy = os.path.join(self.workspace(setup), "Y_setup.exe")
         self.assertTrue(e2e.wait_until(lambda: not os.path.exists(copy), 60))
         self.assertTrue(e2e.wait_until(lambda: not os.path.exists(self.workspace(setup)), 30))
+        self.assertTrue(e2e.wait_until(
+            lambda: not os.path.exists(e2e.linux_path(folder)), 30), folder)
 
 
 class SignedSetup(SetupCase):
