@@ -44,7 +44,7 @@ bool DeleteByHandle(HANDLE file) {
 
 void RemoveIfAsked(bool asked, const std::string& link, const std::vector<std::string>& folders) {
   if (asked && !link.empty() && RemoveShortcutFile(link, folders))
-    LogLine("  Shortcut removed: " + LinkForLog(link));
+    LogLine("  Removed: " + LinkForLog(link));
 }
 
 }  // namespace
@@ -72,18 +72,17 @@ std::vector<std::string> ShortcutFolders() {
 }
 
 bool RemoveShortcutFile(const std::string& path, const std::vector<std::string>& folders) {
-  if (!IsRemovableShortcut(path, folders) || LinkOnTheWay(path, folders)) {
-    LogLine("  Not a shortcut in a shortcut folder, left alone: " + LinkForLog(path));
-    return false;
-  }
-  UniqueFileHandle file(CreateFileA(path.c_str(), DELETE | FILE_READ_ATTRIBUTES,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  const bool admitted = IsRemovableShortcut(path, folders) && !LinkOnTheWay(path, folders);
+  UniqueFileHandle file(admitted ? CreateFileA(path.c_str(), DELETE | FILE_READ_ATTRIBUTES,
+                                               FILE_SHARE_READ | FILE_SHARE_WRITE |
+                                                   FILE_SHARE_DELETE,
+                                               nullptr, OPEN_EXISTING,
+                                               FILE_FLAG_OPEN_REPARSE_POINT, nullptr)
+                                 : INVALID_HANDLE_VALUE);
   BY_HANDLE_FILE_INFORMATION info;
-  if (!file || !GetFileInformationByHandle(file.get(), &info)) return false;
-  if (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) {
-    LogLine("  A folder or a link, left alone: " + LinkForLog(path));
-    return false;
-  }
-  return DeleteByHandle(file.get());
+  if (admitted && file && GetFileInformationByHandle(file.get(), &info) &&
+      !(info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
+    return DeleteByHandle(file.get());
+  LogLine("  Kept: " + LinkForLog(path));
+  return false;
 }

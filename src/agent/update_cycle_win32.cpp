@@ -85,13 +85,9 @@ void RestartProduct(const std::string& running) {
     case TStartedAs::SignedInUser: break;
     case TStartedAs::OwnRights: LogLine("  Restarted with the agent's own rights"); break;
     case TStartedAs::NotStarted: LogLine("  Restart failed: " + LastErrorText()); break;
-    case TStartedAs::Refused: {
-      const std::string why = "  Not restarted: the signed-in user's rights could not be had, "
-                              "and the agent's own are elevated";
-      LogLine(why);
-      ConsolePidLine(why);
+    case TStartedAs::Refused:
+      LogLine("  No restart: no signed-in user's rights, ours are elevated");
       break;
-    }
   }
 }
 

@@ -77,10 +77,8 @@ void DoRunStubWin() {
   // Taken by every start (after the copy's lock was looked at: a copy would otherwise find its
   // own), so that a later start finds it.
   const TLockState lock = TakeInstanceLock(StubClassName());
-  const bool window = TopLevelWindowOfClass(StubClassName());
-  if (window && !OtherInstanceRuns(window, lock))
-    LogLine("A window of class " + StubClassName() + " is not one of ours: it is passed over");
-  if (!OtherInstanceRuns(window, lock)) RunBranch(copyWindowExisted);
+  if (!OtherInstanceRuns(TopLevelWindowOfClass(StubClassName()), lock))
+    RunBranch(copyWindowExisted);
   if (ThisIs_Plain_AutoUpdate_Exe()) HandleParamOK(copyWindowExisted);
   LogLine("DoRunStubWin() --- End");
 }

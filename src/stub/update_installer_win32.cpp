@@ -20,7 +20,6 @@ bool InstallUpdate(const std::string& setupFile, const std::string& extraParamet
   // id): only an engine that also ended with 0, what a setup passes on to its own caller as
   // success, installed the update.
   const bool installed = tookOver && ProcessExitCode() == 0;
-  LogLine("  InstallUpdate: " + setupFile + " TookOver=" + BoolText(tookOver) + " ExitCode=" +
-          IntToStr(ProcessExitCode()) + " Installed=" + BoolText(installed));
+  LogLine("  InstallUpdate: " + setupFile + " Installed=" + BoolText(installed));
   return installed;
 }

@@ -58,8 +58,8 @@ bool OpenInformLink(const std::string& link) {
       Trace("ShowInform() - the link was opened with the agent's own rights: " + LinkForLog(link));
       return true;
     case TStartedAs::Refused:
-      Trace("ShowInform() - the link was not opened: the signed-in user's rights could not be "
-            "had, and the agent's own are elevated: " + LinkForLog(link));
+      Trace("ShowInform() - not opened, no signed-in user's rights, ours are elevated: " +
+            LinkForLog(link));
       return false;
     case TStartedAs::NotStarted:
       break;

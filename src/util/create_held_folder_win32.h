@@ -11,6 +11,6 @@
 
 // Creates the folder new (its parent must exist) with the given security and opens it with the
 // given access and sharing, never following a link. Exists when anything of that name is
-// there; Failed otherwise (the last error says why).
+// there; Failed otherwise.
 FolderCreation CreateAndOpenFolder(const std::string& path, SECURITY_ATTRIBUTES* security,
                                    DWORD access, DWORD share, UniqueFileHandle& folder);

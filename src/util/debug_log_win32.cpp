@@ -62,8 +62,7 @@ void SendToViewer(const std::string& text) {
                                               SMTO_NORMAL | SMTO_ABORTIFHUNG, ViewerTimeoutMs,
                                               &answer) != 0;
     GlobalDeleteAtom(atom);
-    // A window that went away meanwhile is no reason to stop; one that kept us waiting is.
-    if (!answered && IsWindow(viewer)) {
+    if (!answered) {
       Console().silentViewer = viewer;
       return;
     }

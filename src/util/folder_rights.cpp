@@ -5,15 +5,15 @@ TFolderRights FolderRightsFor(bool elevated, bool isSystem) {
   using P = TRightsParty;
   TFolderRights rights;
   if (elevated || isSystem) {
-    rights.Granted = {P::System, P::Administrators};
+    rights.Granted = Parties({P::System, P::Administrators});
     rights.OwnerAdministrators = true;
     rights.HighLabel = true;
-    rights.Trusted = {P::System, P::Administrators};
+    rights.Trusted = Parties({P::System, P::Administrators});
   } else {
     // An unelevated program (the agent of a per-user installation) has nothing above its own
     // user to defend against.
-    rights.Granted = {P::User, P::System, P::Administrators};
-    rights.Trusted = {P::User, P::DefaultOwner, P::System, P::Administrators};
+    rights.Granted = Parties({P::User, P::System, P::Administrators});
+    rights.Trusted = Parties({P::User, P::DefaultOwner, P::System, P::Administrators});
   }
   return rights;
 }

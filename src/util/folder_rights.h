@@ -5,7 +5,7 @@
 // proves nothing: only SYSTEM and the Administrators do, and a high mandatory label keeps
 // every program of lower integrity from writing into the folder.
 #include <cstdint>
-#include <vector>
+#include <initializer_list>
 
 // A party named in an access list or as an owner.
 enum class TRightsParty : uint8_t {
@@ -15,11 +15,21 @@ enum class TRightsParty : uint8_t {
   Administrators,  // the built-in Administrators group
 };
 
+// A set of parties, one bit each (bit n for the party of value n).
+using TParties = uint8_t;
+constexpr TParties PartyBit(TRightsParty party) { return TParties(1u << unsigned(party)); }
+constexpr TParties Parties(std::initializer_list<TRightsParty> parties) {
+  TParties set = 0;
+  for (TRightsParty party : parties) set |= PartyBit(party);
+  return set;
+}
+constexpr TRightsParty LastParty = TRightsParty::Administrators;
+
 struct TFolderRights {
-  std::vector<TRightsParty> Granted;  // full access, passed on to what is created inside
-  bool OwnerAdministrators = false;   // owned by the Administrators; else the token's default
-  bool HighLabel = false;             // mandatory label High, no write from lower integrity
-  std::vector<TRightsParty> Trusted;  // owners and access entries that count as ours
+  TParties Granted = 0;              // full access, passed on to what is created inside
+  bool OwnerAdministrators = false;  // owned by the Administrators; else the token's default
+  bool HighLabel = false;            // mandatory label High, no write from lower integrity
+  TParties Trusted = 0;              // owners and access entries that count as ours
 };
 
 // elevated: the token holds its administrator rights (a full token under UAC, or an

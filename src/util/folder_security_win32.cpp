@@ -1,6 +1,8 @@
 // Security descriptors of our folders and objects, and who counts as ours.
 #include "util/folder_security_win32.h"
 
+#include <iterator>
+
 #include "util/unique_any_win32.h"
 
 namespace {
@@ -26,49 +28,33 @@ TSidBytes WellKnown(WELL_KNOWN_SID_TYPE type) {
   return sid;
 }
 
-// S-1-16-12288, built by hand: older systems know no well-known label SIDs.
-TSidBytes HighLabelSid() {
-  SID_IDENTIFIER_AUTHORITY authority = {{0, 0, 0, 0, 0, 16}};
-  TSidBytes sid(GetSidLengthRequired(1));
-  if (!InitializeSid(sid.data(), &authority, 1)) return {};
-  *GetSidSubAuthority(sid.data(), 0) = 0x3000;
-  return sid;
-}
-
-bool BuildDacl(const std::vector<TSidBytes>& sids, std::vector<uint8_t>& acl) {
+// Full access for each party of the set, in the parties' order; false when a SID is missing.
+bool BuildDacl(TParties parties, const TSidBytes* sids, std::vector<uint8_t>& acl) {
   DWORD size = sizeof(ACL);
-  for (const TSidBytes& sid : sids) {
-    if (sid.empty()) return false;
-    size += sizeof(ACCESS_ALLOWED_ACE) - sizeof(DWORD) + DWORD(sid.size());
+  for (unsigned p = 0; p <= unsigned(LastParty); ++p) {
+    if (!(parties & PartyBit(TRightsParty(p)))) continue;
+    if (sids[p].empty()) return false;
+    size += sizeof(ACCESS_ALLOWED_ACE) - sizeof(DWORD) + DWORD(sids[p].size());
   }
   acl.assign((size + 3) & ~3u, 0);
   PACL list = reinterpret_cast<PACL>(acl.data());
   if (!InitializeAcl(list, DWORD(acl.size()), ACL_REVISION)) return false;
-  for (const TSidBytes& sid : sids)
-    if (!AddAccessAllowedAceEx(list, ACL_REVISION, OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE,
-                               FILE_ALL_ACCESS, PSID(sid.data())))
+  for (unsigned p = 0; p <= unsigned(LastParty); ++p)
+    if ((parties & PartyBit(TRightsParty(p))) &&
+        !AddAccessAllowedAceEx(list, ACL_REVISION, OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE,
+                               FILE_ALL_ACCESS, PSID(sids[p].data())))
       return false;
   return true;
 }
 
-// One mandatory label entry (no write up), added as raw bytes: AddMandatoryAce exists only
-// from Vista on, and the stub binds nothing newer at load time.
-bool BuildLabelSacl(std::vector<uint8_t>& acl) {
-  TSidBytes label = HighLabelSid();
-  if (label.empty()) return false;
-  const DWORD aceSize = DWORD(sizeof(SYSTEM_MANDATORY_LABEL_ACE) - sizeof(DWORD) + label.size());
-  acl.assign((sizeof(ACL) + aceSize + 3) & ~3u, 0);
-  PACL list = reinterpret_cast<PACL>(acl.data());
-  if (!InitializeAcl(list, DWORD(acl.size()), ACL_REVISION)) return false;
-  std::vector<uint8_t> ace(aceSize, 0);
-  auto* entry = reinterpret_cast<SYSTEM_MANDATORY_LABEL_ACE*>(ace.data());
-  entry->Header.AceType = SYSTEM_MANDATORY_LABEL_ACE_TYPE;
-  entry->Header.AceFlags = OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE;
-  entry->Header.AceSize = WORD(aceSize);
-  entry->Mask = SYSTEM_MANDATORY_LABEL_NO_WRITE_UP;
-  if (!CopySid(DWORD(label.size()), &entry->SidStart, label.data())) return false;
-  return AddAce(list, ACL_REVISION, MAXDWORD, ace.data(), aceSize);
-}
+// One mandatory label entry: High (S-1-16-12288), no write up, passed on to what is created
+// inside. Fixed bytes: older systems know neither the label SIDs nor AddMandatoryAce, and the
+// stub binds nothing newer at load time.
+constexpr uint8_t HighLabelSacl[] = {
+    ACL_REVISION, 0, 28, 0, 1, 0, 0, 0,                // ACL: size 28, one entry
+    SYSTEM_MANDATORY_LABEL_ACE_TYPE, OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE, 20, 0,
+    SYSTEM_MANDATORY_LABEL_NO_WRITE_UP, 0, 0, 0,       // mask
+    1, 1, 0, 0, 0, 0, 0, 16, 0x00, 0x30, 0, 0};        // S-1-16-12288
 
 }  // namespace
 
@@ -89,24 +75,26 @@ TSidBytes PartySid(TRightsParty party) {
 }
 
 bool TFolderSecurity::Build(const TFolderRights& rights) {
-  granted_.clear();
-  for (TRightsParty party : rights.Granted) granted_.push_back(PartySid(party));
-  if (!BuildDacl(granted_, dacl_)) return false;
+  for (unsigned p = 0; p <= unsigned(LastParty); ++p)
+    granted_[p] = rights.Granted & PartyBit(TRightsParty(p)) ? PartySid(TRightsParty(p))
+                                                             : TSidBytes();
+  if (!BuildDacl(rights.Granted, granted_, dacl_)) return false;
   if (rights.OwnerAdministrators) {
     owner_ = PartySid(TRightsParty::Administrators);
     if (owner_.empty()) return false;
   }
-  if (rights.HighLabel && !BuildLabelSacl(sacl_)) return false;
+  if (rights.HighLabel) sacl_.assign(std::begin(HighLabelSacl), std::end(HighLabelSacl));
   if (!InitializeSecurityDescriptor(&descriptor_, SECURITY_DESCRIPTOR_REVISION) ||
       !SetSecurityDescriptorDacl(&descriptor_, TRUE, reinterpret_cast<PACL>(dacl_.data()), FALSE) ||
       !SetSecurityDescriptorControl(&descriptor_, SE_DACL_PROTECTED, SE_DACL_PROTECTED))
     return false;
-  if (rights.OwnerAdministrators &&
-      !SetSecurityDescriptorOwner(&descriptor_, PSID(owner_.data()), FALSE))
-    return false;
-  if (rights.HighLabel &&
-      !SetSecurityDescriptorSacl(&descriptor_, TRUE, reinterpret_cast<PACL>(sacl_.data()), FALSE))
-    return false;
+  // An absolute descriptor's fields, set directly: the calls that set them would each be one
+  // more import for the stub.
+  if (rights.OwnerAdministrators) descriptor_.Owner = PSID(owner_.data());
+  if (rights.HighLabel) {
+    descriptor_.Sacl = reinterpret_cast<PACL>(sacl_.data());
+    descriptor_.Control |= SE_SACL_PRESENT;
+  }
   attributes_ = SECURITY_ATTRIBUTES{sizeof attributes_, &descriptor_, FALSE};
   return true;
 }
@@ -114,7 +102,8 @@ bool TFolderSecurity::Build(const TFolderRights& rights) {
 bool IsTrustedSid(PSID sid, const TFolderRights& rights) {
   TSidBytes wanted = SidBytes(sid);
   if (wanted.empty()) return false;
-  for (TRightsParty party : rights.Trusted)
-    if (PartySid(party) == wanted) return true;
+  for (unsigned p = 0; p <= unsigned(LastParty); ++p)
+    if ((rights.Trusted & PartyBit(TRightsParty(p))) && PartySid(TRightsParty(p)) == wanted)
+      return true;
   return false;
 }

@@ -31,7 +31,7 @@ public:
   PSECURITY_DESCRIPTOR Descriptor() { return &descriptor_; }
 
 private:
-  std::vector<TSidBytes> granted_;
+  TSidBytes granted_[unsigned(LastParty) + 1];  // one per party, empty when not granted
   TSidBytes owner_;
   std::vector<uint8_t> dacl_, sacl_;
   SECURITY_DESCRIPTOR descriptor_{};

@@ -15,8 +15,8 @@ using AddSidFn = BOOL(WINAPI*)(HANDLE*, PSID);
 using CreateNamespaceFn = HANDLE(WINAPI*)(LPSECURITY_ATTRIBUTES, LPVOID, LPCWSTR);
 using OpenNamespaceFn = HANDLE(WINAPI*)(LPVOID, LPCWSTR);
 
-constexpr const wchar_t* BoundaryName = L"Ondrix.Launcher";
-constexpr const wchar_t* NamespaceAlias = L"Ondrix";
+// The boundary's name and the namespace's alias: objects inside are named "Ondrix\\...".
+constexpr const wchar_t* NamespaceName = L"Ondrix";
 
 template <typename Fn>
 Fn Kernel32Function(const char* name) {
@@ -40,14 +40,14 @@ bool OpenOurNamespace() {
   const auto create = Kernel32Function<CreateNamespaceFn>("CreatePrivateNamespaceW");
   const auto open = Kernel32Function<OpenNamespaceFn>("OpenPrivateNamespaceW");
   if (!createBoundary || !addSid || !create || !open) return false;
-  HANDLE boundary = createBoundary(BoundaryName, 0);
+  HANDLE boundary = createBoundary(NamespaceName, 0);
   TSidBytes sid = PartySid(OwnRightsExceedUser() ? TRightsParty::Administrators
                                                  : TRightsParty::User);
   if (!boundary || sid.empty() || !addSid(&boundary, PSID(sid.data()))) return false;
   TFolderSecurity security;
   if (!security.Build(LockRights())) return false;
-  if (create(security.Attributes(), boundary, NamespaceAlias)) return true;
-  return GetLastError() == ERROR_ALREADY_EXISTS && open(boundary, NamespaceAlias);
+  if (create(security.Attributes(), boundary, NamespaceName)) return true;
+  return GetLastError() == ERROR_ALREADY_EXISTS && open(boundary, NamespaceName);
 }
 
 // Object names inside our namespace, or in the session's where there is none.

@@ -3,42 +3,34 @@
 
 #include <windows.h>
 
+#include "util/folder_security_win32.h"
 #include "util/unique_any_win32.h"
 
 namespace {
 
 const TTokenRights* testRights = nullptr;
 
-bool IsMemberOf(WELL_KNOWN_SID_TYPE type) {
-  BYTE sid[SECURITY_MAX_SID_SIZE];
-  DWORD size = sizeof sid;
-  BOOL member = FALSE;
-  return CreateWellKnownSid(type, nullptr, sid, &size) &&
-         CheckTokenMembership(nullptr, sid, &member) && member;
-}
-
-bool UserIsSystem(HANDLE token) {
-  BYTE buffer[256];
-  DWORD size = 0;
-  if (!GetTokenInformation(token, TokenUser, buffer, sizeof buffer, &size)) return false;
-  return IsWellKnownSid(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid, WinLocalSystemSid);
+bool UserIsSystem() {
+  const TSidBytes user = PartySid(TRightsParty::User);
+  return !user.empty() && user == PartySid(TRightsParty::System);
 }
 
 // A token that cannot be asked counts as elevated: then nothing the user's unelevated programs
 // can do is trusted. Where the system has no elevation (before Vista) an administrator's token
-// is always the full one.
+// is always the full one, and gives new objects the Administrators as owner.
 TTokenRights AskToken() {
   TTokenRights rights;
   rights.Elevated = true;
   UniqueHandle token;
   if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.put())) return rights;
-  rights.IsSystem = UserIsSystem(token.get());
+  rights.IsSystem = UserIsSystem();
   TOKEN_ELEVATION elevation{};
   DWORD size = 0;
   if (GetTokenInformation(token.get(), TokenElevation, &elevation, sizeof elevation, &size))
     rights.Elevated = elevation.TokenIsElevated != 0;
   else
-    rights.Elevated = IsMemberOf(WinBuiltinAdministratorsSid);
+    rights.Elevated = PartySid(TRightsParty::DefaultOwner) ==
+                      PartySid(TRightsParty::Administrators);
   BYTE label[64];
   rights.Labels = GetTokenInformation(token.get(), TokenIntegrityLevel, label, sizeof label, &size);
   return rights;

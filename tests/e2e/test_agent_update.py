@@ -67,7 +67,9 @@ class AgentUpdateTest(ag.AgentTestCase):
         if uninstall:
             sections["UnInstall"] = uninstall
         ag.write_settings(self.folder, {"ProbeSecondsInterval": interval}, **sections)
-        agent = ag.make_agent(os.path.join(self.folder, ag.AGENT), self.server.url)
+        # With its log, which says why the product was not restarted.
+        agent = ag.make_agent(os.path.join(self.folder, ag.AGENT), self.server.url,
+                              extra=["--agent-log"])
         if signer:
             signing.sign(agent, signer)
         copy = os.path.join(self.folder, ag.COPY)
@@ -93,9 +95,10 @@ class AgentUpdateTest(ag.AgentTestCase):
         """The agent runs elevated (Wine reports the stub's token so), and Wine has no desktop
         shell whose token would give the user's own rights: the product is then not restarted,
         and the agent says why. (Where a shell runs, it comes back with the shell's rights.)"""
-        self.assertTrue(e2e.wait_until(lambda: any(
-            "Not restarted: the signed-in user's rights could not be had" in line
-            for line in self.viewer.lines()), 15), self.viewer.lines()[-20:])
+        log = os.path.join(self.folder, "X_Agent.log")
+        self.assertTrue(e2e.wait_until(lambda: os.path.exists(log) and
+                                       "No restart: no signed-in user's rights, ours are elevated"
+                                       in e2e.read_text(log), 15))
         self.assertFalse(e2e.window_exists(PRODUCT_CLASS), "restarted with the agent's rights")
 
     def test_unattended_update_installs_and_restarts_the_agent(self):
@@ -173,7 +176,8 @@ class AgentUpdateTest(ag.AgentTestCase):
         product = self.product_exe + ".rec"
         e2e.start_background(ag.c_path(self.product_exe), ["--record=" + e2e.wine_path(product)])
         self.assertTrue(e2e.wait_for_file(product, 15, contains="ready=1"), "no product")
-        agent = ag.make_agent(os.path.join(self.folder, ag.AGENT), self.server.url)
+        agent = ag.make_agent(os.path.join(self.folder, ag.AGENT), self.server.url,
+                              extra=["--agent-log"])
         settings = ag.pack_settings(self.folder, agent, 100, "--target-dir",
                                     ag.c_path(self.folder), "--program-name", "Product")
         info = ag.pack_info(self.server.root, agent, update, self.server.url, 101,
