@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <vector>
 
 namespace {
 
@@ -12,20 +11,20 @@ TEST(FolderRightsFor, ElevatedOrSystemMeansAdministratorsAndSystemOnly) {
   struct Case {
     const char* what;
     bool elevated, isSystem;
-    std::vector<P> granted;
+    TParties granted;
     bool ownerAdministrators, highLabel;
-    std::vector<P> trusted;
+    TParties trusted;
   };
   const Case cases[] = {
       {"unelevated user: as before", false, false,
-       {P::User, P::System, P::Administrators}, false, false,
-       {P::User, P::DefaultOwner, P::System, P::Administrators}},
+       Parties({P::User, P::System, P::Administrators}), false, false,
+       Parties({P::User, P::DefaultOwner, P::System, P::Administrators})},
       {"elevated administrator: the user SID is every unelevated program's too", true, false,
-       {P::System, P::Administrators}, true, true, {P::System, P::Administrators}},
+       Parties({P::System, P::Administrators}), true, true, Parties({P::System, P::Administrators})},
       {"SYSTEM, whatever the elevation answer", false, true,
-       {P::System, P::Administrators}, true, true, {P::System, P::Administrators}},
+       Parties({P::System, P::Administrators}), true, true, Parties({P::System, P::Administrators})},
       {"SYSTEM and elevated", true, true,
-       {P::System, P::Administrators}, true, true, {P::System, P::Administrators}},
+       Parties({P::System, P::Administrators}), true, true, Parties({P::System, P::Administrators})},
   };
   for (const Case& c : cases) {
     TFolderRights r = FolderRightsFor(c.elevated, c.isSystem);
