@@ -55,10 +55,10 @@ class AgentUpdateTest(ag.AgentTestCase):
         agent_files.write_info(self.server.root, ag.INFO, {"NewSetup": new_setup})
         return update
 
-    def install(self, signer=None, interval=0, uninstall=None):
+    def install(self, signer=None, interval=0, uninstall=None, agent_log=False):
         """The installed product (running) and its agent with the settings file (with an
-        [UnInstall] section when given); returns the product's record file and the agent
-        copy."""
+        [UnInstall] section when given, and the agent's log when asked); returns the product's
+        record file and the agent copy."""
         e2e.copy_exe("product", self.folder)
         record = self.product_exe + ".rec"
         e2e.start_background(ag.c_path(self.product_exe), ["--record=" + e2e.wine_path(record)])
@@ -67,9 +67,8 @@ class AgentUpdateTest(ag.AgentTestCase):
         if uninstall:
             sections["UnInstall"] = uninstall
         ag.write_settings(self.folder, {"ProbeSecondsInterval": interval}, **sections)
-        # With its log, which says why the product was not restarted.
         agent = ag.make_agent(os.path.join(self.folder, ag.AGENT), self.server.url,
-                              extra=["--agent-log"])
+                              extra=["--agent-log"] if agent_log else [])
         if signer:
             signing.sign(agent, signer)
         copy = os.path.join(self.folder, ag.COPY)
@@ -103,7 +102,7 @@ class AgentUpdateTest(ag.AgentTestCase):
 
     def test_unattended_update_installs_and_restarts_the_agent(self):
         self.offer(ag.IDENTITY)
-        product, copy = self.install()
+        product, copy = self.install(agent_log=True)  # the log says why no restart
         self.start_copy(copy)
 
         self.assertTrue(e2e.wait_until(lambda: self.started_lines(ag.AGENT), 40, 0.2),
@@ -177,7 +176,7 @@ class AgentUpdateTest(ag.AgentTestCase):
         e2e.start_background(ag.c_path(self.product_exe), ["--record=" + e2e.wine_path(product)])
         self.assertTrue(e2e.wait_for_file(product, 15, contains="ready=1"), "no product")
         agent = ag.make_agent(os.path.join(self.folder, ag.AGENT), self.server.url,
-                              extra=["--agent-log"])
+                              extra=["--agent-log"])  # the log says why no restart
         settings = ag.pack_settings(self.folder, agent, 100, "--target-dir",
                                     ag.c_path(self.folder), "--program-name", "Product")
         info = ag.pack_info(self.server.root, agent, update, self.server.url, 101,
