@@ -13,6 +13,7 @@
 #include "agent/download_folder_win32.h"
 #include "agent/eligibility_win32.h"
 #include "agent/offer_rules.h"
+#include "agent/shortcut_removal_win32.h"
 #include "agent/update_cycle.h"
 #include "package/package_reader.h"
 #include "package/program_package_win32.h"
@@ -74,8 +75,8 @@ bool AskToInstall() {
   return goOn;
 }
 
-// The product comes back with the signed-in user's normal rights where the system allows it,
-// as it ran before the update, not with the elevated agent's. Its path goes as the program
+// The product comes back with the signed-in user's normal rights, as it ran before the update,
+// never with the elevated agent's: without the user's rights it stays stopped. Its path goes as the program
 // name and, quoted, as the first word of its command line, so that blanks in the path cannot
 // start another program.
 void RestartProduct(const std::string& running) {
@@ -84,6 +85,9 @@ void RestartProduct(const std::string& running) {
     case TStartedAs::SignedInUser: break;
     case TStartedAs::OwnRights: LogLine("  Restarted with the agent's own rights"); break;
     case TStartedAs::NotStarted: LogLine("  Restart failed: " + LastErrorText()); break;
+    case TStartedAs::Refused:
+      LogLine("  No restart: no signed-in user's rights, ours are elevated");
+      break;
   }
 }
 
@@ -236,8 +240,12 @@ TCycleEnd InstallDownloaded(const TOffer& offer, const std::string& updatePath,
   if (!ShutDownProduct(running, state)) return TCycleEnd::Refused;
   const bool restart = RestartWanted(offer.restartSwitch, state);
   if (restart) cleanup.restart = running;
+  const TShortcutRemoval shortcuts = ReadShortcutRemoval();
   installed = Install(updatePath);
-  if (installed) Original::SetVersionOriginal(offer.versionNew);
+  if (installed) {
+    Original::SetVersionOriginal(offer.versionNew);
+    RemoveShortcuts(shortcuts);
+  }
   cleanup.DropUpdate();
   // A product this cycle stopped comes back even when the installation failed, unless the
   // user said not to.

@@ -51,12 +51,13 @@ std::string ScriptPath(const std::string& path, bool shortNames) {
   return oem;
 }
 
-// The script's own folder, made new with an owner-only access list under a name nobody can
+// The script's own folder, made new and held like every folder of ours, under a name nobody can
 // prepare, so that nobody else can change the script the interpreter re-reads while it runs.
-std::string MakeScriptFolder() {
+// The hold ends with this process; the folder's rights keep it ours after that.
+std::string MakeScriptFolder(HeldFolder& held) {
   const std::string base = DeleteScriptFolderBase(TempDir(true), GetCurrentProcessId());
   return CreateFreshFolder([&] { return FreshFolderName(base, RandomWord()); },
-                           CreateOwnerOnlyFolder);
+                           [&](const std::string& name) { return held.Create(name); });
 }
 
 bool WriteAll(HANDLE file, const std::string& text) {
@@ -70,7 +71,8 @@ bool WriteAll(HANDLE file, const std::string& text) {
 void DeleteMySelf(bool removeFolder, bool shortNames) {
   const std::string exe = ExeFile();
   ConsoleLine("[ExeName]  [" + exe + "]");
-  const std::string scriptFolder = MakeScriptFolder();
+  HeldFolder held;
+  const std::string scriptFolder = MakeScriptFolder(held);
   if (scriptFolder.empty()) {
     ConsolePidLine(" DeleteMySelf: no folder for the script (" + LastErrorText() + ")");
     return;
@@ -89,8 +91,10 @@ void DeleteMySelf(bool removeFolder, bool shortNames) {
   }
   // The interpreter starts in the system folder, so that nothing it looks for by name is found
   // in a folder somebody else may write.
-  if (!ok || !StartHidden(DeleteScriptCommand(systemDir, script), SystemDir(false))) {
+  // The interpreter starts in the script's folder, made new for it alone, and leaves it for the
+  // system folder with the script's first line (DeleteScriptCommand).
+  if (!ok || !StartHidden(DeleteScriptCommand(systemDir), scriptFolder)) {
     ConsolePidLine(" DeleteMySelf: cannot start " + script + " (" + LastErrorText() + ")");
-    RemoveTree(scriptFolder, true);
+    held.Remove(true);
   }
 }

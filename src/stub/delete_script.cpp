@@ -20,7 +20,10 @@ std::string DeleteScript(const TDeleteScriptPaths& paths, bool removeFolder,
                          const std::string& quote, int attempts) {
   const std::string eol = "\r\n";
   const std::string exe = BatchPath(quote, paths.Exe);
-  std::string script = "SET ONDRIX_TRIES=1" + eol;
+  std::string systemDir = paths.SystemDir;
+  if (systemDir.size() > 3 && systemDir.back() == '\\') systemDir.pop_back();
+  std::string script = "CD /D " + BatchPath(quote, systemDir) + eol;
+  script += "SET ONDRIX_TRIES=1" + eol;
   script += "GOTO START" + eol;
   script += ":PAUSE" + eol;
   script += "SET /A ONDRIX_TRIES+=1" + eol;
@@ -35,6 +38,6 @@ std::string DeleteScript(const TDeleteScriptPaths& paths, bool removeFolder,
   return script;
 }
 
-std::string DeleteScriptCommand(const std::string& systemDir, const std::string& script) {
-  return "\"" + systemDir + "cmd.exe\" /d /v:off /s /c \"\"" + script + "\"\"";
+std::string DeleteScriptCommand(const std::string& systemDir) {
+  return "\"" + systemDir + "cmd.exe\" /d /v:off /s /c \"\".\\" + DeleteScriptFileName + "\"\"";
 }

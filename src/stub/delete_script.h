@@ -27,7 +27,7 @@ struct TDeleteScriptPaths {
   std::string SystemDir;     // where the pause program (ping.exe) is taken from
 };
 
-// Lines end with CR LF: a counter, a jump over the pause, the pause (one "ping" of the local
+// Lines end with CR LF: a change into the system folder, a counter, a jump over the pause, the pause (one "ping" of the local
 // host by its full path, as there is no sleep command everywhere), ":START", "DEL" of the file,
 // "IF exist" of it going back to the pause while attempts remain, "RD" of the folder only when
 // removeFolder is set, and one last line that deletes the script and removes its folder (one
@@ -36,8 +36,10 @@ struct TDeleteScriptPaths {
 std::string DeleteScript(const TDeleteScriptPaths& paths, bool removeFolder,
                          const std::string& quote, int attempts = DeleteAttempts);
 
-// The interpreter's command line (in the program's own code page): cmd.exe from the system
-// folder, without the AutoRun commands of the registry (/d), with delayed expansion off, and the
-// script's path in quotes inside the quotes that /s strips, so that "&", "(", ")", "@", "^" and
-// blanks in it stay part of the path.
-std::string DeleteScriptCommand(const std::string& systemDir, const std::string& script);
+// The interpreter's command line (in the program's own code page), to be started in the
+// script's own folder: cmd.exe from the system folder, without the AutoRun commands of the
+// registry (/d), with delayed expansion off, running the script by its name relative to that
+// folder. The script's path never stands on the command line, where a "%" in it has no escape
+// (and the interpreter would read "%PATH%" as a variable); the script's first line moves the
+// interpreter into the system folder, out of the folder it removes last.
+std::string DeleteScriptCommand(const std::string& systemDir);

@@ -21,30 +21,6 @@
 #include "util/text.h"
 
 namespace {
-// What the engine may leave behind: shortcuts named in the agent's settings file, removed when
-// the product's information file asks for it.
-struct ShortcutLinks {
-  std::string StartUp;
-  std::string CheckForNewUpdate;
-};
-
-ShortcutLinks ReadShortcutLinks(const TGFileInfo& package) {
-  std::string settings = ExeDir(true) + package.OriginalFileName();
-  return {ReadIniString(settings, "UnInstall", "StartUpLink", ""),
-          ReadIniString(settings, "UnInstall", "CheckforNewUpdateLink", "")};
-}
-
-void RemoveShortcut(const std::string& info, const std::string& key, const std::string& link) {
-  if (ReadIniString(info, "NewSetup", key, "") == "1" && !link.empty() && FileExists(link))
-    DeleteFileA(link.c_str());
-}
-
-void RemoveShortcuts(const TGFileInfo& package, const ShortcutLinks& links) {
-  std::string info = ExeDir(true) + package.InfoFileName();
-  RemoveShortcut(info, "RemoveStartUpShortcut", links.StartUp);
-  RemoveShortcut(info, "RemoveCheckForNewUpdateShortcut", links.CheckForNewUpdate);
-}
-
 // The longest the flow waits for its window to paint: the window system may be too busy to.
 constexpr int64_t PaintLimitMs = 1000;
 // After the engine (and its dialog) ended, the engine's successor may still be about to take the
@@ -90,10 +66,9 @@ UniqueFileHandle PinEngine(const std::string& folder, const std::string& path,
 
 // Starts the engine and waits for it and its dialog; true when it removed the hand-over atom.
 bool LaunchEngine(const EngineLaunch& launch, const ExtractResult& extracted,
-                  const TGFileInfo& package, bool foreground) {
+                  bool foreground) {
   std::string commandLine = EngineCommandLine(launch);
   ConsolePidLine(" ==== WinExec(Engine.exe) >>" + commandLine + "<<");
-  ShortcutLinks links = ReadShortcutLinks(package);
   std::string atomName = HandOverAtomName(launch.Token);
   GlobalAddAtomA(atomName.c_str());
   UniqueFileHandle pinned = PinEngine(launch.Workspace, EnginePath(launch), extracted);
@@ -113,7 +88,6 @@ bool LaunchEngine(const EngineLaunch& launch, const ExtractResult& extracted,
   if (process) WaitUntilYield([&] { return !GlobalFindAtomA(atomName.c_str()); }, HandOverGraceMs);
   ATOM atom = GlobalFindAtomA(atomName.c_str());
   if (atom) GlobalDeleteAtom(atom);
-  if (atom == 0) RemoveShortcuts(package, links);
   return atom == 0;
 }
 
@@ -137,7 +111,7 @@ bool ExtractAndRun(const std::string& folder, const std::string& packageFile,
   if (!result.LaunchEntry.empty() && result.PackageOk) {
     EngineLaunch launch{folder, result.LaunchEntry, extraParameters,
                         HandOverToken(GetCurrentThreadId()), ExeFile(), IsAgentProgram()};
-    tookOver = LaunchEngine(launch, result, package, foreground);
+    tookOver = LaunchEngine(launch, result, foreground);
   } else {
     SetProcessExitCode(result.Cancelled && result.PackageOk ? ExitUserDeclined : ExitSetupFailed);
   }

@@ -14,6 +14,7 @@
 #include "stub/status_window_win32.h"
 #include "stub/update_installer_win32.h"
 #include "util/debug_log_win32.h"
+#include "util/instance_lock_win32.h"
 #include "util/system_win32.h"
 #include "util/text.h"
 
@@ -47,8 +48,11 @@ void RunBranch(bool copyWindowExisted) {
 
 }  // namespace
 
+// A copy's window counts only with the copy's lock: a program that registers the class must not
+// silence the agent.
 bool X_ExeIsRunning() {
-  return TopLevelWindowOfClass(AgentCopyClassName(ProgramPackage().AgentFileName()));
+  const std::string copyClass = AgentCopyClassName(ProgramPackage().AgentFileName());
+  return OtherInstanceRuns(TopLevelWindowOfClass(copyClass), PeekInstanceLock(copyClass));
 }
 
 bool ThisIs_Plain_AutoUpdate_Exe() {
@@ -78,7 +82,11 @@ void DoRunStubWin() {
     LogLine("DoRunStubWin() --- End");
     return;
   }
-  if (!TopLevelWindowOfClass(StubClassName())) RunBranch(copyWindowExisted);
+  // Taken by every start (after the copy's lock was looked at: a copy would otherwise find its
+  // own), so that a later start finds it.
+  const TLockState lock = TakeInstanceLock(StubClassName());
+  if (!OtherInstanceRuns(TopLevelWindowOfClass(StubClassName()), lock))
+    RunBranch(copyWindowExisted);
   if (ThisIs_Plain_AutoUpdate_Exe()) HandleParamOK(copyWindowExisted);
   LogLine("DoRunStubWin() --- End");
 }

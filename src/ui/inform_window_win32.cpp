@@ -49,8 +49,7 @@ void Trace(const std::string& line) {
 
 }  // namespace
 
-// The browser gets the signed-in user's rights, not the elevated agent's, where the system
-// allows it.
+// The browser gets the signed-in user's rights, never the elevated agent's.
 bool OpenInformLink(const std::string& link) {
   switch (OpenLinkAsSignedInUser(link)) {
     case TStartedAs::SignedInUser:
@@ -58,6 +57,10 @@ bool OpenInformLink(const std::string& link) {
     case TStartedAs::OwnRights:
       Trace("ShowInform() - the link was opened with the agent's own rights: " + LinkForLog(link));
       return true;
+    case TStartedAs::Refused:
+      Trace("ShowInform() - not opened, no signed-in user's rights, ours are elevated: " +
+            LinkForLog(link));
+      return false;
     case TStartedAs::NotStarted:
       break;
   }

@@ -21,6 +21,9 @@ struct ConsoleState {
   CriticalSection lock;
   std::string buffer;
   UINT viewerMessage = 0;
+  // A viewer window that did not answer in time: any program can register the viewer's class,
+  // and one that never answers would otherwise cost every later console line the whole wait.
+  HWND silentViewer = nullptr;
 };
 
 // Never destroyed: code that runs during process exit may still write console lines.
@@ -47,7 +50,7 @@ void DeliverBuffer() {
 
 void SendToViewer(const std::string& text) {
   HWND viewer = FindWindowA(ViewerClass, nullptr);
-  if (viewer == nullptr) return;
+  if (viewer == nullptr || viewer == Console().silentViewer) return;
   UINT message = ViewerMessage();
   // An atom holds at most 255 characters; DebugOut may be called directly with more.
   for (size_t pos = 0; pos < text.size(); pos += ConsolePieceSize) {
@@ -55,9 +58,14 @@ void SendToViewer(const std::string& text) {
     ATOM atom = GlobalAddAtomA(part.c_str());
     if (atom == 0) continue;
     DWORD_PTR answer = 0;
-    SendMessageTimeoutA(viewer, message, 1, atom, SMTO_NORMAL | SMTO_ABORTIFHUNG, ViewerTimeoutMs,
-                        &answer);
+    const bool answered = SendMessageTimeoutA(viewer, message, 1, atom,
+                                              SMTO_NORMAL | SMTO_ABORTIFHUNG, ViewerTimeoutMs,
+                                              &answer) != 0;
     GlobalDeleteAtom(atom);
+    if (!answered) {
+      Console().silentViewer = viewer;
+      return;
+    }
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include "util/run_program_win32.h"
 #include "util/system_win32.h"
+#include "util/token_rights_win32.h"
 #include "util/unique_any_win32.h"
 
 namespace {
@@ -71,6 +72,7 @@ bool StartWithShellToken(const std::string& applicationPath, const std::string& 
 TStartedAs StartAsSignedInUser(const std::string& applicationPath, const std::string& commandLine,
                                int show) {
   if (StartWithShellToken(applicationPath, commandLine, show)) return TStartedAs::SignedInUser;
+  if (OwnRightsExceedUser()) return TStartedAs::Refused;
   return RunProgram(applicationPath, commandLine, show) ? TStartedAs::OwnRights
                                                         : TStartedAs::NotStarted;
 }
@@ -81,5 +83,8 @@ TStartedAs OpenLinkAsSignedInUser(const std::string& link) {
       StartWithShellToken(rundll, QuotedCommandLine(rundll, "url.dll,FileProtocolHandler " + link),
                           SW_SHOWNORMAL))
     return TStartedAs::SignedInUser;
+  // Elevated, the shell would also find handlers the user registered under their own
+  // Software\Classes, and run them with our rights.
+  if (OwnRightsExceedUser()) return TStartedAs::Refused;
   return ShellOpen(link, "", SW_SHOWNORMAL) ? TStartedAs::OwnRights : TStartedAs::NotStarted;
 }

@@ -14,16 +14,18 @@ UniqueHandle RunProgram(const std::string& applicationPath, const std::string& c
 // its own path from its command line as one word.
 std::string QuotedCommandLine(const std::string& applicationPath, const std::string& arguments);
 
-// How StartAsSignedInUser started a program.
-enum class TStartedAs { NotStarted, SignedInUser, OwnRights };
+// How StartAsSignedInUser started a program, or why it did not.
+enum class TStartedAs { NotStarted, SignedInUser, OwnRights, Refused };
 // Starts the program with the rights of the signed-in user's desktop shell (its process token,
 // duplicated), so that an elevated program does not hand its rights on to a program a
 // downloaded file named. Where the system gives no such token or refuses the start with it
-// (no shell running, no CreateProcessWithTokenW, a process that is not elevated and lacks the
-// privilege), the program is started with this process's own rights; the result says which.
+// (no shell running, no CreateProcessWithTokenW, a process that lacks the privilege), the
+// program is started with this process's own rights only when they are no more than the
+// user's (OwnRightsExceedUser false); otherwise nothing is started and the result is Refused.
 TStartedAs StartAsSignedInUser(const std::string& applicationPath, const std::string& commandLine,
                                int show);
 // Opens a web link in the user's browser with the signed-in user's rights
-// (url.dll's FileProtocolHandler started as above), else through the shell with this process's
-// rights. The link must already be checked as a web link.
+// (url.dll's FileProtocolHandler started as above), else, when this process's rights are no
+// more than the user's, through the shell; otherwise Refused. The link must already be checked
+// as a web link.
 TStartedAs OpenLinkAsSignedInUser(const std::string& link);

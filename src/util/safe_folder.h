@@ -56,12 +56,12 @@ struct AccessEntryFacts {
   bool Allows = false;       // an allowing entry (denying ones grant nothing)
   bool InheritOnly = false;  // applies to what is created inside, not to the folder itself
   uint32_t Mask = 0;
-  bool Trusted = false;      // this user, SYSTEM or the Administrators
+  bool Trusted = false;      // a party the running token trusts (util/folder_rights.h)
 };
 
 struct FolderFacts {
   bool IsLink = false;        // a junction or symbolic link: it leads somewhere else
-  bool OwnerTrusted = false;  // owned by this user, SYSTEM or the Administrators
+  bool OwnerTrusted = false;  // owned by a party the running token trusts
   bool HasAccessList = false; // false: no list at all, which grants everyone everything
   std::vector<AccessEntryFacts> Entries;
 };

@@ -6,68 +6,11 @@
 
 #include <vector>
 
+#include "util/create_held_folder_win32.h"
+#include "util/folder_security_win32.h"
+#include "util/token_rights_win32.h"
+
 namespace {
-
-using Sid = std::vector<uint8_t>;
-
-Sid CopySid(PSID sid) {
-  if (!sid || !IsValidSid(sid)) return {};
-  const uint8_t* bytes = static_cast<const uint8_t*>(sid);
-  return Sid(bytes, bytes + GetLengthSid(sid));
-}
-
-// The token's user (TokenUser) or the owner it gives new objects (TokenOwner: the
-// Administrators group for an elevated administrator); empty on failure.
-Sid TokenSid(TOKEN_INFORMATION_CLASS which) {
-  UniqueHandle token;
-  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.put())) return {};
-  DWORD needed = 0;
-  GetTokenInformation(token.get(), which, nullptr, 0, &needed);
-  if (needed < sizeof(PSID) || needed > 4096) return {};
-  std::vector<uint8_t> buffer(needed);
-  if (!GetTokenInformation(token.get(), which, buffer.data(), needed, &needed)) return {};
-  // TOKEN_USER and TOKEN_OWNER both start with the SID pointer.
-  PSID sid = which == TokenUser ? reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid
-                                : reinterpret_cast<TOKEN_OWNER*>(buffer.data())->Owner;
-  return CopySid(sid);
-}
-
-Sid WellKnownSid(WELL_KNOWN_SID_TYPE type) {
-  Sid sid(SECURITY_MAX_SID_SIZE);
-  DWORD size = DWORD(sid.size());
-  if (!CreateWellKnownSid(type, nullptr, sid.data(), &size)) return {};
-  sid.resize(size);
-  return sid;
-}
-
-bool IsTrusted(PSID sid) {
-  static const std::vector<Sid> trusted = {TokenSid(TokenUser), TokenSid(TokenOwner),
-                                           WellKnownSid(WinLocalSystemSid),
-                                           WellKnownSid(WinBuiltinAdministratorsSid)};
-  Sid wanted = CopySid(sid);
-  if (wanted.empty()) return false;
-  for (const Sid& s : trusted)
-    if (s == wanted) return true;
-  return false;
-}
-
-// Full access for each SID, passed on to the files and folders created inside.
-bool BuildAcl(const std::vector<Sid>& sids, std::vector<uint8_t>& acl) {
-  DWORD size = sizeof(ACL);
-  for (const Sid& sid : sids) {
-    if (sid.empty()) return false;
-    size += sizeof(ACCESS_ALLOWED_ACE) - sizeof(DWORD) + DWORD(sid.size());
-  }
-  acl.assign((size + 3) & ~3u, 0);
-  PACL list = reinterpret_cast<PACL>(acl.data());
-  if (!InitializeAcl(list, DWORD(acl.size()), ACL_REVISION)) return false;
-  for (const Sid& sid : sids) {
-    if (!AddAccessAllowedAceEx(list, ACL_REVISION, OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE,
-                               FILE_ALL_ACCESS, PSID(sid.data())))
-      return false;
-  }
-  return true;
-}
 
 // Opens what is at path itself, never what a link there points to (on Windows; Wine follows
 // a Unix link, which IsLinkHandle therefore also asks of the path).
@@ -111,7 +54,8 @@ bool ReadFacts(HANDLE handle, FolderFacts& facts) {
                       OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &owner, nullptr,
                       &dacl, nullptr, &descriptor) != ERROR_SUCCESS)
     return false;
-  facts.OwnerTrusted = IsTrusted(owner);
+  const TFolderRights rights = CurrentFolderRights();
+  facts.OwnerTrusted = IsTrustedSid(owner, rights);
   facts.HasAccessList = dacl != nullptr;
   for (DWORD i = 0; dacl && i < dacl->AceCount; ++i) {
     void* raw = nullptr;
@@ -123,7 +67,7 @@ bool ReadFacts(HANDLE handle, FolderFacts& facts) {
     if (entry.Allows) {
       auto* allowed = static_cast<ACCESS_ALLOWED_ACE*>(raw);
       entry.Mask = allowed->Mask;
-      entry.Trusted = IsTrusted(&allowed->SidStart);
+      entry.Trusted = IsTrustedSid(&allowed->SidStart, rights);
     } else if (header->AceType != ACCESS_DENIED_ACE_TYPE) {
       // An entry kind we do not read (object or callback entries) may grant anything.
       entry.Allows = true;
@@ -154,18 +98,9 @@ bool IsSameFileAt(const std::string& path, const FileIdentity& identity) {
 }
 
 FolderCreation CreateOwnerOnlyFolder(const std::string& path) {
-  std::vector<uint8_t> acl;
-  if (!BuildAcl({TokenSid(TokenUser), WellKnownSid(WinLocalSystemSid),
-                 WellKnownSid(WinBuiltinAdministratorsSid)},
-                acl))
-    return FolderCreation::Failed;
-  SECURITY_DESCRIPTOR descriptor;
-  if (!InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION) ||
-      !SetSecurityDescriptorDacl(&descriptor, TRUE, reinterpret_cast<PACL>(acl.data()), FALSE) ||
-      !SetSecurityDescriptorControl(&descriptor, SE_DACL_PROTECTED, SE_DACL_PROTECTED))
-    return FolderCreation::Failed;
-  SECURITY_ATTRIBUTES attributes{sizeof attributes, &descriptor, FALSE};
-  if (CreateDirectoryA(path.c_str(), &attributes)) return FolderCreation::Created;
+  TFolderSecurity security;
+  if (!security.Build(CurrentFolderRights())) return FolderCreation::Failed;
+  if (CreateDirectoryA(path.c_str(), security.Attributes())) return FolderCreation::Created;
   DWORD error = GetLastError();
   return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS ? FolderCreation::Exists
                                                                      : FolderCreation::Failed;
@@ -173,11 +108,19 @@ FolderCreation CreateOwnerOnlyFolder(const std::string& path) {
 
 FolderCreation HeldFolder::Create(const std::string& path) {
   Release();
-  FolderCreation created = CreateOwnerOnlyFolder(path);
+  TFolderSecurity security;
+  if (!security.Build(CurrentFolderRights())) return FolderCreation::Failed;
+  // Created and opened in one step: nobody can put anything else at the name in between.
+  UniqueFileHandle h;
+  FolderCreation created = CreateAndOpenFolder(path, security.Attributes(), HoldAccess,
+                                               HoldShare, h);
+  FileIdentity identity;
   if (created != FolderCreation::Created) return created;
-  // Between the creation and the open only this user, SYSTEM and the Administrators could
-  // have touched the folder; the open still refuses anything that is not a plain folder.
-  return Hold(path) ? FolderCreation::Created : FolderCreation::Failed;
+  if (!IdentityOf(h.get(), identity)) return FolderCreation::Failed;
+  handle_ = std::move(h);
+  path_ = path;
+  identity_ = identity;
+  return FolderCreation::Created;
 }
 
 bool HeldFolder::Hold(const std::string& path) {

@@ -3,8 +3,11 @@
 // temporary folder, a drive root, the agent's folder). The program runs elevated, often as
 // SYSTEM, so anything another user prepared there must never be run, extracted into, followed
 // or deleted through:
-// - folders are created new in one step with an access list for this user, SYSTEM and the
-//   Administrators only, inheriting nothing; what already exists or is a link is refused;
+// - folders are created new in one step with an access list of their own, inheriting nothing:
+//   for SYSTEM and the Administrators only, owned by the Administrators and labelled High when
+//   the program runs elevated (its user SID is also every unelevated program's of that user),
+//   for this user, SYSTEM and the Administrators otherwise (util/folder_rights.h); what already
+//   exists or is a link is refused;
 // - files in them are created new, never opened over an existing file;
 // - a held folder is open without delete sharing, so nobody can rename or remove it meanwhile,
 //   and a path can be checked to still name it;
@@ -32,10 +35,10 @@ bool IdentityOf(HANDLE handle, FileIdentity& identity);
 // True when path names, without following a link at its end, the file or folder of identity.
 bool IsSameFileAt(const std::string& path, const FileIdentity& identity);
 
-// Creates the folder in one step (its parent must exist) with an access list that grants full
-// access to the current user, SYSTEM and Administrators and inherits nothing from the parent.
-// Exists when anything of that name is there already; Failed when the access list cannot be
-// built (no folder is then created) or the system refuses.
+// Creates the folder in one step (its parent must exist) with the rights decided for the running
+// token (CurrentFolderRights), inheriting nothing from the parent. Exists when anything of that
+// name is there already; Failed when the security cannot be built (no folder is then created)
+// or the system refuses (for one, an owner it does not let us set).
 FolderCreation CreateOwnerOnlyFolder(const std::string& path);
 
 // A folder kept open without delete sharing for as long as this object holds it: nobody can
@@ -43,7 +46,8 @@ FolderCreation CreateOwnerOnlyFolder(const std::string& path);
 // run in the folder and list it.
 class HeldFolder {
 public:
-  // Creates the folder new (CreateOwnerOnlyFolder) and holds it.
+  // Creates the folder new, with the rights of CreateOwnerOnlyFolder, and holds it through the
+  // handle its creation opened: nothing can be put at its name between the two.
   FolderCreation Create(const std::string& path);
   // Holds an existing folder; false for a link, a file or a folder that cannot be opened.
   bool Hold(const std::string& path);
@@ -77,8 +81,8 @@ bool RemoveTree(const std::string& path, bool resetAttributes,
 
 // True when a link (junction, symbolic link, mount point) stands at path.
 bool IsLinkAt(const std::string& path);
-// True when the folder at path is owned by this user (or the owner its new files get), SYSTEM
-// or the Administrators.
+// True when the folder at path is owned by a party the running token trusts
+// (CurrentFolderRights: SYSTEM or the Administrators when elevated, this user as well when not).
 bool IsOwnFolder(const std::string& path);
 // True when the folder may hold folders of ours (IsSafeParent on its own facts). A drive root
 // always may: nobody can rename or remove it.

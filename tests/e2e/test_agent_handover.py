@@ -5,6 +5,7 @@ hand-over, and the copy removes its own file when it ends."""
 import os
 import re
 import sys
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import ondrix_e2e as e2e  # noqa: E402
@@ -66,6 +67,24 @@ class AgentHandOverTest(e2e.E2ETestCase):
     def assert_no_script_left(self, pid):
         script = os.path.join(e2e.wine_temp_dir(), "_DEL_ME_%d.BAT" % pid)
         self.assertTrue(e2e.wait_until(lambda: not os.path.exists(script), 10), script)
+
+    def test_a_window_of_the_copys_class_does_not_silence_the_agent(self):
+        # Any program can register the copy's class; only an instance of ours holds its lock.
+        squatter = e2e.start_background(e2e.win32_exe("fake_engine"), [
+            "--no-record", "--dialog-ms=60000", "--dialog-class=" + COPY_CLASS])
+        self.addCleanup(squatter.kill)
+        self.assertTrue(e2e.wait_for_window(COPY_CLASS, 30))
+
+        self.run_agent()
+
+        self.assertTrue(e2e.wait_until(lambda: self.copy_pids(), 15),
+                        "no copy was started: " + self.viewer.text()[-2000:])
+        pid = self.copy_pids()[0]
+        # The copy itself does not take the squatter for another copy: it keeps running.
+        time.sleep(3)
+        self.assertFalse([l for l in self.copy_lines(pid) if "STUB END" in l], "the copy gave up")
+        squatter.kill()
+        self.stop_copy()
 
     def test_copy_is_made_kept_on_a_second_start_and_removes_itself_on_stop(self):
         self.run_agent()

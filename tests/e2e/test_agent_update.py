@@ -1,7 +1,9 @@
 """A whole unattended update under Wine: the agent copy of an installed product probes the local
 HTTP server, finds version 101, downloads the update setup, closes the running product,
-installs the update through the fake engine, records the new version, starts the product again
-and restarts the plain agent in its place. An update of another vendor is refused. Nothing
+installs the update through the fake engine, records the new version, would start the product
+again with the signed-in user's rights (under Wine, which has no desktop shell to take them from,
+it is left stopped rather than started with the agent's elevated ones) and restarts the plain
+agent in its place. An update of another vendor is refused. Nothing
 talks to any address but 127.0.0.1."""
 
 import os
@@ -34,12 +36,14 @@ class AgentUpdateTest(ag.AgentTestCase):
         self.viewer = e2e.start_viewer(self.scratch)
         self.addCleanup(self.viewer.stop)
 
-    def offer(self, identity, signer=None, folder=None, **keys):
-        """The update setup (its engine records and takes over) in folder (the server's by
-        default) and the information file; keys replace or add [NewSetup] keys."""
+    def offer(self, identity, signer=None, folder=None, engine_args="--remove-atom --exit=0",
+              **keys):
+        """The update setup (its engine records and, by default, takes over and succeeds) in
+        folder (the server's by default) and the information file; keys replace or add
+        [NewSetup] keys."""
         engine = e2e.copy_exe("fake_engine", self.scratch, "engine.exe")
         update = os.path.join(folder or self.server.root, UPDATE)
-        e2e.build_setup(update, [engine], "engine.exe* --remove-atom --exit=0",
+        e2e.build_setup(update, [engine], "engine.exe* " + engine_args,
                         ["--identity", identity])
         if signer:
             signing.sign(update, signer)
@@ -51,16 +55,20 @@ class AgentUpdateTest(ag.AgentTestCase):
         agent_files.write_info(self.server.root, ag.INFO, {"NewSetup": new_setup})
         return update
 
-    def install(self, signer=None, interval=0):
-        """The installed product (running) and its agent with the settings file; returns the
-        product's record file and the agent copy."""
+    def install(self, signer=None, interval=0, uninstall=None, agent_log=False):
+        """The installed product (running) and its agent with the settings file (with an
+        [UnInstall] section when given, and the agent's log when asked); returns the product's
+        record file and the agent copy."""
         e2e.copy_exe("product", self.folder)
         record = self.product_exe + ".rec"
         e2e.start_background(ag.c_path(self.product_exe), ["--record=" + e2e.wine_path(record)])
         self.assertTrue(e2e.wait_for_file(record, 15, contains="ready=1"), "no product")
-        ag.write_settings(self.folder, {"ProbeSecondsInterval": interval},
-                          Directories={"TargetDir": ag.c_path(self.folder)})
-        agent = ag.make_agent(os.path.join(self.folder, ag.AGENT), self.server.url)
+        sections = {"Directories": {"TargetDir": ag.c_path(self.folder)}}
+        if uninstall:
+            sections["UnInstall"] = uninstall
+        ag.write_settings(self.folder, {"ProbeSecondsInterval": interval}, **sections)
+        agent = ag.make_agent(os.path.join(self.folder, ag.AGENT), self.server.url,
+                              extra=["--agent-log"] if agent_log else [])
         if signer:
             signing.sign(agent, signer)
         copy = os.path.join(self.folder, ag.COPY)
@@ -82,9 +90,19 @@ class AgentUpdateTest(ag.AgentTestCase):
                 found.append(m.group(1))
         return found
 
-    def test_unattended_update_installs_restarts_the_product_and_the_agent(self):
+    def assert_product_not_restarted_with_our_rights(self):
+        """The agent runs elevated (Wine reports the stub's token so), and Wine has no desktop
+        shell whose token would give the user's own rights: the product is then not restarted,
+        and the agent says why. (Where a shell runs, it comes back with the shell's rights.)"""
+        log = os.path.join(self.folder, "X_Agent.log")
+        self.assertTrue(e2e.wait_until(lambda: os.path.exists(log) and
+                                       "No restart: no signed-in user's rights, ours are elevated"
+                                       in e2e.read_text(log), 15))
+        self.assertFalse(e2e.window_exists(PRODUCT_CLASS), "restarted with the agent's rights")
+
+    def test_unattended_update_installs_and_restarts_the_agent(self):
         self.offer(ag.IDENTITY)
-        product, copy = self.install()
+        product, copy = self.install(agent_log=True)  # the log says why no restart
         self.start_copy(copy)
 
         self.assertTrue(e2e.wait_until(lambda: self.started_lines(ag.AGENT), 40, 0.2),
@@ -107,8 +125,46 @@ class AgentUpdateTest(ag.AgentTestCase):
             line.startswith(old + " ==== STUB END") for line in self.viewer.lines()), 15),
             "the old copy still runs")
         self.assertIsNotNone(ag.settings_key(self.folder, "ReAskSecondsLast"))
-        self.assertTrue(e2e.wait_for_window(PRODUCT_CLASS, 15), "the product was not restarted")
+        self.assert_product_not_restarted_with_our_rights()
         self.assertFalse(os.path.exists(os.path.join(self.folder, UPDATE)), "update kept")
+
+    def cycle_ended(self):
+        """True once the cycle has dropped its download folder beside the agent."""
+        return e2e.wait_until(lambda: not any(
+            n.startswith("X_Download") for n in os.listdir(self.folder)), 40)
+
+    def test_an_engine_that_took_the_atom_but_failed_records_no_version(self):
+        # Any program can delete the hand-over atom; the engine's exit code must say success.
+        self.offer(ag.IDENTITY, engine_args="--remove-atom --exit=5")
+        _, copy = self.install()
+        self.start_copy(copy)
+
+        self.assertTrue(e2e.wait_for_file(self.record, 40), "the update did not run")
+        self.assertTrue(e2e.engine_record(self.record).atom_removed)
+        self.assertTrue(self.cycle_ended(), os.listdir(self.folder))
+        self.assertEqual(ag.settings_key(self.folder, "VersionOriginal"), "100")
+        self.assertEqual(self.started_lines(ag.AGENT), [], "a failed update restarted the agent")
+        self.assertTrue(ag.stop_copy(self.path("stop.txt")))
+
+    def test_an_installed_update_removes_only_shortcuts_in_shortcut_folders(self):
+        desktop = os.path.join(os.path.dirname(e2e.wine_temp_dir()), "Desktop")
+        os.makedirs(desktop, exist_ok=True)
+        shortcut = os.path.join(desktop, "Ondrix e2e check.lnk")
+        victim = self.path("victim.txt")
+        for path in (shortcut, victim):
+            with open(path, "w") as f:
+                f.write("keep?")
+        self.addCleanup(lambda: os.path.exists(shortcut) and os.remove(shortcut))
+        self.offer(ag.IDENTITY, RemoveStartUpShortcut=1, RemoveCheckForNewUpdateShortcut=1)
+        _, copy = self.install(uninstall={"StartUpLink": e2e.wine_path(victim),
+                                          "CheckforNewUpdateLink": ag.c_path(shortcut)})
+        self.start_copy(copy)
+
+        self.assertTrue(e2e.wait_until(lambda: self.started_lines(ag.AGENT), 40, 0.2),
+                        self.viewer.lines()[-20:])
+        self.assertEqual(ag.settings_key(self.folder, "VersionOriginal"), "101")
+        self.assertFalse(os.path.exists(shortcut), "the shortcut stayed")
+        self.assertTrue(os.path.exists(victim), "a file that is no shortcut was deleted")
 
     def test_update_driven_only_by_files_the_builder_wrote(self):
         engine = e2e.copy_exe("fake_engine", self.scratch, "engine.exe")
@@ -119,7 +175,8 @@ class AgentUpdateTest(ag.AgentTestCase):
         product = self.product_exe + ".rec"
         e2e.start_background(ag.c_path(self.product_exe), ["--record=" + e2e.wine_path(product)])
         self.assertTrue(e2e.wait_for_file(product, 15, contains="ready=1"), "no product")
-        agent = ag.make_agent(os.path.join(self.folder, ag.AGENT), self.server.url)
+        agent = ag.make_agent(os.path.join(self.folder, ag.AGENT), self.server.url,
+                              extra=["--agent-log"])  # the log says why no restart
         settings = ag.pack_settings(self.folder, agent, 100, "--target-dir",
                                     ag.c_path(self.folder), "--program-name", "Product")
         info = ag.pack_info(self.server.root, agent, update, self.server.url, 101,
@@ -139,7 +196,7 @@ class AgentUpdateTest(ag.AgentTestCase):
         self.assertTrue(os.path.exists(self.record), "the update did not run")
         self.assertEqual(ag.settings_key(self.folder, "VersionOriginal"), "101")
         self.assertEqual(ag.settings_key(self.folder, "Stamp"), "101")
-        self.assertTrue(e2e.wait_for_window(PRODUCT_CLASS, 15), "the product was not restarted")
+        self.assert_product_not_restarted_with_our_rights()
 
     def test_update_of_another_vendor_is_deleted_and_reported(self):
         self.offer("OTHER-VENDOR")

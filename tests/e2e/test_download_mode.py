@@ -342,17 +342,22 @@ class DownloadModeTest(e2e.E2ETestCase):
         self.assertEqual(result.returncode, 6)
         return self.server.sent()
 
-    def test_download_cut_short_is_continued_by_the_next_run(self):
+    def test_download_cut_short_is_fetched_whole_by_the_next_elevated_run(self):
+        # The stub runs elevated (Wine reports its token so), and elevated only a folder owned
+        # by SYSTEM or the Administrators is provably ours. Wine keeps no owners: it reads every
+        # folder back as the user's, which is what a folder any unelevated program of the user
+        # prepared at the name is too. So the next run leaves the first one's folder alone and
+        # downloads the whole file into a fresh one. (On Windows the folder carries the
+        # Administrators as owner, and the rest is continued.)
         setup = self.served_setup("--exit=6", padding=2 << 20)
         size, cut = os.path.getsize(setup), 1 << 20
-        folder, _ = self.cut_short_download(cut)
+        folder, partial = self.cut_short_download(cut)
 
         sent = self.second_run()
 
-        # Only the rest was transferred, and the finished download's folder went.
-        self.assertEqual([(m, s) for m, _, s, _ in sent], [("HEAD", 200), ("GET", 206)], sent)
-        self.assertEqual(sum(n for _, _, _, n in sent), size - cut, sent)
-        self.assertFalse(os.path.lexists(folder))
+        self.assertEqual([(m, s) for m, _, s, _ in sent], [("HEAD", 200), ("GET", 200)], sent)
+        self.assertEqual(sum(n for _, _, _, n in sent), size, sent)
+        self.assertEqual(os.path.getsize(partial), cut, "the left folder was changed")
 
     def test_download_folder_not_provably_ours_is_never_continued(self):
         # The stable name can be worked out by anyone. What stands there is used only when it
@@ -383,9 +388,9 @@ class DownloadModeTest(e2e.E2ETestCase):
             os.link(partial, os.path.join(elsewhere, "second-name"))
             return partial
 
-        def a_plain_folder_as_ours():
-            # The control: under Wine a folder prepared here counts as one of ours, so each
-            # case after it is refused for its own fault.
+        def a_plain_folder_the_user_prepared():
+            # Any unelevated program of the user can make this one; the elevated stub trusts
+            # only SYSTEM and the Administrators, whatever else the folder shows.
             return os.path.join(prepared(folder), name)
 
         def a_folder_link():
@@ -401,13 +406,16 @@ class DownloadModeTest(e2e.E2ETestCase):
 
         # (A Unix link standing for the partial file itself is not among them: Wine 8 reports
         # only links to folders as links, so it cannot be told from the file it leads to.)
-        cases = [(a_hard_linked_partial_file, False), (a_plain_folder_as_ours, True),
-                 (a_folder_link, False), (a_folder_everyone_may_change, False)]
-        for case, continued in cases:
+        # Elevated, the plain folder the user prepared is refused for its owner alone; each
+        # other case is refused for its own fault as well, which the tests of the safety rules
+        # show one by one under the unelevated rules.
+        cases = [a_hard_linked_partial_file, a_plain_folder_the_user_prepared, a_folder_link,
+                 a_folder_everyone_may_change]
+        for case in cases:
             with self.subTest(case.__name__):
                 if os.path.islink(folder):
                     os.remove(folder)
-                elif os.path.isdir(folder) and case is not cases[0][0]:
+                elif os.path.isdir(folder) and case is not cases[0]:
                     shutil.rmtree(folder)
                 planted = case()
                 planted_folder = os.path.dirname(planted)
@@ -415,22 +423,14 @@ class DownloadModeTest(e2e.E2ETestCase):
 
                 sent = self.second_run()
 
-                answer = 206 if continued else 200
                 self.assertEqual([(m, s) for m, _, s, _ in sent],
-                                 [("HEAD", 200), ("GET", answer)], sent)
-                self.assertEqual(sum(n for _, _, _, n in sent),
-                                 size - cut if continued else size, sent)
-                if continued:
-                    self.assertFalse(os.path.lexists(folder))
-                elif case is a_hard_linked_partial_file:
-                    # The stub's own folder is removed after the whole download; the file's
-                    # other name keeps its bytes.
-                    self.assertFalse(os.path.lexists(folder))
+                                 [("HEAD", 200), ("GET", 200)], sent)
+                self.assertEqual(sum(n for _, _, _, n in sent), size, sent)
+                self.assertEqual(listing(planted_folder), before)
+                with open(planted, "rb") as f:
+                    self.assertEqual(f.read(), part)
+                if case is a_hard_linked_partial_file:
                     with open(os.path.join(elsewhere, "second-name"), "rb") as f:
-                        self.assertEqual(f.read(), part)
-                else:
-                    self.assertEqual(listing(planted_folder), before)
-                    with open(planted, "rb") as f:
                         self.assertEqual(f.read(), part)
 
     def test_stub_that_cannot_read_its_own_file_refuses_the_download(self):

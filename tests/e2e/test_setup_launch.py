@@ -76,27 +76,26 @@ class TypicalRun(SetupCase):
 
 
 class HandOver(SetupCase):
-    """The engine signals that it took over by removing the atom; only then the shortcuts that
-    the information file names go."""
+    """The engine signals that it took over by removing the atom. Files planted beside a setup
+    (the agent's settings and information files by name) never make it delete anything: the
+    shortcuts they name, and a victim file, survive whether the engine took over or not."""
 
     def prepare(self):
-        for name in ("startup.lnk", "check.lnk"):
+        for name in ("startup.lnk", "victim.txt"):
             with open(self.path(name), "w") as f:
                 f.write("link")
         with open(self.path("app.original"), "w") as f:
             f.write("[UnInstall]\r\nStartUpLink=%s\r\nCheckforNewUpdateLink=%s\r\n"
                     % (e2e.wine_path(self.path("startup.lnk")),
-                       e2e.wine_path(self.path("check.lnk"))))
+                       e2e.wine_path(self.path("victim.txt"))))
         with open(self.path("app.info"), "w") as f:
             f.write("[NewSetup]\r\nRemoveStartUpShortcut=1\r\n"
-                    "RemoveCheckForNewUpdateShortcut=0\r\n")
+                    "RemoveCheckForNewUpdateShortcut=1\r\n")
 
     def test_atom_removed_or_left(self):
-        # (engine option, atom removed by the engine itself, start-up link left). A successor
-        # that takes the atom a moment after the engine ended still counts as taking over.
-        cases = ((" --remove-atom", True, False), ("", None, True),
-                 (" --hand-over-ms=150", None, False))
-        for option, removed, startup_left in cases:
+        # (engine option, atom removed by the engine itself).
+        cases = ((" --remove-atom", True), ("", None), (" --hand-over-ms=150", None))
+        for option, removed in cases:
             with self.subTest(option=option):
                 self.prepare()
                 if os.path.exists(self.record):
@@ -106,8 +105,8 @@ class HandOver(SetupCase):
                 rec = self.engine()
                 self.assertTrue(rec.atom_present)
                 self.assertEqual(rec.atom_removed, removed)
-                self.assertEqual(os.path.exists(self.path("startup.lnk")), startup_left)
-                self.assertTrue(os.path.exists(self.path("check.lnk")))
+                self.assertTrue(os.path.exists(self.path("startup.lnk")))
+                self.assertTrue(os.path.exists(self.path("victim.txt")))
 
     def test_dialog_left_open_keeps_the_stub_waiting(self):
         setup = self.build("fake_engine.exe* --dialog-ms=60000 --detach --exit=4")
@@ -125,6 +124,38 @@ class HandOver(SetupCase):
         self.assertFalse(os.path.exists(self.workspace(setup)))
 
 
+class SingleInstance(SetupCase):
+    """A second start of the same setup file does nothing while the first runs; a window of
+    the setup's class alone (any program can register one) no longer counts as a first
+    instance."""
+
+    def test_second_start_while_the_first_runs_does_nothing(self):
+        setup = self.build("fake_engine.exe* --dialog-ms=60000 --detach --exit=4")
+        first = self.start_setup(setup)
+        self.assertTrue(e2e.wait_for_file(self.record, 60, contains="end=1"))
+        self.assertTrue(e2e.wait_for_window(e2e.wine_path(setup), 20))
+        os.remove(self.record)
+        # A relaunched CD copy removes itself after its window: a refused start must not.
+        second = self.run_setup(setup, ["/SpanCdLvl=2"])
+        self.assertEqual(second.returncode, 0)
+        self.assertFalse(os.path.exists(self.record), "the second start ran an engine")
+        self.assertTrue(os.path.exists(setup), "the refused start removed its file")
+        self.assertTrue(first.running())
+        first.kill()
+
+    def test_a_window_of_its_class_does_not_make_a_setup_report_success(self):
+        # The class of the setup's status window is its full path.
+        setup_class = e2e.wine_path(self.path("setup.exe"))
+        holder = e2e.start_background(e2e.win32_exe("fake_engine"), [
+            "--no-record", "--dialog-ms=60000", "--dialog-class=" + setup_class])
+        self.addCleanup(holder.kill)
+        self.assertTrue(e2e.wait_for_window(setup_class, 30))
+        setup = self.build("fake_engine.exe* --remove-atom --exit=6")
+        result = self.run_setup(setup)
+        self.assertEqual(result.returncode, 6)
+        self.assertTrue(self.engine().atom_removed)
+
+
 class CdRelaunch(SetupCase):
     def test_runs_from_the_y_copy_and_removes_it(self):
         setup = self.build("fake_engine.exe*", ["--span-cd"])
@@ -133,7 +164,13 @@ class CdRelaunch(SetupCase):
         self.assertEqual(first.returncode, 0)
         self.assertTrue(e2e.wait_for_file(self.record, 60, contains="end=1"))
         rec = self.engine()
-        folder = self.assert_engine_in_workspace(rec, setup)
+        # The copy runs from the workspace its first instance made. It takes that folder only
+        # when it proves it ours, and elevated only SYSTEM or the Administrators as owner prove
+        # that: Wine reads every folder back as the user's, so here the copy unpacks into a
+        # fresh folder beside it instead.
+        folder = ntpath.dirname(rec.exe)
+        self.assertRegex(ntpath.basename(folder),
+                         r"^SETUP_%d(_[0-9a-f]{8})?$" % dos_time_word(setup))
         self.assertEqual(rec.cmdline, '"%s\\fake_engine.exe" /lang=x /OriginExe="%s" /TH_ID=%s'
                          % (folder, e2e.wine_path(setup), rec.token))
         self.assertNotIn("/SpanCdLvl=", rec.cmdline)
@@ -142,6 +179,8 @@ class CdRelaunch(SetupCase):
         copy = os.path.join(self.workspace(setup), "Y_setup.exe")
         self.assertTrue(e2e.wait_until(lambda: not os.path.exists(copy), 60))
         self.assertTrue(e2e.wait_until(lambda: not os.path.exists(self.workspace(setup)), 30))
+        self.assertTrue(e2e.wait_until(
+            lambda: not os.path.exists(e2e.linux_path(folder)), 30), folder)
 
 
 class SignedSetup(SetupCase):

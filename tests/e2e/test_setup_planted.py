@@ -96,10 +96,18 @@ class PlantedWorkspace(SetupCase):
         rec = self.engine()
         folder = ntpath.dirname(rec.exe)
         self.assertRegex(ntpath.basename(folder), r"^SETUP_%d_[0-9a-f]{8}$" % dos_time_word(setup))
-        # The "Y_" copy ran from the same fresh folder and extracted beside itself.
-        self.assertEqual(rec.files, ["Y_setup.exe", "fake_engine.exe", "readme.txt"])
+        # The "Y_" copy runs from the fresh folder its first instance made. It would unpack
+        # beside itself there, but elevated it takes that folder only with SYSTEM or the
+        # Administrators as owner, and Wine reads every folder back as the user's: under Wine
+        # it unpacks into another fresh folder.
+        self.assertIn(rec.files, (["Y_setup.exe", "fake_engine.exe", "readme.txt"],
+                                  ["fake_engine.exe", "readme.txt"]))
         self.assertEqual(os.listdir(victim), [])
         self.assertTrue(e2e.wait_until(lambda: not os.path.exists(e2e.linux_path(folder)), 60))
+        prefix = "SETUP_%d_" % dos_time_word(setup)
+        self.assertTrue(e2e.wait_until(lambda: not [
+            n for n in os.listdir(e2e.wine_temp_dir()) if n.startswith(prefix)], 60),
+            "a fresh folder stayed")
 
 
 class SameTimeStamp(SetupCase):

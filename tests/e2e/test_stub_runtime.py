@@ -53,25 +53,6 @@ class StubRuntimeTest(e2e.E2ETestCase):
         end = lines.index(pid + " ==== STUB END ====> " + command_line + "<")
         self.assertEqual(lines[end + 1:end + 2], [""], "an empty line follows the end line")
 
-    def test_second_start_while_the_window_exists_does_nothing(self):
-        viewer = self.start_viewer()
-        exe, win_exe = stub_copy(self.path("app"))
-        # A window whose class is the stub's full path stands for a first instance.
-        holder = e2e.start_background(e2e.win32_exe("fake_engine"), [
-            "--no-record", "--dialog-ms=60000", "--dialog-class=" + win_exe])
-        self.addCleanup(holder.kill)
-        self.assertTrue(e2e.wait_for_window(win_exe, 30))
-        # A relaunched CD copy removes itself after its window: a refused start must not.
-        result = e2e.run_wine(exe, ["/SpanCdLvl=2"], timeout=60)
-        self.assertEqual(result.returncode, 0)
-        self.assertTrue(e2e.wait_until(lambda: lines_with(viewer.lines(), "STUB END"), 10))
-        time.sleep(3)
-        lines = viewer.lines()
-        self.assertEqual(len(lines_with(lines, " ==== STUB START ====> ")), 1, lines)
-        self.assertEqual(lines_with(lines, "[ExeName]"), [], "no branch may run")
-        self.assertEqual(lines_with(lines, "wm_"), [])
-        self.assertTrue(os.path.exists(exe), "the refused start removed its file")
-
     def test_relaunched_cd_copy_removes_itself_and_its_folder(self):
         viewer = self.start_viewer()
         folder = self.path("cdcopy")
@@ -146,6 +127,23 @@ class StubRuntimeTest(e2e.E2ETestCase):
                       viewer.lines())
         # Only the script's own folder may stay (Wine's interpreter holds its script to the
         # end), and then empty.
+        for name in os.listdir(temp):
+            self.assertTrue(name.startswith("_DEL_ME_"), name)
+            self.assertTrue(e2e.wait_until(
+                lambda: not os.listdir(os.path.join(temp, name)), 10), name)
+
+    def test_self_removal_works_under_a_temporary_folder_with_percent_signs(self):
+        # On the interpreter's own command line "%PATH%" would be expanded, and a "%" has no
+        # escape there: the script's path must not stand on it.
+        temp, env = self.odd_temp("p%PATH%q 100%")
+        folder = os.path.join(temp, "SETUP_1")
+        exe, _ = stub_copy(folder, "Y_setup.exe")
+
+        result = e2e.run_wine(exe, ["/SpanCdLvl=2"], env=env, timeout=60)
+
+        self.assertEqual(result.returncode, NOTHING_LAUNCHED)
+        self.assertTrue(e2e.wait_until(lambda: not os.path.exists(folder), 30),
+                        "the copy's folder is still there")
         for name in os.listdir(temp):
             self.assertTrue(name.startswith("_DEL_ME_"), name)
             self.assertTrue(e2e.wait_until(

@@ -18,6 +18,7 @@
 
 #include "inet/http_client_win32.h"
 #include "inet/prog_bar_win32.h"
+#include "util/token_rights_win32.h"
 #include "util/debug_log_win32.h"
 
 namespace {
@@ -88,6 +89,11 @@ void RunDownload(const std::string& result, const std::vector<std::string>& args
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   if (__argc < 4) return 2;
   BindConsole();
+  // Wine reports every process as elevated, and reads every file back as owned by the user:
+  // the client's continuing of a download it left is shown under the unelevated rules, the
+  // ones a program gets that runs with the user's normal rights.
+  static const TTokenRights unelevated{false, false, true};
+  SetTokenRightsForTest(&unelevated);
   std::string result = __argv[1];
   std::string command = __argv[2];
   std::vector<std::string> args(__argv + 3, __argv + __argc);

@@ -41,6 +41,7 @@ TDeleteScriptPaths ScriptPaths(const std::string& exe, const std::string& folder
 TEST(DeleteScript, AgentCopyLoopsBoundedAndDeletesItselfAndItsFolder) {
   std::string agent = DeleteScript(ScriptPaths("C:\\p\\X_a.exe", "C:\\p"), false, "\"");
   EXPECT_EQ(agent,
+            "CD /D \"C:\\Windows\\system32\"\r\n"
             "SET ONDRIX_TRIES=1\r\n"
             "GOTO START\r\n"
             ":PAUSE\r\n"
@@ -97,11 +98,10 @@ TEST(DeleteScript, PathsAreWrittenQuotedWithPercentDoubled) {
             std::string::npos);
 }
 
-TEST(DeleteScript, CommandRunsTheSystemInterpreterWithTheWholePathQuoted) {
-  EXPECT_EQ(DeleteScriptCommand("C:\\Windows\\system32\\",
-                                "C:\\A & B (x)\\_DEL_ME_1_2\\_DEL_ME_.BAT"),
-            "\"C:\\Windows\\system32\\cmd.exe\" /d /v:off /s /c "
-            "\"\"C:\\A & B (x)\\_DEL_ME_1_2\\_DEL_ME_.BAT\"\"");
+TEST(DeleteScript, CommandRunsTheSystemInterpreterOnTheScriptInItsFolder) {
+  // The path itself never stands on the command line, where a "%" in it could not be escaped.
+  EXPECT_EQ(DeleteScriptCommand("C:\\Windows\\system32\\"),
+            "\"C:\\Windows\\system32\\cmd.exe\" /d /v:off /s /c \"\".\\_DEL_ME_.BAT\"\"");
 }
 
 TEST(DeleteScript, FolderBaseCarriesTheProcessId) {

@@ -15,8 +15,10 @@ namespace {
 
 class DeleteScriptRun : public ::testing::Test {
 protected:
-  void SetUp() override {
-    root_ = TempDir(true) + "ondrix_delete_script";
+  void SetUp() override { MakeRoot("ondrix_delete_script"); }
+  void MakeRoot(const std::string& name) {
+    if (!root_.empty()) TearDown();
+    root_ = TempDir(true) + name;
     DeleteTree(root_, true);
     ASSERT_TRUE(ForceDirectories(root_ + "\\app"));
     ASSERT_TRUE(ForceDirectories(root_ + "\\script"));
@@ -32,7 +34,7 @@ protected:
   // still running after timeoutMs (it is then ended).
   long Run(const std::string& script, DWORD timeoutMs) {
     EXPECT_TRUE(WriteFileData(batch_, script, 0, false));
-    std::string line = DeleteScriptCommand(SystemDir(true), batch_);
+    std::string line = DeleteScriptCommand(SystemDir(true));
     std::vector<char> buffer(line.begin(), line.end());
     buffer.push_back('\0');
     // The interpreter echoes every line: into NUL, not the test's output.
@@ -45,8 +47,9 @@ protected:
     startup.wShowWindow = SW_HIDE;
     startup.hStdOutput = startup.hStdError = nul.get();
     PROCESS_INFORMATION info{};
+    const std::string scriptFolder = root_ + "\\script";
     if (!CreateProcessA(nullptr, buffer.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                        SystemDir(false).c_str(), &startup, &info))
+                        scriptFolder.c_str(), &startup, &info))
       return -2;
     UniqueHandle process(info.hProcess), thread(info.hThread);
     DWORD start = GetTickCount();
@@ -73,6 +76,16 @@ TEST_F(DeleteScriptRun, RemovesTheFileTheFolderAndItself) {
   const std::string scriptFolder = root_ + "\\script";
   EXPECT_TRUE(!DirectoryExists(scriptFolder) || RemoveDirectoryA(scriptFolder.c_str()));
   EXPECT_LT(ms, 5000) << "a free file must go at the first attempt, without a pause";
+}
+
+// The interpreter would expand "%PATH%" in a path on its own command line to another path.
+TEST_F(DeleteScriptRun, RemovesTheFileUnderAFolderWithPercentSigns) {
+  MakeRoot("ondrix_delete %PATH% 100%");
+  long ms = Run(DeleteScript(Paths(), true, "\""), 30000);
+  ASSERT_GE(ms, 0);
+  EXPECT_FALSE(FileExists(exe_));
+  EXPECT_FALSE(DirectoryExists(root_ + "\\app"));
+  EXPECT_FALSE(FileExists(batch_));
 }
 
 TEST_F(DeleteScriptRun, GivesUpOnAFileThatCannotBeDeleted) {

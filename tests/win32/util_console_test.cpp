@@ -171,3 +171,53 @@ TEST(AgentLog, WritesOnlyWhenEnabled) {
 }
 
 }  // namespace
+
+namespace {
+
+// A window of the viewer's class whose thread never answers: any program can make one.
+struct SilentViewer {
+  HANDLE created = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  HANDLE done = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  HANDLE thread = nullptr;
+  HWND window = nullptr;
+  static DWORD WINAPI Run(void* self) {
+    auto* v = static_cast<SilentViewer*>(self);
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = ".OxDebug.";
+    RegisterClassA(&wc);  // may be registered already by a test viewer
+    v->window = CreateWindowA(".OxDebug.", "silent", WS_OVERLAPPED, 0, 0, 10, 10, nullptr,
+                              nullptr, wc.hInstance, nullptr);
+    SetEvent(v->created);
+    WaitForSingleObject(v->done, INFINITE);  // never dispatches a message
+    DestroyWindow(v->window);
+    return 0;
+  }
+  SilentViewer() {
+    thread = CreateThread(nullptr, 0, Run, this, 0, nullptr);
+    WaitForSingleObject(created, 10000);
+  }
+  ~SilentViewer() {
+    SetEvent(done);
+    WaitForSingleObject(thread, 10000);
+    CloseHandle(thread);
+    CloseHandle(created);
+    CloseHandle(done);
+  }
+};
+
+TEST(Console, AViewerThatDoesNotAnswerIsNotWaitedForAgain) {
+  SilentViewer silent;
+  ASSERT_NE(silent.window, nullptr);
+  DWORD start = GetTickCount();
+  ConsoleLine("first line: the viewer keeps us waiting");
+  const DWORD first = GetTickCount() - start;
+  start = GetTickCount();
+  for (int i = 0; i < 3; ++i) ConsoleLine("later line");
+  const DWORD later = GetTickCount() - start;
+  EXPECT_GE(first, 1000u) << "the silent viewer was not even asked";
+  EXPECT_LT(later, 1000u) << "the silent viewer was waited for again";
+}
+
+}  // namespace
