@@ -153,10 +153,15 @@ class DownloadModeTest(e2e.E2ETestCase):
         # The download's own folder went with the file in it.
         self.assertEqual(set(os.listdir(e2e.wine_temp_dir())) - before, set())
 
-    def test_setup_beside_stub_is_used_in_place_and_agent_copy_is_made(self):
+    def test_setup_beside_an_unsigned_elevated_stub_is_downloaded_and_agent_copy_is_made(self):
+        # Wine runs the stub elevated, as its manifest asks. Unsigned, it has no signer to hold
+        # a file against: one lying beside it (any program may have put it into the folder) is
+        # not taken, the setup is downloaded instead.
         go = self.path("go")
-        self.setup_file(os.path.join(self.stub_dir, "setup.exe"),
-                        "--exit=5 --wait-file=" + e2e.wine_path(go))
+        beside = self.setup_file(os.path.join(self.stub_dir, "setup.exe"), "--exit=4")
+        with open(beside, "rb") as f:
+            beside_bytes = f.read()
+        self.served_setup("--exit=5 --wait-file=" + e2e.wine_path(go))
         stub = self.download_stub("--download-file", "setup.exe", "--download-identity", PAIR,
                                   "--create-agent", "--agent-name", "Agent.exe")
         with open(stub, "rb") as f:
@@ -177,9 +182,27 @@ class DownloadModeTest(e2e.E2ETestCase):
         open(go, "w").close()
 
         self.assertEqual(run.wait(60), 5)
-        self.assertEqual(self.server.requests(), [])
-        self.assertTrue(os.path.exists(os.path.join(self.stub_dir, "setup.exe")))
+        self.assertEqual(len(self.downloads()), 2, self.server.requests())
+        with open(beside, "rb") as f:
+            self.assertEqual(f.read(), beside_bytes)
         self.assertFalse(os.path.exists(os.path.dirname(agent)), "workspace left behind")
+
+    def test_two_runs_of_one_web_stub_each_take_their_own_download_folder(self):
+        # Copies of one stub at two places share the download's stable folder name: the second
+        # run, finding the first's folder in use, downloads into a fresh folder of its own.
+        self.served_setup("--exit=6", padding=1 << 20)
+        first = self.download_stub("--download-setup", os.path.join(self.server.root, "setup.exe"),
+                                   location=self.server.location("mode=slow&piece=65536&delay=50"))
+        other_dir = self.path("other")
+        os.makedirs(other_dir)
+        second = os.path.join(other_dir, "web.exe")
+        shutil.copyfile(first, second)
+        one = self.start_stub(first, ["/hide"])
+        self.wait_for_download()
+        two = self.start_stub(second, ["/hide"])
+        self.assertEqual(one.wait(120), 6)
+        self.assertEqual(two.wait(120), 6)
+        self.assertGreaterEqual(len(self.downloads()), 4, self.server.requests())
 
     def test_web_stub_named_like_its_setup_file_downloads_it(self):
         # The usual naming: the file beside the stub with the setup file's name is the stub.
@@ -433,35 +456,27 @@ class DownloadModeTest(e2e.E2ETestCase):
                     with open(planted, "rb") as f:
                         self.assertEqual(f.read(), part)
 
-    def test_stub_that_cannot_read_its_own_file_refuses_the_download(self):
-        # Unable to read its own signature, the stub cannot tell whether it is signed: taking
-        # itself for unsigned would run whatever the download brought.
+    def test_the_running_stubs_own_file_cannot_be_taken_from_it(self):
+        # The stub holds its own file from its start: another program can neither take it for
+        # itself nor change it while the stub reads its signature, token and agent from it.
         self.served_setup("--exit=6")
         stub = self.download_stub("--download-file", "setup.exe", "--download-identity", PAIR,
                                   "--ask-before-download")
         run = self.start_stub(stub)
-        # The question stands while the stub is running; now another program takes its file.
         self.assertTrue(e2e.wait_for_window(e2e.BOX_CLASS, 60), "no download question")
         held, release = self.path("holder.txt"), self.path("release")
         holder = e2e.start_background(e2e.win32_exe("file_holder"), [
             "--file=" + e2e.wine_path(stub), "--read", "--share=0",
             "--ready=" + e2e.wine_path(held), "--until=" + e2e.wine_path(release)])
         self.addCleanup(holder.kill)
-        self.assertTrue(e2e.wait_for_file(held, 30), "the file is not held")
-        out, robot = self.box_robot("boxes.txt", "button:Yes;button:OK")
+        self.assertEqual(holder.wait(30), 1, "another program took the running stub's file")
+        self.assertFalse(os.path.exists(held))
+        out, robot = self.box_robot("boxes.txt", "button:Yes")
 
         robot.wait(60)
-        open(release, "w").close()
-
-        self.assertEqual(run.wait(60), FAILED)
-        boxes = e2e.read_robot_log(out).boxes
-        self.assertEqual(len(boxes), 2, boxes)
-        self.assertEqual(boxes[1].title, "Error")
-        self.assertIn("The signature of this program cannot be read", boxes[1].text)
+        self.assertEqual(run.wait(60), 6)
+        self.assertEqual(len(e2e.read_robot_log(out).boxes), 1)
         self.assertEqual(len(self.downloads()), 2, self.server.requests())
-        self.no_engine()
-        self.assertFalse(os.path.exists(self.temp_setup), "the download was not deleted")
-        self.assertEqual(holder.wait(30), 0)
 
     @staticmethod
     def progress_line(children):
