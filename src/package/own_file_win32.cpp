@@ -43,12 +43,13 @@ struct ViewUnmap {
 };
 using UniqueView = unique_any<void*, ViewUnmap::Unmap>;
 
-// The system's name of the file mapped at address: the device path the file has now.
-std::wstring MappedFileName(void* address) {
+// The system's name of the file mapped at address: the device path the file has now. 0 when
+// the system cannot tell.
+constexpr DWORD NameChars = 1024;
+DWORD MappedFileName(void* address, wchar_t (&name)[NameChars]) {
   MappedNameFn fn = MappedName();
-  wchar_t name[2048];
-  DWORD length = fn ? fn(GetCurrentProcess(), address, name, 2048) : 0;
-  return length > 0 && length < 2048 ? std::wstring(name, length) : std::wstring();
+  DWORD length = fn ? fn(GetCurrentProcess(), address, name, NameChars) : 0;
+  return length < NameChars ? length : 0;
 }
 
 // Bytes of the header that the loader maps as they stand in the file.
@@ -58,19 +59,22 @@ constexpr size_t HeaderCompareBytes = 512;
 
 bool IsImageOf(HANDLE file, HMODULE module) {
   UniqueHandle mapping(CreateFileMappingA(file, nullptr, PAGE_READONLY, 0, 0, nullptr));
-  UniqueView view(mapping ? MapViewOfFile(mapping.get(), FILE_MAP_READ, 0, 0, 0) : nullptr);
+  // Only the headers are mapped: a CD volume 1 may be larger than the free address space.
+  UniqueView view(mapping ? MapViewOfFile(mapping.get(), FILE_MAP_READ, 0, 0, HeaderCompareBytes)
+                          : nullptr);
   if (!view || !module) return false;
   // Another build of the same stub has the very same headers: they only refuse a stranger.
   if (std::memcmp(view.get(), reinterpret_cast<const void*>(module), HeaderCompareBytes) != 0)
     return false;
   // The name decides: the pinned file cannot be renamed any more, so the running image can
   // only bear the same name now if it is that very file.
-  const std::wstring image = MappedFileName(reinterpret_cast<void*>(module));
-  const std::wstring opened = MappedFileName(view.get());
   if (!MappedName()) return true;  // a system too old to tell: the headers are all there is
-  return !image.empty() && image.size() == opened.size() &&
-         CompareStringW(LOCALE_INVARIANT, NORM_IGNORECASE, image.c_str(), int(image.size()),
-                        opened.c_str(), int(opened.size())) == CSTR_EQUAL;
+  wchar_t image[NameChars], opened[NameChars];
+  const DWORD imageLength = MappedFileName(reinterpret_cast<void*>(module), image);
+  const DWORD openedLength = MappedFileName(view.get(), opened);
+  return imageLength > 0 && imageLength == openedLength &&
+         CompareStringW(LOCALE_INVARIANT, NORM_IGNORECASE, image, int(imageLength), opened,
+                        int(openedLength)) == CSTR_EQUAL;
 }
 
 bool PinOwnFile(const std::string& path) {

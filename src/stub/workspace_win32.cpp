@@ -50,7 +50,7 @@ bool HoldSpanCopyFolder() {
   // Held first, so that what is checked next cannot be renamed or swapped; the own file is
   // pinned, so the file at the copy's name being it proves the copy runs from this folder.
   if (!held.Hold(folder)) return false;
-  if (IsOwnFolder(folder) && IdentityOf(OwnFile(), own) &&
+  if (IsSafeParentFolder(folder) && IdentityOf(OwnFile(), own) &&
       IsSameFileAt(folder + "\\" + ExtractFileName(ExeFile()), own) && held.IsAt(folder))
     return true;
   held.Release();

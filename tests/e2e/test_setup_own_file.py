@@ -45,16 +45,17 @@ class OwnFile(SetupCase):
         for named in (other, other + ".001"):
             if named.endswith(".001"):
                 os.rename(other, named)
-            result = self.run_setup(setup, ["/SpanDiskFName1=%s" % e2e.wine_path(named)])
-            self.assertEqual(result.returncode, 3, named)
+            # (The span switches are cut out of the engine's command line, and with them what
+            # follows up to the next slash: the engine's own arguments. Its record tells.)
+            self.run_setup(setup, ["/SpanDiskFName1=%s" % e2e.wine_path(named)])
             self.assert_other_never_ran()
             self.assertEqual(self.engine().files, ["fake_engine.exe", "readme.txt"])
             os.remove(self.record)
 
     def test_span_level_two_on_an_ordinary_start_does_not_remove_the_setup(self):
         setup = self.build("fake_engine.exe* --exit=3")
-        result = self.run_setup(setup, ["/SpanCdLvl=2"])
-        self.assertEqual(result.returncode, 3)
+        self.run_setup(setup, ["/SpanCdLvl=2"])
+        self.assertEqual(self.engine().files, ["fake_engine.exe", "readme.txt"])
         # A copy that removes itself does so through a script that runs once it has ended.
         time.sleep(5)
         self.assertTrue(os.path.exists(setup), "the setup removed itself")

@@ -95,12 +95,13 @@ class VolumeSet(SetupCase):
 
 class ExchangedVolume(SetupCase):
     def test_a_volume_of_another_build_is_refused(self):
-        # Two builds of one identity and layout: only the random data differs. A later volume
-        # of the first put in place of the second's carries a checksum of its own that holds.
+        # Two builds of one identity and layout: only the random data differs, and it lies in
+        # volume 2, too large to carry a checksum. The first build's volume 2 is put in place
+        # of the second's: same name, same size, same trailer, chunks that inflate.
         extra = ["--identity", "SAME-IDENTITY"]
         setup, volumes = self.volume_set(extra=extra)
-        first_third = self.path("first.003")
-        shutil.copyfile(volumes[2], first_third)
+        first_second = self.path("first.002")
+        shutil.copyfile(volumes[1], first_second)
         size = os.path.getsize(os.path.join(self.files, "data.bin"))
         with open(os.path.join(self.files, "data.bin"), "wb") as f:
             f.write(os.urandom(size))
@@ -108,12 +109,13 @@ class ExchangedVolume(SetupCase):
         engine = os.path.getsize(os.path.join(self.files, "fake_engine.exe"))
         setup = self.build("fake_engine.exe*", ["--volume-size", str(stub + engine + 65536),
                                                 "--chunk-size", "16K"] + extra)
-        self.assertEqual(os.path.getsize(volumes[2]), os.path.getsize(first_third))
+        self.assertEqual(os.path.getsize(volumes[1]), os.path.getsize(first_second))
         self.assertEqual(e2e.run_pack(["verify", setup]).returncode, 0)
-        shutil.copyfile(first_third, volumes[2])
+        shutil.copyfile(first_second, volumes[1])
         verify = e2e.run_pack(["verify", setup], check=False)
         self.assertNotEqual(verify.returncode, 0)
-        self.assertIn("volume 3: not the volume that volume 1 lists", verify.stdout)
+        self.assertIn("volume 2: not the volume that volume 1 lists", verify.stdout)
+        self.assertNotIn("damaged", verify.stdout)  # every chunk of it is whole
 
         robot = self.robot("button:&OK")
         result = self.run_setup(self.path("setup.exe"))

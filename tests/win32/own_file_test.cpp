@@ -41,7 +41,8 @@ TEST_F(OwnFileTest, OnlyTheRunningImageItselfCounts) {
   EXPECT_TRUE(IsImageOf(OwnFile(), image));
   // Another program's file: differs from the first bytes on.
   UniqueFileHandle kernel = OpenForReading(SystemDir(true) + "kernel32.dll");
-  if (kernel) EXPECT_FALSE(IsImageOf(kernel.get(), image));
+  ASSERT_TRUE(kernel);
+  EXPECT_FALSE(IsImageOf(kernel.get(), image));
 }
 
 TEST_F(OwnFileTest, TheHeldFileCanNeitherBeRenamedNorChanged) {
