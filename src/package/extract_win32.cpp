@@ -121,7 +121,8 @@ private:
   // The later volumes volume 1 lists; a set that carries the list takes no other volume.
   bool hasList_ = false;
   bool listBad_ = false;
-  std::vector<VolumeDigest> list_;
+  std::string list_;      // the list's record
+  size_t listCount_ = 0;
 };
 
 ExtractResult Extraction::Run() {
@@ -141,11 +142,8 @@ ExtractResult Extraction::Run() {
     if (!goOn_) break;
   }
   if (result_.ZLibError) return result_;  // the caller reports it; nothing more happens here
-  if (hasList_ && goOn_ && result_.PackageOk && size_t(volume_ - 1) != list_.size()) {
-    Trace("The set has " + IntToStr(volume_ - 1) + " later volumes, volume 1 lists " +
-          IntToStr(int64_t(list_.size())));
-    result_.PackageOk = false;
-  }
+  // Fewer volumes than volume 1 lists: the set is not whole.
+  if (hasList_ && goOn_ && size_t(volume_ - 1) != listCount_) result_.PackageOk = false;
   if (!goOn_) {
     result_.LaunchEntry.clear();
     result_.Cancelled = true;
@@ -181,7 +179,7 @@ bool Extraction::ExtractVolume(const std::string& fileName) {
   }
   HandleSource file(handle);
   if (!first && hasList_ && !IsListedVolume(file)) {
-    Trace("Volume " + IntToStr(volume_) + " is not the one volume 1 lists: " + fileName);
+    Trace("Not the listed volume: " + fileName);
     result_.PackageOk = false;
     return false;
   }
@@ -214,8 +212,9 @@ bool Extraction::ExtractVolume(const std::string& fileName) {
 }
 
 bool Extraction::TakeVolumeList(const std::string& record) {
-  TVolumeList found = ParseVolumeList(record, list_);
+  TVolumeList found = VolumeListCount(record, listCount_);
   if (found == TVolumeList::None) return false;
+  list_ = record;
   hasList_ = true;
   listBad_ = found == TVolumeList::Malformed;
   return true;
@@ -225,8 +224,8 @@ bool Extraction::TakeVolumeList(const std::string& record) {
 bool Extraction::IsListedVolume(ByteSource& file) {
   const size_t at = size_t(volume_ - 2);
   VolumeDigest found;
-  return !listBad_ && at < list_.size() && file.Size() == list_[at].Size &&
-         VolumeDigestOf(file, PumpPending, found) && found == list_[at];
+  return !listBad_ && at < listCount_ && file.Size() == VolumeListEntry(list_, at).Size &&
+         VolumeDigestOf(file, PumpPending, found) && found == VolumeListEntry(list_, at);
 }
 
 void Extraction::WriteRecord(std::string& record) {
@@ -318,7 +317,6 @@ void Extraction::MakeAgentCopy(ByteSource& file, HANDLE handle) {
   if (!out || (extracted && (!SetFilePointerEx(out.get(), zero, nullptr, FILE_BEGIN) ||
                              !SetEndOfFile(out.get()))) ||
       !WriteContent(out.get(), copy, FileHandleDosDateTime(handle))) {
-    Trace(" New AU-Agent: cannot write " + path);
     return;
   }
   Trace(" New AU-Agent: " + path);

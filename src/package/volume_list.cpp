@@ -28,21 +28,30 @@ std::string VolumeListRecord(const std::vector<VolumeDigest>& list, size_t capac
   return record;
 }
 
-TVolumeList ParseVolumeList(const std::string& record, std::vector<VolumeDigest>& list) {
-  list.clear();
+TVolumeList VolumeListCount(const std::string& record, size_t& count) {
+  count = 0;
   if (record.compare(0, Magic.size(), Magic) != 0) return TVolumeList::None;
   if (record.size() < Magic.size() + 4) return TVolumeList::Malformed;
-  const auto* p = reinterpret_cast<const uint8_t*>(record.data()) + Magic.size();
-  const uint32_t count = GetLe32(p);
-  if (count > (record.size() - Magic.size() - 4) / EntryBytes) return TVolumeList::Malformed;
-  p += 4;
-  for (uint32_t i = 0; i < count; ++i, p += EntryBytes) {
-    VolumeDigest v;
-    v.Size = uint64_t(GetLe32(p)) | uint64_t(GetLe32(p + 4)) << 32;
-    std::copy(p + 8, p + EntryBytes, v.Digest.begin());
-    list.push_back(v);
-  }
+  const uint32_t said = GetLe32(reinterpret_cast<const uint8_t*>(record.data()) + Magic.size());
+  if (said > (record.size() - Magic.size() - 4) / EntryBytes) return TVolumeList::Malformed;
+  count = said;
   return TVolumeList::List;
+}
+
+VolumeDigest VolumeListEntry(const std::string& record, size_t i) {
+  const auto* p = reinterpret_cast<const uint8_t*>(record.data()) + Magic.size() + 4 + i * EntryBytes;
+  VolumeDigest v;
+  v.Size = uint64_t(GetLe32(p)) | uint64_t(GetLe32(p + 4)) << 32;
+  std::copy(p + 8, p + EntryBytes, v.Digest.begin());
+  return v;
+}
+
+TVolumeList ParseVolumeList(const std::string& record, std::vector<VolumeDigest>& list) {
+  list.clear();
+  size_t count = 0;
+  TVolumeList found = VolumeListCount(record, count);
+  for (size_t i = 0; i < count; ++i) list.push_back(VolumeListEntry(record, i));
+  return found;
 }
 
 size_t LaterVolumesBound(uint64_t head, uint64_t chunkBytes, uint64_t chunks,

@@ -32,6 +32,9 @@ enum class TVolumeList {
   Malformed,  // it says it is a list but does not read as one: the package is not whole
 };
 TVolumeList ParseVolumeList(const std::string& record, std::vector<VolumeDigest>& list);
+// The same without a copy: how many entries a well-formed list holds, and entry i of it.
+TVolumeList VolumeListCount(const std::string& record, size_t& count);
+VolumeDigest VolumeListEntry(const std::string& record, size_t i);  // i < count
 
 // How many later volumes a set can have at most: each later volume holds a chunk, and each
 // volume before it was closed only because its next chunk did not fit, so the volumes before

@@ -125,7 +125,7 @@ bool LockFolder(const std::string& folder, const std::string& fileName, Download
                                        FILE_FLAG_OPEN_REPARSE_POINT,
                                    nullptr));
   if (run.folderLock) return true;
-  ConsolePidLine(" DownloadAndLaunch: in use by another run, passed over: " + folder);
+  ConsolePidLine(" DownloadAndLaunch: in use, passed over: " + folder);
   run.folder.Release();
   return false;
 }
@@ -285,7 +285,7 @@ bool TakeFileBeside(const std::string& path) {
   std::string error;
   const bool signerOk = stubSigned && CheckSetupSigner(path, lock, error);
   const bool use = UseFileBesideStub(stubSigned, signerOk, IsElevated());
-  if (!use) ConsolePidLine(" The file beside the stub is not taken; it is downloaded: " + path);
+  if (!use) ConsolePidLine(" Not taken, downloaded instead: " + path);
   return use;
 }
 

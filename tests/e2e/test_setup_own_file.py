@@ -13,10 +13,14 @@ from setup_e2e import SetupCase
 
 class OwnFile(SetupCase):
     def other_package(self):
-        """Another package of the same shape whose engine records to a file of its own."""
+        """Another package whose engine records to a file of its own and which carries one file
+        more, so that its engine is told apart by either."""
         self.other_record = self.path("other-record.txt")
+        other_txt = self.path("other.txt")
+        with open(other_txt, "w") as f:
+            f.write("other")
         return self.build("fake_engine.exe* --exit=9 --record=%s" % e2e.wine_path(self.other_record),
-                          name="other.exe")
+                          name="other.exe", inputs=self.inputs() + [other_txt])
 
     def assert_other_never_ran(self):
         self.assertFalse(os.path.exists(self.other_record), "the other package's engine ran")
