@@ -3,6 +3,7 @@ file (or takes the one beside it), checks that the file is paired with it, extra
 it, and reports what went wrong otherwise. Nothing talks to any address but 127.0.0.1."""
 
 import os
+import re
 import shutil
 import sys
 
@@ -16,6 +17,14 @@ STUB_TIME = 1700000000
 # Linux keeps only the low 8 bits of a Windows exit code.
 DECLINED = 1602 & 0xFF
 FAILED = 1603 & 0xFF
+
+
+def empty_token(filler):
+    """A 34-character token whose identity run is empty: key bytes that cancel, L + T = 13."""
+    d = [0x11, 6, 7] + [filler] * 12 + [0, 0x11]
+    d[15] = sum(d[:15] + d[16:]) % 256
+    return "".join(chr(ord("0123456789ABCDEF"[b >> 4]) + 50) + chr(ord("0123456789ABCDEF"[b & 15]) + 50)
+                   for b in d)
 
 
 class DownloadModeTest(e2e.E2ETestCase):
@@ -303,6 +312,26 @@ class DownloadModeTest(e2e.E2ETestCase):
 
         self.assertIn("Bad Secret Token!", text)
         self.assertNotIn("404", text)
+
+    def test_tokens_that_name_no_package_never_pair(self):
+        # Tokens that decode to nothing (a well-formed token whose run of identity bytes is
+        # empty) are equal as texts, but name no package: such a pair is refused.
+        setup = self.served_setup("--exit=6")
+        stub = self.download_stub("--download-file", "setup.exe", "--download-identity", PAIR)
+        for path, filler in ((stub, 0x21), (setup, 0x5C)):
+            self.replace_download_token(path, empty_token(filler))
+        self.assertIn("Bad Secret Token!", self.failure_box(stub))
+        self.no_engine()
+
+    @staticmethod
+    def replace_download_token(path, token):
+        listing = e2e.run_pack(["list", path]).stdout
+        old = re.search(r'DownloadToken "([^"]*)"', listing).group(1)
+        with open(path, "rb") as f:
+            data = f.read()
+        assert len(old) == len(token) and data.count(old.encode()) == 1, old
+        with open(path, "wb") as f:
+            f.write(data.replace(old.encode(), token.encode()))
 
     def test_closing_the_window_aborts_a_slow_download(self):
         self.served_setup("--exit=6", padding=1 << 20)
