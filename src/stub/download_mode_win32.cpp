@@ -115,9 +115,7 @@ bool HoldOwnFolder(HeldFolder& folder, const std::string& path) {
   return false;
 }
 
-// The download's folder under the temporary folder: the name of this setup (by the stub's
-// download token and the file name), so that a transfer that ended short is continued by the
-// next run; a fresh name when that one is taken by anything that is not provably ours.
+// Takes the folder's lock; a folder another run holds it for is let go.
 bool LockFolder(const std::string& folder, const std::string& fileName, DownloadRun& run) {
   const std::string lock = folder + "\\" + fileName + ".lock";
   run.folderLock.reset(CreateFileA(lock.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
@@ -130,6 +128,9 @@ bool LockFolder(const std::string& folder, const std::string& fileName, Download
   return false;
 }
 
+// The download's folder under the temporary folder: the name of this setup (by the stub's
+// download token and the file name), so that a transfer that ended short is continued by the
+// next run; a fresh name when that one is taken by anything that is not provably ours.
 bool MakeDownloadFolder(const std::string& fileName, DownloadRun& run) {
   const std::string base = TempDir(true) + "DOWNLOAD";
   const std::string stable =
