@@ -37,12 +37,17 @@ std::wstring Wide(const std::string& text) {
   return wide;
 }
 
+// The first bytes of a file, where its headers are; empty when they cannot be read.
+std::string HeadOf(ByteSource& file) {
+  std::string head(size_t(file.Size() < PeHeaderBytes ? file.Size() : PeHeaderBytes), '\0');
+  if (file.ReadAt(0, head.data(), head.size()) != head.size()) head.clear();
+  return head;
+}
+
 // The PKCS#7 signature in the file's certificate table (its first WIN_CERTIFICATE entry);
 // empty when there is none or it is malformed.
 std::string SignatureBytes(ByteSource& file) {
-  std::string head(size_t(file.Size() < PeHeaderBytes ? file.Size() : PeHeaderBytes), '\0');
-  if (file.ReadAt(0, head.data(), head.size()) != head.size()) return "";
-  const TCertificateTable t = CertificateTableOf(head);
+  const TCertificateTable t = CertificateTableOf(HeadOf(file));
   if (t.size <= 8 || t.size > MaxCertificateTable || uint64_t(t.offset) + t.size > file.Size())
     return "";
   std::string table(t.size, '\0');
@@ -131,8 +136,8 @@ bool CheckSetupSigner(ByteSource& own, const std::string& file, UniqueFileHandle
   // A program cannot be empty: no bytes means its file could not be read (another process may
   // hold it without sharing, or it could not be pinned). Taking that for "unsigned" would
   // accept anything, so it refuses.
-  std::string ownHead(size_t(own.Size() < PeHeaderBytes ? own.Size() : PeHeaderBytes), '\0');
-  if (ownHead.empty() || own.ReadAt(0, ownHead.data(), ownHead.size()) != ownHead.size())
+  const std::string ownHead = HeadOf(own);
+  if (ownHead.empty())
     return Refuse(TSignerVerdict::OwnUnreadable, "", "", LastErrorText(), lock, error);
   if (!HasCertificateTable(ownHead)) {
     ConsoleLine("CheckSetupSigner() - This program is unsigned: " + file + " is not checked");
@@ -174,7 +179,5 @@ bool CheckSetupSigner(const std::string& file, UniqueFileHandle& lock, std::stri
 
 bool IsOwnFileSigned() {
   HandleSource own(OwnFile());
-  std::string head(size_t(own.Size() < PeHeaderBytes ? own.Size() : PeHeaderBytes), '\0');
-  return !head.empty() && own.ReadAt(0, head.data(), head.size()) == head.size() &&
-         HasCertificateTable(head);
+  return HasCertificateTable(HeadOf(own));
 }
