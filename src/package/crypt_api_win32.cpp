@@ -46,12 +46,13 @@ LONG VerifyTrust(GUID* action, WINTRUST_DATA* data) {
             : LONG(TRUST_E_PROVIDER_UNKNOWN);
 }
 
-bool QueryEmbeddedSignature(const wchar_t* path, HCERTSTORE* store, HCRYPTMSG* message) {
+bool QuerySignedData(const void* data, DWORD size, HCERTSTORE* store, HCRYPTMSG* message) {
   static const auto fn = Bind<QueryObjectFn>(Crypt32(), "CryptQueryObject");
   *store = nullptr;
   *message = nullptr;
+  CRYPT_DATA_BLOB blob{size, static_cast<BYTE*>(const_cast<void*>(data))};
   DWORD encoding = 0, content = 0, format = 0;
-  return fn && fn(CERT_QUERY_OBJECT_FILE, path, CERT_QUERY_CONTENT_FLAG_PKCS7_SIGNED_EMBED,
+  return fn && fn(CERT_QUERY_OBJECT_BLOB, &blob, CERT_QUERY_CONTENT_FLAG_PKCS7_SIGNED,
                   CERT_QUERY_FORMAT_FLAG_BINARY, 0, &encoding, &content, &format, store, message,
                   nullptr);
 }

@@ -11,8 +11,9 @@ namespace CryptApi {
 
 // WinVerifyTrust; TRUST_E_PROVIDER_UNKNOWN when wintrust cannot be bound.
 LONG VerifyTrust(GUID* action, WINTRUST_DATA* data);
-// CryptQueryObject for an embedded PKCS#7 signature of a file (wide path).
-bool QueryEmbeddedSignature(const wchar_t* path, HCERTSTORE* store, HCRYPTMSG* message);
+// CryptQueryObject for a PKCS#7 signed-data message in memory (an Authenticode signature as
+// the file's certificate table holds it), so that the file is read through a handle of ours.
+bool QuerySignedData(const void* data, DWORD size, HCERTSTORE* store, HCRYPTMSG* message);
 bool MsgGetParam(HCRYPTMSG message, DWORD type, DWORD index, void* data, DWORD* size);
 bool MsgVerifySigner(HCRYPTMSG message, CERT_INFO* signer);
 void MsgClose(HCRYPTMSG message);

@@ -4,7 +4,11 @@
 
 #include "package/certificate_table.h"
 #include "package/chunk.h"
+#include "package/handle_source_win32.h"
+#include "package/own_file_win32.h"
 #include "package/package_reader.h"
+#include "package/volume_digest_win32.h"
+#include "package/volume_list.h"
 #include "package/volume_walk.h"
 #include "ui/msg_box_win32.h"
 #include "util/sorted_map.h"
@@ -83,8 +87,10 @@ private:
   void WriteRecord(std::string& record);
   void MakeFolderOf(const std::string& path);
   void SaveFailure(const std::string& path, const std::string& details);
-  void MakeAgentCopy(FileSource& file);
+  void MakeAgentCopy(ByteSource& file, HANDLE handle);
   void NextVolume();
+  bool TakeVolumeList(const std::string& record);
+  bool IsListedVolume(ByteSource& file);
 
   void Progress(int mode, int rangeMax) const {
     if (options_.Progress) options_.Progress(mode, 0, rangeMax, "", 1, 0);
@@ -112,6 +118,11 @@ private:
   std::string lastFolder_;
   TSortedMap<std::string, FileIdentity> created_;  // by upper-case name: the files of this run
   std::string launchKey_;
+  // The later volumes volume 1 lists; a set that carries the list takes no other volume.
+  bool hasList_ = false;
+  bool listBad_ = false;
+  std::string list_;      // the list's record
+  size_t listCount_ = 0;
 };
 
 ExtractResult Extraction::Run() {
@@ -119,12 +130,20 @@ ExtractResult Extraction::Run() {
   Progress(0, 0);
   for (;;) {
     std::string file = volume_ == 1 ? source_ : VolumeFileName(baseName_, volume_);
-    if (FileExists(file) && !ExtractVolume(file)) break;
+    bool given = volume_ == 1 && options_.FirstVolume;
+    if (given || FileExists(file)) {
+      if (!ExtractVolume(file)) break;
+    } else if (hasList_ && volume_ > 1) {
+      result_.PackageOk = false;  // a listed volume is never passed over
+      break;
+    }
     if (!(trailer_.Options & OptMoreVolumes)) break;
     NextVolume();
     if (!goOn_) break;
   }
   if (result_.ZLibError) return result_;  // the caller reports it; nothing more happens here
+  // Fewer volumes than volume 1 lists: the set is not whole.
+  if (hasList_ && goOn_ && size_t(volume_ - 1) != listCount_) result_.PackageOk = false;
   if (!goOn_) {
     result_.LaunchEntry.clear();
     result_.Cancelled = true;
@@ -144,9 +163,26 @@ ExtractResult Extraction::Run() {
 
 // False ends the whole extraction: a checksum mismatch or a volume cut short.
 bool Extraction::ExtractVolume(const std::string& fileName) {
-  FileSource file(fileName);
-  if (!file.IsOpen()) return true;  // vanished: the previous volume's trailer decides
   bool first = volume_ == 1;
+  // Pinned from its first open: nobody can write, rename or delete the volume while it is read.
+  UniqueFileHandle opened;
+  HANDLE handle = first ? options_.FirstVolume : nullptr;
+  if (!handle) {
+    opened.reset(CreateFileA(fileName.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    handle = opened ? opened.get() : INVALID_HANDLE_VALUE;
+  }
+  if (handle == INVALID_HANDLE_VALUE) {
+    if (!hasList_ || first) return true;  // vanished: the previous trailer decides
+    result_.PackageOk = false;
+    return false;
+  }
+  HandleSource file(handle);
+  if (!first && hasList_ && !IsListedVolume(file)) {
+    Trace("Not the listed volume: " + fileName);
+    result_.PackageOk = false;
+    return false;
+  }
   TVolumeCheck volume = CheckVolume(file);
   trailer_ = volume.Trailer;
   if (first) Trace("FileInfo.FilesCount=" + IntToStr(trailer_.FilesCount));
@@ -160,13 +196,36 @@ bool Extraction::ExtractVolume(const std::string& fileName) {
     std::string reason = LastErrorText();  // before any other call can change the error
     ShowError(target_ + "<P><P>Unable to create Directory!<P><P>" + reason);
   }
-  auto write = [this](std::string& record) { WriteRecord(record); };
-  if (!WalkFileChunks(file, volume, cursor_, PumpPending, write, result_.ZLibError)) {
+  auto write = [this, first](std::string& record) {
+    // The list stands first after the header blocks of volume 1, or nowhere.
+    if (first && cursor_.Chunks == int64_t(trailer_.BlockCount) + 1 && TakeVolumeList(record))
+      return;
+    WriteRecord(record);
+  };
+  if (!WalkFileChunks(file, volume, cursor_, PumpPending, write, result_.ZLibError) ||
+      listBad_) {
     result_.PackageOk = false;
     return false;
   }
-  if (first) MakeAgentCopy(file);
+  if (first) MakeAgentCopy(file, handle);
   return true;
+}
+
+bool Extraction::TakeVolumeList(const std::string& record) {
+  TVolumeList found = VolumeListCount(record, listCount_);
+  if (found == TVolumeList::None) return false;
+  list_ = record;
+  hasList_ = true;
+  listBad_ = found == TVolumeList::Malformed;
+  return true;
+}
+
+// The volume's size and digest against volume 1's list, read through the pinned handle.
+bool Extraction::IsListedVolume(ByteSource& file) {
+  const size_t at = size_t(volume_ - 2);
+  VolumeDigest found;
+  return !listBad_ && at < listCount_ && file.Size() == VolumeListEntry(list_, at).Size &&
+         VolumeDigestOf(file, PumpPending, found) && found == VolumeListEntry(list_, at);
 }
 
 void Extraction::WriteRecord(std::string& record) {
@@ -220,7 +279,7 @@ void Extraction::SaveFailure(const std::string& path, const std::string& details
 
 // The setup's signature goes on with its agent: the agent reads from it the signer whose key it
 // pins its updates to.
-void AttachSignature(FileSource& file, std::string& copy) {
+void AttachSignature(ByteSource& file, std::string& copy) {
   TCertificateTable t = CertificateTableOf(copy.substr(0, std::min(copy.size(), PeHeaderBytes)));
   if (t.size == 0 || t.size > MaxCertificateTable || uint64_t(t.offset) + t.size > file.Size())
     return;
@@ -231,7 +290,7 @@ void AttachSignature(FileSource& file, std::string& copy) {
 
 // A copy of the stub with its language and configuration blocks but no files, marked as the
 // agent; written beside the extracted files.
-void Extraction::MakeAgentCopy(FileSource& file) {
+void Extraction::MakeAgentCopy(ByteSource& file, HANDLE handle) {
   std::string agentFile = ExtractFileName(options_.AgentName);
   if (agentFile.empty() || !IsSafeEntryName(agentFile)) return;
   if (!EndsWithText(source_, ".exe") && !EndsWithText(source_, ".exe.001")) return;
@@ -249,7 +308,17 @@ void Extraction::MakeAgentCopy(FileSource& file) {
   copy.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   AttachSignature(file, copy);
   std::string path = target_ + "\\" + agentFile;
-  WriteFileData(path, copy, FileDosDateTime(source_), false);
+  // Created new, never over a file or link somebody put there; a file of that name that this
+  // run extracted is the one thing it replaces.
+  const FileIdentity* extracted = created_.Find(UpperCase(agentFile));
+  UniqueFileHandle out = extracted ? OpenForAppend(path, *extracted)
+                                   : CreateNewFile(path, GENERIC_WRITE, FILE_SHARE_READ);
+  LARGE_INTEGER zero{};
+  if (!out || (extracted && (!SetFilePointerEx(out.get(), zero, nullptr, FILE_BEGIN) ||
+                             !SetEndOfFile(out.get()))) ||
+      !WriteContent(out.get(), copy, FileHandleDosDateTime(handle))) {
+    return;
+  }
   Trace(" New AU-Agent: " + path);
 }
 

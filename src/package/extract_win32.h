@@ -1,5 +1,7 @@
 #pragma once
 // Extraction of a setup package over its volume files into a target folder.
+#include <windows.h>
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -24,6 +26,10 @@ struct ExtractOptions {
   // The user-facing questions; empty means the message boxes. Tests answer them directly.
   std::function<bool(const std::string& text)> AskForDisk;
   std::function<void(const std::string& text)> ShowError;
+  // Set: the first volume is read through this handle (the program's own pinned file), not
+  // opened by its name; INVALID_HANDLE_VALUE means it could not be pinned, and the package is
+  // then missing.
+  HANDLE FirstVolume = nullptr;
 };
 
 struct ExtractResult {

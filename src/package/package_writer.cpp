@@ -7,7 +7,10 @@
 #include <climits>
 
 #include "package/chunk.h"
+#include "package/volume_list.h"
 #include "util/sub.h"
+
+#include <zlib.h>
 
 namespace {
 char HexDigit(int v) { return "0123456789ABCDEF"[v & 15]; }
@@ -185,6 +188,11 @@ std::array<uint32_t, 9> SpaceTable(const std::vector<uint64_t>& fileSizes) {
   return table;
 }
 
+uint64_t ChunkBytesBound(uint64_t recordSize) {
+  // zlib's bound for any level, stored blocks included, and the length word.
+  return 4 + uint64_t(compressBound(uLong(recordSize))) + 16;
+}
+
 uint32_t VolumeChecksum(std::string_view file, uint32_t trailerSize) {
   MemorySource source(file.data(), file.size());  // the very arithmetic the stub checks with
   return PackageChecksum(source, trailerSize);
@@ -271,11 +279,12 @@ int32_t PackageWriter::FilesCount() const {
   return int32_t(fileSizes_.size()) + std::max(0, VolumeCount() - 1);
 }
 
-bool PackageWriter::Put(std::string_view bytes) {
+bool PackageWriter::Put(std::string_view bytes, bool hashed) {
   Volume& v = volumes_.back();
   if (!out_.Append(bytes))
     return Fail("cannot write volume " + std::to_string(volumes_.size()));
   v.Size += bytes.size();
+  if (hashed && listCapacity_ > 0 && volumes_.size() > 1) v.Hash.Add(bytes);
   if (v.Small && v.Size <= ChecksumSizeLimit) {
     v.Head.append(bytes);
   } else if (v.Small) {
@@ -312,9 +321,46 @@ bool PackageWriter::Begin(const std::string& stubImage) {
                 std::to_string(stubImage.size() + headers.size() + TrailerBytes) +
                 " bytes with the trailer) do not fit into a volume of " +
                 std::to_string(layout_.MaxVolumeSize) + " bytes");
-  open_ = Put(stubImage) && Put(headers);
+  open_ = Put(stubImage) && Put(headers) &&
+          ReserveVolumeList(stubImage.size() + headers.size());
   volumes_.back().HasChunks = true;  // the header blocks count as chunks
   return open_;
+}
+
+// The list's room: as many entries as the set can have later volumes.
+bool PackageWriter::ReserveVolumeList(uint64_t head) {
+  if (!layout_.VolumeList || layout_.MaxVolumeSize == 0) return true;
+  const uint64_t largest = ChunkBytesBound(VolumeListRecordSize(size_t(layout_.ChunkCount)));
+  listCapacity_ = std::max<size_t>(1, LaterVolumesBound(head + largest, layout_.ChunkBytesBound,
+                                                        layout_.ChunkCount, layout_.MaxVolumeSize));
+  const std::string record = VolumeListRecord({}, listCapacity_);
+  std::string chunk(4, '\0');
+  PutLe32(reinterpret_cast<uint8_t*>(chunk.data()), uint32_t(-int32_t(record.size())));
+  chunk += record;
+  if (!Fits(chunk.size()))
+    return Fail("the list of " + std::to_string(listCapacity_) + " volumes does not fit into volume 1");
+  listAt_ = volumes_.back().Size + 4;
+  return Put(chunk);
+}
+
+// Every later volume's size and digest, written into the room reserved in volume 1.
+bool PackageWriter::WriteVolumeList() {
+  if (listCapacity_ == 0) return true;
+  std::vector<VolumeDigest> list;
+  for (size_t i = 1; i < volumes_.size(); ++i) {
+    auto trailer = EncodeTrailer(TrailerFor(i));
+    Sha256 hash = volumes_[i].Hash;
+    hash.Add(std::string_view(reinterpret_cast<const char*>(trailer.data()), trailer.size()));
+    list.push_back({volumes_[i].Size, hash.Finish()});
+  }
+  const std::string record = VolumeListRecord(list, listCapacity_);
+  if (record.empty())
+    return Fail(std::to_string(list.size()) + " later volumes, more than the " +
+                std::to_string(listCapacity_) + " volume 1 has room for");
+  Volume& first = volumes_.front();
+  if (first.Small) first.Head.replace(size_t(listAt_), record.size(), record);
+  if (!out_.Overwrite(1, listAt_, record)) return Fail("cannot write volume 1");
+  return true;
 }
 
 bool PackageWriter::AddChunk(const std::string& name, uint32_t dosDateTime,
@@ -352,10 +398,12 @@ bool PackageWriter::CloseVolume(bool more) {
     if (v.Small) PutPackageEnd(v.Head, packageEnd);
   }
   auto trailer = EncodeTrailer(TrailerFor(volumes_.size() - 1));
-  if (!Put(std::string_view(reinterpret_cast<const char*>(trailer.data()), trailer.size())))
+  // The trailer is final only in Finish: the digest takes it from there.
+  if (!Put(std::string_view(reinterpret_cast<const char*>(trailer.data()), trailer.size()), false))
     return false;
   v.Checksum = v.Small ? VolumeChecksum(v.Head, TrailerBytes) : NoChecksum;
-  std::string().swap(v.Head);
+  // Volume 1's list is filled in last: its checksum is taken again then.
+  if (!(listCapacity_ > 0 && volumes_.size() == 1)) std::string().swap(v.Head);
   return true;
 }
 
@@ -384,6 +432,12 @@ bool PackageWriter::Finish() {
   std::vector<uint64_t> sizes;
   for (const auto& entry : fileSizes_) sizes.push_back(entry.second);
   space_ = SpaceTable(sizes);
+  if (!WriteVolumeList()) return false;
+  Volume& first = volumes_.front();
+  if (listCapacity_ > 0 && first.Small) {
+    first.Checksum = VolumeChecksum(first.Head, TrailerBytes);
+    std::string().swap(first.Head);
+  }
   for (size_t i = 0; i < volumes_.size(); ++i) {
     auto trailer = EncodeTrailer(TrailerFor(i));
     std::string_view bytes(reinterpret_cast<const char*>(trailer.data()), trailer.size());

@@ -13,6 +13,7 @@
 
 #include "package/chunk.h"
 #include "package/package_format.h"
+#include "util/sha256.h"
 
 // Tokens. An identity of up to TokenShortPayload bytes gives the usual 34-character token;
 // longer ones give a token of 2 * (identity length + 5) characters. DecodeToken returns the
@@ -122,7 +123,17 @@ struct PackageLayout {
   int Level = 9;               // 0: chunks stored (in zlib's own format unless RawStore)
   bool RawStore = false;       // store without any check what does not compress
   uint64_t MaxVolumeSize = 0;  // 0: one file
+  // With a volume size: volume 1 records every later volume's size and SHA-256 (volume_list.h).
+  // ChunkCount and ChunkBytesBound (how many chunks, and at most how many bytes they take with
+  // their length words) size the room it reserves for the list.
+  bool VolumeList = false;
+  uint64_t ChunkCount = 0;
+  uint64_t ChunkBytesBound = 0;
 };
+
+// At most how many bytes a chunk of a record of that size takes, length word included,
+// compressed or stored at any level.
+uint64_t ChunkBytesBound(uint64_t recordSize);
 
 // Writes a package: Begin with the stub image, the chunks of every file in order, Finish.
 // FilesCount counts the progress steps the stub makes: one per file (the first chunk of a
@@ -151,9 +162,12 @@ private:
     uint32_t Checksum = NoChecksum;
     bool Small = true;  // still small enough to carry a checksum
     std::string Head;   // the volume's bytes while it is small
+    Sha256 Hash;        // every byte but the trailer (later volumes, with a volume list)
   };
   bool Fail(std::string text);
-  bool Put(std::string_view bytes);
+  bool Put(std::string_view bytes, bool hashed = true);
+  bool ReserveVolumeList(uint64_t head);
+  bool WriteVolumeList();
   bool NewVolume();
   bool CloseVolume(bool more);
   bool Fits(uint64_t bytes) const;
@@ -165,6 +179,8 @@ private:
   std::map<std::string, uint64_t> fileSizes_;  // by upper-case file name
   std::array<uint32_t, 9> space_{};
   uint32_t packageStart_ = 0;
+  size_t listCapacity_ = 0;  // entries the volume list has room for; 0: no list
+  uint64_t listAt_ = 0;      // offset of the list chunk in volume 1
   bool open_ = false;
   std::string error_;
 };

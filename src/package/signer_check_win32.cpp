@@ -6,6 +6,9 @@
 
 #include "package/certificate_table.h"
 #include "package/crypt_api_win32.h"
+#include "package/handle_source_win32.h"
+#include "package/own_file_win32.h"
+#include "package/package_format.h"
 #include "package/signer_rules.h"
 #include "util/debug_log_win32.h"
 #include "util/files_win32.h"
@@ -34,13 +37,38 @@ std::wstring Wide(const std::string& text) {
   return wide;
 }
 
-// The certificate that signed file's embedded signature, once the signature over the signed
-// content has been verified with that certificate's key; empty otherwise.
-UniqueCert ReadSigner(const std::string& file) {
+// The first bytes of a file, where its headers are; empty when they cannot be read.
+std::string HeadOf(ByteSource& file) {
+  std::string head(size_t(file.Size() < PeHeaderBytes ? file.Size() : PeHeaderBytes), '\0');
+  if (file.ReadAt(0, head.data(), head.size()) != head.size()) head.clear();
+  return head;
+}
+
+// The PKCS#7 signature in the file's certificate table (its first WIN_CERTIFICATE entry);
+// empty when there is none or it is malformed.
+std::string SignatureBytes(ByteSource& file) {
+  const TCertificateTable t = CertificateTableOf(HeadOf(file));
+  if (t.size <= 8 || t.size > MaxCertificateTable || uint64_t(t.offset) + t.size > file.Size())
+    return "";
+  std::string table(t.size, '\0');
+  if (file.ReadAt(t.offset, table.data(), table.size()) != table.size()) return "";
+  const auto* entry = reinterpret_cast<const uint8_t*>(table.data());
+  const uint32_t length = GetLe32(entry);
+  const unsigned type = unsigned(entry[6]) | unsigned(entry[7]) << 8;
+  if (length <= 8 || length > t.size || type != WIN_CERT_TYPE_PKCS_SIGNED_DATA) return "";
+  return table.substr(8, length - 8);
+}
+
+// The certificate that signed the file's signature, once the signature over the signed
+// content has been verified with that certificate's key; empty otherwise. Read through the
+// file's handle: the name may by now lead to another file.
+UniqueCert ReadSigner(ByteSource& file) {
+  const std::string signature = SignatureBytes(file);
   UniqueStore store;
   UniqueMsg message;
-  const std::wstring path = Wide(file);
-  const bool found = CryptApi::QueryEmbeddedSignature(path.c_str(), store.put(), message.put());
+  const bool found = !signature.empty() &&
+                     CryptApi::QuerySignedData(signature.data(), DWORD(signature.size()),
+                                               store.put(), message.put());
   DWORD size = 0;
   if (!found ||
       !CryptApi::MsgGetParam(message.get(), CMSG_SIGNER_CERT_INFO_PARAM, 0, nullptr, &size) ||
@@ -101,36 +129,55 @@ UniqueFileHandle LockForReading(const std::string& file) {
 
 }  // namespace
 
-bool CheckSetupSigner(const std::string& ownFile, const std::string& file, UniqueFileHandle& lock,
+bool CheckSetupSigner(ByteSource& own, const std::string& file, UniqueFileHandle& lock,
                       std::string& error) {
   error.clear();
   lock = LockForReading(file);
   // A program cannot be empty: no bytes means its file could not be read (another process may
-  // hold it without sharing). Taking that for "unsigned" would accept anything, so it refuses.
-  const std::string ownHead = ReadFilePart(ownFile, PeHeaderBytes, false, 0);
+  // hold it without sharing, or it could not be pinned). Taking that for "unsigned" would
+  // accept anything, so it refuses.
+  const std::string ownHead = HeadOf(own);
   if (ownHead.empty())
     return Refuse(TSignerVerdict::OwnUnreadable, "", "", LastErrorText(), lock, error);
   if (!HasCertificateTable(ownHead)) {
     ConsoleLine("CheckSetupSigner() - This program is unsigned: " + file + " is not checked");
     return true;
   }
-  UniqueCert own = ReadSigner(ownFile);
-  if (!own) return Refuse(TSignerVerdict::OwnUnreadable, "", "", ownFile, lock, error);
-  const std::string expected = NameOf(own.get());
+  UniqueCert ownSigner = ReadSigner(own);
+  if (!ownSigner) return Refuse(TSignerVerdict::OwnUnreadable, "", "", "", lock, error);
+  const std::string expected = NameOf(ownSigner.get());
   if (!lock) return Refuse(TSignerVerdict::Uncheckable, expected, "", LastErrorText(), lock, error);
   const LONG trust = VerifyDigest(file, lock.get());
   const TSignerVerdict verdict = TrustCodeVerdict(static_cast<uint32_t>(trust));
   if (verdict != TSignerVerdict::Accepted)
     return Refuse(verdict, expected, "",
                   verdict == TSignerVerdict::Uncheckable ? CodeText(trust) : "", lock, error);
-  UniqueCert signer = ReadSigner(file);
+  HandleSource locked(lock.get());
+  UniqueCert signer = ReadSigner(locked);
   if (!signer) return Refuse(TSignerVerdict::Uncheckable, expected, "", "", lock, error);
-  if (!CryptApi::SamePublicKey(own.get(), signer.get()))
+  if (!CryptApi::SamePublicKey(ownSigner.get(), signer.get()))
     return Refuse(TSignerVerdict::OtherSigner, expected, NameOf(signer.get()), "", lock, error);
   ConsoleLine("CheckSetupSigner() - " + file + " is signed by " + expected);
   return true;
 }
 
+bool CheckSetupSigner(const std::string& ownFile, const std::string& file, UniqueFileHandle& lock,
+                      std::string& error) {
+  if (IsOwnFilePath(ownFile)) {
+    HandleSource own(OwnFile());
+    return CheckSetupSigner(own, file, lock, error);
+  }
+  UniqueFileHandle opened = LockForReading(ownFile);
+  HandleSource own(opened ? opened.get() : INVALID_HANDLE_VALUE);
+  return CheckSetupSigner(own, file, lock, error);
+}
+
 bool CheckSetupSigner(const std::string& file, UniqueFileHandle& lock, std::string& error) {
-  return CheckSetupSigner(ExeFile(), file, lock, error);
+  HandleSource own(OwnFile());
+  return CheckSetupSigner(own, file, lock, error);
+}
+
+bool IsOwnFileSigned() {
+  HandleSource own(OwnFile());
+  return HasCertificateTable(HeadOf(own));
 }

@@ -2,12 +2,16 @@
 
 #include <cstring>
 
+#include "agent/eligibility.h"
+#include "agent/test_mode_win32.h"
 #include "inet/http_client_win32.h"
 #include "inet/prog_bar_win32.h"
 #include "package/handle_source_win32.h"
+#include "package/own_file_win32.h"
 #include "package/package_reader.h"
 #include "package/signer_check_win32.h"
 #include "stub/agent_copy.h"
+#include "stub/beside_file.h"
 #include "stub/format_mb.h"
 #include "stub/launch_win32.h"
 #include "stub/package_text.h"
@@ -44,21 +48,21 @@ struct DownloadRun {
   // ended short; a fresh name is one no later run will find.
   bool stable = false;
   bool transferFailed = false;  // the transfer itself ended with an error or was aborted
+  // Open without sharing for as long as this run uses the folder: two runs of one setup share
+  // the stable name, and the one that cannot take this lock takes a fresh folder of its own
+  // instead of writing into the other's file.
+  UniqueFileHandle folderLock;
 };
 
 std::string Text(const std::string& key) { return PackageText(ProgramPackage(), key); }
 uint8_t Charset() { return uint8_t(ProgramPackage().Charset()); }
 bool RunsHidden() { return HasSwitch("/hide") || ProgramPackage().Hidden(); }
 
-bool CopyLastWriteTime(const std::string& from, const std::string& to) {
-  UniqueFileHandle source(CreateFileA(from.c_str(), GENERIC_READ,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+// The new file gets the own file's last-write time, read through the pin.
+bool CopyOwnLastWriteTime(HANDLE target) {
   FILETIME written{};
-  if (!source || !GetFileTime(source.get(), nullptr, nullptr, &written)) return false;
-  UniqueFileHandle target(CreateFileA(to.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
-                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  return target && SetFileTime(target.get(), nullptr, nullptr, &written);
+  return GetFileTime(OwnFile(), nullptr, nullptr, &written) &&
+         SetFileTime(target, nullptr, nullptr, &written);
 }
 
 // Whether path names the running file itself, whatever name leads there: a web stub is often
@@ -66,12 +70,10 @@ bool CopyLastWriteTime(const std::string& from, const std::string& to) {
 // itself for that file would launch its own empty package.
 bool IsRunningFile(const std::string& path) {
   const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-  UniqueFileHandle self(CreateFileA(ExeFile().c_str(), FILE_READ_ATTRIBUTES, share, nullptr,
-                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   UniqueFileHandle other(CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES, share, nullptr,
                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   FileIdentity selfId, otherId;
-  return self && other && IdentityOf(self.get(), selfId) && IdentityOf(other.get(), otherId) &&
+  return other && IdentityOf(OwnFile(), selfId) && IdentityOf(other.get(), otherId) &&
          selfId == otherId;
 }
 
@@ -113,6 +115,19 @@ bool HoldOwnFolder(HeldFolder& folder, const std::string& path) {
   return false;
 }
 
+// Takes the folder's lock; a folder another run holds it for is let go.
+bool LockFolder(const std::string& folder, const std::string& fileName, DownloadRun& run) {
+  const std::string lock = folder + "\\" + fileName + ".lock";
+  run.folderLock.reset(CreateFileA(lock.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                                   FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE |
+                                       FILE_FLAG_OPEN_REPARSE_POINT,
+                                   nullptr));
+  if (run.folderLock) return true;
+  ConsolePidLine(" DownloadAndLaunch: in use, passed over: " + folder);
+  run.folder.Release();
+  return false;
+}
+
 // The download's folder under the temporary folder: the name of this setup (by the stub's
 // download token and the file name), so that a transfer that ended short is continued by the
 // next run; a fresh name when that one is taken by anything that is not provably ours.
@@ -120,8 +135,15 @@ bool MakeDownloadFolder(const std::string& fileName, DownloadRun& run) {
   const std::string base = TempDir(true) + "DOWNLOAD";
   const std::string stable =
       StableFolderName(base, ProgramPackage().DownloadToken(true) + "\n" + LowerCase(fileName));
-  auto create = [&](const std::string& path) { return run.folder.Create(path); };
-  auto reuse = [&](const std::string& path) { return HoldOwnFolder(run.folder, path); };
+  auto create = [&](const std::string& path) {
+    FolderCreation made = run.folder.Create(path);
+    if (made == FolderCreation::Created && !LockFolder(path, fileName, run))
+      return FolderCreation::Failed;
+    return made;
+  };
+  auto reuse = [&](const std::string& path) {
+    return HoldOwnFolder(run.folder, path) && LockFolder(path, fileName, run);
+  };
   auto fresh = [&] { return FreshFolderName(base, RandomWord()); };
   bool reused = false;
   const std::string path = ReuseOrFreshFolder(stable, create, reuse, fresh, reused);
@@ -164,7 +186,7 @@ void FetchSetupFile(HWND window, const std::string& url, const std::string& file
 void CheckPairing(const std::string& url, HANDLE lock, DownloadRun& run) {
   HandleSource source(lock);
   TGFileInfo setup(source);
-  if (setup.DownloadToken(true) != ProgramPackage().DownloadToken(true))
+  if (!TokensMatch(setup.DownloadToken(true), ProgramPackage().DownloadToken(true)))
     run.error = ExplainDownloadError(run.setupFile, "", url, "Bad Secret Token!", false);
 }
 
@@ -200,6 +222,7 @@ void ObtainAndLaunch(HWND window, const std::string& workspace, const std::strin
   if (run.error.empty()) ExtractAndLaunch(workspace, run.setupFile, "", CommandTail(), !hidden);
   signerLock.reset();
   pairingLock.reset();
+  run.folderLock.reset();  // its file goes with it
   // A transfer that ended short stays in the setup's own folder for the next run to continue;
   // otherwise the folder goes with everything in it.
   const std::string folder = run.folder.Path();
@@ -233,16 +256,19 @@ void DownloadAndLaunchWith(HWND window, const std::string& workspace, const std:
 
 void WriteAgentCopy(const std::string& workspace, const std::string& agentName) {
   ConsoleLine("WriteAgentCopy() - Start");
-  std::string self = ExeFile();
   std::string data;
-  if (IsSafeFileName(agentName) && FileSize64(self) <= AgentCopyLimit)
-    data = ReadFilePart(self, AgentCopyLimit, false, 0);
+  if (IsSafeFileName(agentName) && HandleSource(OwnFile()).Size() <= AgentCopyLimit)
+    data = ReadOwnFile(AgentCopyLimit);
   std::string target = workspace + "\\" + agentName;
   if (data.empty()) {
-    ConsolePidLine(" WriteAgentCopy: no agent copy made of " + self + " as " + target);
+    ConsolePidLine(" WriteAgentCopy: no agent copy made of " + ExeFile() + " as " + target);
   } else {
     MakeAgentCopy(data);
-    if (!WriteFileData(target, data, 0, false) || !CopyLastWriteTime(self, target))
+    // Created new: never over a file or link somebody put at that name.
+    UniqueFileHandle out = CreateNewFile(target, GENERIC_WRITE, FILE_SHARE_READ);
+    DWORD written = 0;
+    if (!out || !WriteFile(out.get(), data.data(), DWORD(data.size()), &written, nullptr) ||
+        written != data.size() || !CopyOwnLastWriteTime(out.get()))
       ConsolePidLine(" WriteAgentCopy: cannot write " + target + " (" + LastErrorText() + ")");
   }
   ConsoleLine("WriteAgentCopy() - End");
@@ -251,6 +277,17 @@ void WriteAgentCopy(const std::string& workspace, const std::string& agentName) 
 void DownloadAndLaunch(const std::string& workspace, const std::string& location,
                        const std::string& fileName) {
   DownloadAndLaunchWith(MainWindow(), workspace, location, fileName);
+}
+
+// The file beside the stub counts only when the stub can vouch for it (UseFileBesideStub).
+bool TakeFileBeside(const std::string& path) {
+  const bool stubSigned = IsOwnFileSigned();
+  UniqueFileHandle lock;
+  std::string error;
+  const bool signerOk = stubSigned && CheckSetupSigner(path, lock, error);
+  const bool use = UseFileBesideStub(stubSigned, signerOk, IsElevated());
+  if (!use) ConsolePidLine(" Not taken, downloaded instead: " + path);
+  return use;
 }
 
 void RunDownloadMode(HWND window) {
@@ -262,7 +299,7 @@ void RunDownloadMode(HWND window) {
   std::string fileName = package.DownloadFileName();
   const std::string beside = ExeDir(true) + fileName;
   if (!package.DownloadOnly() && IsSafeFileName(fileName) && FileExists(beside) &&
-      !IsRunningFile(beside))
+      !IsRunningFile(beside) && TakeFileBeside(beside))
     location = ExeDir(false);
   DownloadAndLaunchWith(window, workspace, location, fileName);
 }

@@ -1,6 +1,7 @@
 // Process start and exit sequence.
 #include "stub/entry_win32.h"
 
+#include "package/own_file_win32.h"
 #include "package/package_reader.h"
 #include "util/command_line_win32.h"
 #include "stub/process_state_win32.h"
@@ -12,6 +13,8 @@
 int RunStubProcess() {
   std::string commandLine = RawCommandLine();
   std::string exe = ExeFile();
+  // Before anything reads it: from here on nobody can rename, replace or change the file.
+  PinOwnFile(exe);
   ConsolePidLine(" ==== STUB START ====> " + commandLine + "<");
   OpenProgramPackage(exe);
   SetIsAgentProgram(ProgramPackage().IsAgent());

@@ -2,6 +2,8 @@
 
 #include "package/chunk.h"
 #include "package/extract_win32.h"
+#include "package/handle_source_win32.h"
+#include "package/own_file_win32.h"
 #include "stub/package_text.h"
 #include "package/package_reader.h"
 #include "process/process_win32.h"
@@ -27,8 +29,10 @@ constexpr int64_t PaintLimitMs = 1000;
 // hand-over atom; it gets this long, and no longer than it takes.
 constexpr int64_t HandOverGraceMs = 1000;
 
-ExtractOptions ExtractOptionsFor(const TGFileInfo& package, const std::string& agentName) {
+ExtractOptions ExtractOptionsFor(const TGFileInfo& package, const std::string& packageFile,
+                                 const std::string& agentName) {
   ExtractOptions options;
+  if (IsOwnFilePath(packageFile)) options.FirstVolume = OwnFile();
   options.AgentName = agentName;
   options.AlwaysPrompt = ForcePromptSet();
   options.Charset = package.Charset();
@@ -94,7 +98,7 @@ bool LaunchEngine(const EngineLaunch& launch, const ExtractResult& extracted,
 bool ExtractAndRun(const std::string& folder, const std::string& packageFile,
                    const TGFileInfo& package, const std::string& agentName,
                    const std::string& extraParameters, bool foreground) {
-  ExtractOptions options = ExtractOptionsFor(package, agentName);
+  ExtractOptions options = ExtractOptionsFor(package, packageFile, agentName);
   if (!IsOwnWorkspace(folder)) {
     // Never extract into a folder this run did not make and hold.
     ConsolePidLine(" No workspace of our own: nothing extracted");
@@ -120,17 +124,24 @@ bool ExtractAndRun(const std::string& folder, const std::string& packageFile,
              uint8_t(options.Charset));
   return tookOver;
 }
+
+// The own file is read through its pin, never by its name.
+TGFileInfo PackageInfoOf(const std::string& packageFile) {
+  if (!IsOwnFilePath(packageFile)) return TGFileInfo(packageFile);
+  HandleSource source(OwnFile());
+  return TGFileInfo(source);
+}
 }  // namespace
 
 bool ExtractAndLaunch(const std::string& workspace, const std::string& packageFile,
                       const std::string& agentName, const std::string& extraParameters,
                       bool foreground) {
-  TGFileInfo package(packageFile);
+  const TGFileInfo package = PackageInfoOf(packageFile);
   if (package.ShowActivityBar()) ShowWindow(ActivityBar(), SW_SHOW);
   SetStatusText(StatusLine(), PackageText(package, "s1"), package.FontName(), package.Charset(),
                 package.FontSize());
   std::string folder = workspace;
-  if (!TempSpaceOk(folder, packageFile) && FindAlternativeTempDrive()) {
+  if (!TempSpaceOk(folder, package) && FindAlternativeTempDrive()) {
     // No alternative folder (none could be made new) leaves the usual one, never an empty path.
     std::string alternative = AlternativeWorkspaceDir();
     if (!alternative.empty()) folder = alternative;

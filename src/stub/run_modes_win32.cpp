@@ -13,6 +13,7 @@
 #include "stub/span_relaunch_win32.h"
 #include "stub/status_window_win32.h"
 #include "stub/update_installer_win32.h"
+#include "stub/workspace_win32.h"
 #include "util/debug_log_win32.h"
 #include "util/instance_lock_win32.h"
 #include "util/system_win32.h"
@@ -63,9 +64,20 @@ bool ThisIs_X_AutoUpdate_Exe() {
   return IsAgentProgram() && IsAgentCopyName(ExeName(), ProgramPackage().AgentFileName());
 }
 
-bool SpanRelaunchNeeded() { return ProgramPackage().SpanCd() && SwitchInt("/SpanCdLvl=", 1) == 1; }
+// A level the switches set only counts in a proven span copy; anywhere else the level is 1.
+bool SpanRelaunchNeeded() { return ProgramPackage().SpanCd() && !IsSpanCopy(); }
 
-bool IsSpanCopy() { return SwitchInt("/SpanCdLvl=", 1) == 2; }
+// Decided once: the proof holds the copy's folder as its workspace for the rest of the run.
+bool IsSpanCopy() {
+  static const bool verified = [] {
+    const bool levelTwo = SwitchInt("/SpanCdLvl=", 1) == 2;
+    const bool place = IsSpanCopyPlace(ExeFile(), TempDir(true));
+    const bool result = SpanSwitchesCount(levelTwo, place, levelTwo && place && HoldSpanCopyFolder());
+    if (levelTwo && !result) ConsolePidLine(" Not a relaunched copy: the span switches are ignored");
+    return result;
+  }();
+  return verified;
+}
 
 void DoRunStubWin() {
   LogLine("DoRunStubWin() --- Start");

@@ -6,6 +6,7 @@
 #include "stub/download_mode_win32.h"
 #include "stub/launch_win32.h"
 #include "stub/process_state_win32.h"
+#include "stub/run_modes_win32.h"
 #include "stub/status_window_win32.h"
 #include "stub/workspace_win32.h"
 #include "util/debug_log_win32.h"
@@ -19,8 +20,9 @@ void RunSetupFlow(HWND window) {
   if (package.DownloadMode()) {
     RunDownloadMode(window);
   } else {
-    // A relaunched CD copy reads its package from the first volume named on its command line.
-    std::string packageFile = SwitchValue("/SpanDiskFName1=", ExeFile());
+    // A relaunched CD copy reads its package from the first volume named on its command line;
+    // any other start reads its own file, whatever its switches say.
+    std::string packageFile = IsSpanCopy() ? SwitchValue("/SpanDiskFName1=", ExeFile()) : ExeFile();
     bool hidden = HasSwitch("/hide") || package.Hidden();
     ExtractAndLaunch(WorkspaceDir(), packageFile, agentName, CommandTail(), !hidden);
   }

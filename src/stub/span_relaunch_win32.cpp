@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include "package/own_file_win32.h"
 #include "util/command_line_win32.h"
 #include "util/start_hidden_win32.h"
 #include "util/switches.h"
@@ -16,7 +17,8 @@ void SpanRelaunch() {
   if (workspace.empty()) return;
   // The copy goes into the new workspace, and there it finds the folder to use as its own.
   std::string copy = workspace + "\\Y_" + ExtractFileName(exe);
-  if (!CopyFileA(exe.c_str(), copy.c_str(), TRUE)) return;
+  // Copied from the pinned own file, created new inside the held workspace.
+  if (!CopyOwnFileTo(copy, true)) return;
   // The copy's path is quoted: the temporary folder may hold blanks, and an unquoted path
   // would let the system try shorter names first.
   StartHidden("\"" + copy + "\" " + SpanRelaunchParameters(CommandTail(), exe));

@@ -102,7 +102,11 @@ bool IsOwnAlternativeWorkspace(const std::string& folder) {
 }
 
 bool TempSpaceOk(const std::string& folder, const std::string& packageFile) {
-  double needed = TGFileInfo(packageFile).RequiredSpace(folder);
+  return TempSpaceOk(folder, TGFileInfo(packageFile));
+}
+
+bool TempSpaceOk(const std::string& folder, const TGFileInfo& package) {
+  double needed = package.RequiredSpace(folder);
   return needed < DiskFreeBytes(folder) && DirectoryExists(folder);
 }
 

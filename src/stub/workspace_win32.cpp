@@ -1,6 +1,7 @@
 // Workspace creation and removal.
 #include "stub/workspace_win32.h"
 
+#include "package/own_file_win32.h"
 #include "stub/run_modes_win32.h"
 #include "stub/temp_space_win32.h"
 #include "stub/workspace.h"
@@ -18,17 +19,12 @@ bool RemoveOwnLeftover(const std::string& folder) {
   return !IsLinkAt(folder) && IsOwnFolder(folder) && RemoveTree(folder, true);
 }
 
-// The relaunched CD copy runs from inside the workspace its first instance made.
-bool TakeRelaunchFolder() {
-  const std::string folder = ExeDir(false);
-  return IsSpanCopy() && StartsWithText(ExtractFileName(ExeFile()), "Y_") &&
-         SameText(WithBackslash(ExtractFileDir(folder), true), TempDir(true)) &&
-         IsOwnFolder(folder) && held.Hold(folder);
-}
-
+// The relaunched CD copy runs from inside the workspace its first instance made: it takes that
+// folder when the span switches count (IsSpanCopy), which holds it.
+bool TakeRelaunchFolder() { return IsSpanCopy() && held.IsHeld(); }
 std::string ClaimWorkspace() {
   if (TakeRelaunchFolder()) return held.Path();
-  const std::string wanted = WorkspaceName(TempDir(true), FileDosDateTime(ExeFile()));
+  const std::string wanted = WorkspaceName(TempDir(true), OwnFileDosDateTime());
   std::string folder = ClaimFolder(
       wanted, [](const std::string& name) { return held.Create(name); }, RemoveOwnLeftover,
       [&] { return FreshFolderName(wanted, RandomWord()); });
@@ -46,6 +42,19 @@ std::string WorkspaceDir() {
 
 void DeleteWorkspace() {
   if (held.IsHeld()) held.Remove(false);
+}
+
+bool HoldSpanCopyFolder() {
+  const std::string folder = ExeDir(false);
+  FileIdentity own;
+  // Held first, so that what is checked next cannot be renamed or swapped; the own file is
+  // pinned, so the file at the copy's name being it proves the copy runs from this folder.
+  if (!held.Hold(folder)) return false;
+  if (IsSafeParentFolder(folder) && IdentityOf(OwnFile(), own) &&
+      IsSameFileAt(folder + "\\" + ExtractFileName(ExeFile()), own) && held.IsAt(folder))
+    return true;
+  held.Release();
+  return false;
 }
 
 bool IsOwnWorkspace(const std::string& folder) {

@@ -3,6 +3,7 @@ file (or takes the one beside it), checks that the file is paired with it, extra
 it, and reports what went wrong otherwise. Nothing talks to any address but 127.0.0.1."""
 
 import os
+import re
 import shutil
 import sys
 
@@ -16,6 +17,14 @@ STUB_TIME = 1700000000
 # Linux keeps only the low 8 bits of a Windows exit code.
 DECLINED = 1602 & 0xFF
 FAILED = 1603 & 0xFF
+
+
+def empty_token(filler):
+    """A 34-character token whose identity run is empty: key bytes that cancel, L + T = 13."""
+    d = [0x11, 6, 7] + [filler] * 12 + [0, 0x11]
+    d[15] = sum(d[:15] + d[16:]) % 256
+    return "".join(chr(ord("0123456789ABCDEF"[b >> 4]) + 50) + chr(ord("0123456789ABCDEF"[b & 15]) + 50)
+                   for b in d)
 
 
 class DownloadModeTest(e2e.E2ETestCase):
@@ -153,10 +162,15 @@ class DownloadModeTest(e2e.E2ETestCase):
         # The download's own folder went with the file in it.
         self.assertEqual(set(os.listdir(e2e.wine_temp_dir())) - before, set())
 
-    def test_setup_beside_stub_is_used_in_place_and_agent_copy_is_made(self):
+    def test_setup_beside_an_unsigned_elevated_stub_is_downloaded_and_agent_copy_is_made(self):
+        # Wine runs the stub elevated, as its manifest asks. Unsigned, it has no signer to hold
+        # a file against: one lying beside it (any program may have put it into the folder) is
+        # not taken, the setup is downloaded instead.
         go = self.path("go")
-        self.setup_file(os.path.join(self.stub_dir, "setup.exe"),
-                        "--exit=5 --wait-file=" + e2e.wine_path(go))
+        beside = self.setup_file(os.path.join(self.stub_dir, "setup.exe"), "--exit=4")
+        with open(beside, "rb") as f:
+            beside_bytes = f.read()
+        self.served_setup("--exit=5 --wait-file=" + e2e.wine_path(go))
         stub = self.download_stub("--download-file", "setup.exe", "--download-identity", PAIR,
                                   "--create-agent", "--agent-name", "Agent.exe")
         with open(stub, "rb") as f:
@@ -177,9 +191,27 @@ class DownloadModeTest(e2e.E2ETestCase):
         open(go, "w").close()
 
         self.assertEqual(run.wait(60), 5)
-        self.assertEqual(self.server.requests(), [])
-        self.assertTrue(os.path.exists(os.path.join(self.stub_dir, "setup.exe")))
+        self.assertEqual(len(self.downloads()), 2, self.server.requests())
+        with open(beside, "rb") as f:
+            self.assertEqual(f.read(), beside_bytes)
         self.assertFalse(os.path.exists(os.path.dirname(agent)), "workspace left behind")
+
+    def test_two_runs_of_one_web_stub_each_take_their_own_download_folder(self):
+        # Copies of one stub at two places share the download's stable folder name: the second
+        # run, finding the first's folder in use, downloads into a fresh folder of its own.
+        self.served_setup("--exit=6", padding=1 << 20)
+        first = self.download_stub("--download-setup", os.path.join(self.server.root, "setup.exe"),
+                                   location=self.server.location("mode=slow&piece=65536&delay=50"))
+        other_dir = self.path("other")
+        os.makedirs(other_dir)
+        second = os.path.join(other_dir, "web.exe")
+        shutil.copyfile(first, second)
+        one = self.start_stub(first, ["/hide"])
+        self.wait_for_download()
+        two = self.start_stub(second, ["/hide"])
+        self.assertEqual(one.wait(120), 6)
+        self.assertEqual(two.wait(120), 6)
+        self.assertGreaterEqual(len(self.downloads()), 4, self.server.requests())
 
     def test_web_stub_named_like_its_setup_file_downloads_it(self):
         # The usual naming: the file beside the stub with the setup file's name is the stub.
@@ -280,6 +312,26 @@ class DownloadModeTest(e2e.E2ETestCase):
 
         self.assertIn("Bad Secret Token!", text)
         self.assertNotIn("404", text)
+
+    def test_tokens_that_name_no_package_never_pair(self):
+        # Tokens that decode to nothing (a well-formed token whose run of identity bytes is
+        # empty) are equal as texts, but name no package: such a pair is refused.
+        setup = self.served_setup("--exit=6")
+        stub = self.download_stub("--download-file", "setup.exe", "--download-identity", PAIR)
+        for path, filler in ((stub, 0x21), (setup, 0x5C)):
+            self.replace_download_token(path, empty_token(filler))
+        self.assertIn("Bad Secret Token!", self.failure_box(stub))
+        self.no_engine()
+
+    @staticmethod
+    def replace_download_token(path, token):
+        listing = e2e.run_pack(["list", path]).stdout
+        old = re.search(r'DownloadToken "([^"]*)"', listing).group(1)
+        with open(path, "rb") as f:
+            data = f.read()
+        assert len(old) == len(token) and data.count(old.encode()) == 1, old
+        with open(path, "wb") as f:
+            f.write(data.replace(old.encode(), token.encode()))
 
     def test_closing_the_window_aborts_a_slow_download(self):
         self.served_setup("--exit=6", padding=1 << 20)
@@ -433,35 +485,27 @@ class DownloadModeTest(e2e.E2ETestCase):
                     with open(os.path.join(elsewhere, "second-name"), "rb") as f:
                         self.assertEqual(f.read(), part)
 
-    def test_stub_that_cannot_read_its_own_file_refuses_the_download(self):
-        # Unable to read its own signature, the stub cannot tell whether it is signed: taking
-        # itself for unsigned would run whatever the download brought.
+    def test_the_running_stubs_own_file_cannot_be_taken_from_it(self):
+        # The stub holds its own file from its start: another program can neither take it for
+        # itself nor change it while the stub reads its signature, token and agent from it.
         self.served_setup("--exit=6")
         stub = self.download_stub("--download-file", "setup.exe", "--download-identity", PAIR,
                                   "--ask-before-download")
         run = self.start_stub(stub)
-        # The question stands while the stub is running; now another program takes its file.
         self.assertTrue(e2e.wait_for_window(e2e.BOX_CLASS, 60), "no download question")
         held, release = self.path("holder.txt"), self.path("release")
         holder = e2e.start_background(e2e.win32_exe("file_holder"), [
             "--file=" + e2e.wine_path(stub), "--read", "--share=0",
             "--ready=" + e2e.wine_path(held), "--until=" + e2e.wine_path(release)])
         self.addCleanup(holder.kill)
-        self.assertTrue(e2e.wait_for_file(held, 30), "the file is not held")
-        out, robot = self.box_robot("boxes.txt", "button:Yes;button:OK")
+        self.assertEqual(holder.wait(30), 1, "another program took the running stub's file")
+        self.assertFalse(os.path.exists(held))
+        out, robot = self.box_robot("boxes.txt", "button:Yes")
 
         robot.wait(60)
-        open(release, "w").close()
-
-        self.assertEqual(run.wait(60), FAILED)
-        boxes = e2e.read_robot_log(out).boxes
-        self.assertEqual(len(boxes), 2, boxes)
-        self.assertEqual(boxes[1].title, "Error")
-        self.assertIn("The signature of this program cannot be read", boxes[1].text)
+        self.assertEqual(run.wait(60), 6)
+        self.assertEqual(len(e2e.read_robot_log(out).boxes), 1)
         self.assertEqual(len(self.downloads()), 2, self.server.requests())
-        self.no_engine()
-        self.assertFalse(os.path.exists(self.temp_setup), "the download was not deleted")
-        self.assertEqual(holder.wait(30), 0)
 
     @staticmethod
     def progress_line(children):

@@ -93,5 +93,39 @@ class VolumeSet(SetupCase):
         self.assertFalse(os.path.exists(self.workspace(self.setup)))
 
 
+class ExchangedVolume(SetupCase):
+    def test_a_volume_of_another_build_is_refused(self):
+        # Two builds of one identity and layout: only the random data differs, and it lies in
+        # volume 2, too large to carry a checksum. The first build's volume 2 is put in place
+        # of the second's: same name, same size, same trailer, chunks that inflate.
+        extra = ["--identity", "SAME-IDENTITY"]
+        setup, volumes = self.volume_set(extra=extra)
+        first_second = self.path("first.002")
+        shutil.copyfile(volumes[1], first_second)
+        size = os.path.getsize(os.path.join(self.files, "data.bin"))
+        with open(os.path.join(self.files, "data.bin"), "wb") as f:
+            f.write(os.urandom(size))
+        stub = os.path.getsize(e2e.win32_exe("stub"))
+        engine = os.path.getsize(os.path.join(self.files, "fake_engine.exe"))
+        setup = self.build("fake_engine.exe*", ["--volume-size", str(stub + engine + 65536),
+                                                "--chunk-size", "16K"] + extra)
+        self.assertEqual(os.path.getsize(volumes[1]), os.path.getsize(first_second))
+        self.assertEqual(e2e.run_pack(["verify", setup]).returncode, 0)
+        shutil.copyfile(first_second, volumes[1])
+        verify = e2e.run_pack(["verify", setup], check=False)
+        self.assertNotEqual(verify.returncode, 0)
+        self.assertIn("volume 2: not the volume that volume 1 lists", verify.stdout)
+        self.assertNotIn("damaged", verify.stdout)  # every chunk of it is whole
+
+        robot = self.robot("button:&OK")
+        result = self.run_setup(self.path("setup.exe"))
+        boxes = self.boxes(robot)
+        self.assertEqual(len(boxes), 1)
+        self.assertIn("Bad CRC!", boxes[0].text)
+        self.assertEqual(result.returncode, EXIT_FAILED)
+        self.assert_no_engine()
+        self.assertFalse(os.path.exists(self.workspace(setup)))
+
+
 if __name__ == "__main__":
     e2e.main()

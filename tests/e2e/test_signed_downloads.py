@@ -205,6 +205,31 @@ class SignedDownloadModeTest(e2e.E2ETestCase):
                     self.assertIn(SIGNER_A, boxes[0].text)
 
 
+    def test_file_beside_a_signed_stub_is_taken_only_with_the_stubs_signer(self):
+        # The stub lies in self.scratch; a setup of the same pairing beside it runs with 7.
+        # Taken in place only when signed by the stub's own signer; otherwise downloaded (6).
+        beside = self.path("setup.exe")
+        cases = [("signed by the stub's signer", "a", 7, False),
+                 ("signed by another", "b", 6, True),
+                 ("unsigned", None, 6, True)]
+        for name, signer, code, downloaded in cases:
+            with self.subTest(name):
+                for leftover in (self.record, beside):
+                    if os.path.exists(leftover):
+                        os.remove(leftover)
+                e2e.run_pack(["build", "--stub", e2e.win32_exe("stub"), "-o", beside, "--level",
+                              "0", "--launch", "engine.exe* --exit=7", "--download-identity",
+                              dm.PAIR, self.engine])
+                if signer:
+                    sign(beside, signer)
+                self.served_setup("a")
+                before = len(self.server.requests())
+                result, _ = self.run_stub(self.download_stub("a"), False)
+                self.assertEqual(result.returncode, code)
+                self.assertEqual(len(self.server.requests()) > before, downloaded,
+                                 self.server.requests())
+                self.assertTrue(os.path.exists(beside))
+
 class SignedAgentCopyTest(e2e.E2ETestCase):
     """The agent a signed stub leaves for the engine still names the stub's signer, so the
     agent's own update checks pin the same key."""

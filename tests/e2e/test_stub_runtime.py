@@ -55,9 +55,12 @@ class StubRuntimeTest(e2e.E2ETestCase):
 
     def test_relaunched_cd_copy_removes_itself_and_its_folder(self):
         viewer = self.start_viewer()
-        folder = self.path("cdcopy")
+        # Where a first instance puts its copy: a workspace of its own under the temporary
+        # folder. Anywhere else the span switches are ignored (test_setup_own_file).
+        temp, env = self.odd_temp("cd")
+        folder = os.path.join(temp, "SETUP_1")
         exe, win_exe = stub_copy(folder, "Y_setup.exe")
-        result = e2e.run_wine(exe, ["/SpanCdLvl=2"], timeout=60)
+        result = e2e.run_wine(exe, ["/SpanCdLvl=2"], env=env, timeout=60)
         self.assertEqual(result.returncode, NOTHING_LAUNCHED)
         self.assertTrue(e2e.wait_until(lambda: not os.path.exists(folder), 30),
                         "the copy's folder is still there")
@@ -84,7 +87,7 @@ class StubRuntimeTest(e2e.E2ETestCase):
             f.write("echo ran> \"%s\"\r\n" % e2e.wine_path(ran_bat))
         e2e.copy_exe("fake_engine", temp, "ping.exe")  # writes its record when it runs
         env[e2e.ENGINE_RECORD_VAR] = e2e.wine_path(ran_exe)
-        folder = self.path("cdcopy")
+        folder = os.path.join(temp, "SETUP_1")
         exe, _ = stub_copy(folder, "Y_setup.exe")
         # A scanner that holds the file for a moment: the script has to wait and try again.
         held, release = self.path("held.txt"), self.path("release")

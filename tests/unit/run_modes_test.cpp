@@ -115,3 +115,44 @@ TEST(WorkspaceName, UsesTheTimeOfDayWord) {
 }
 
 }  // namespace
+
+namespace {
+
+struct PlaceCase {
+  const char* exe;
+  bool place;
+};
+
+TEST(SpanCopyRule, OnlyAYCopyInsideAWorkspaceUnderTheTemporaryFolder) {
+  const std::string temp = "C:\\Users\\u\\Temp\\";
+  const PlaceCase cases[] = {
+      {"C:\\Users\\u\\Temp\\SETUP_1234\\Y_setup.exe", true},
+      {"c:\\users\\U\\temp\\setup_1234\\y_Setup.EXE", true},
+      {"C:\\Users\\u\\Temp\\SETUP_65535_0a1b2c3d\\Y_setup.exe", true},
+      // Ordinary starts: the file the user runs, wherever it lies.
+      {"C:\\Users\\u\\Downloads\\setup.exe", false},
+      {"C:\\Users\\u\\Downloads\\Y_setup.exe", false},
+      {"C:\\Users\\u\\Temp\\Y_setup.exe", false},
+      {"C:\\Users\\u\\Temp\\SETUP_1234\\setup.exe", false},
+      {"C:\\Users\\u\\Temp\\SETUP_1234\\Y_", false},
+      // Folders that are not workspace names, or not directly in the temporary folder.
+      {"C:\\Users\\u\\Temp\\SETUP_\\Y_setup.exe", false},
+      {"C:\\Users\\u\\Temp\\SETUP_123456\\Y_setup.exe", false},
+      {"C:\\Users\\u\\Temp\\SETUP_12x\\Y_setup.exe", false},
+      {"C:\\Users\\u\\Temp\\SETUP_12_0a1b2c3\\Y_setup.exe", false},
+      {"C:\\Users\\u\\Temp\\SETUP_12_0a1b2c3g\\Y_setup.exe", false},
+      {"C:\\Users\\u\\Temp\\DOWNLOAD_0a1b2c3d\\Y_setup.exe", false},
+      {"C:\\Users\\u\\Temp\\x\\SETUP_1234\\Y_setup.exe", false},
+      {"D:\\SETUP_1234\\Y_setup.exe", false},
+  };
+  for (const PlaceCase& c : cases) EXPECT_EQ(IsSpanCopyPlace(c.exe, temp), c.place) << c.exe;
+}
+
+TEST(SpanCopyRule, TheSwitchesNeedEveryProof) {
+  for (int bits = 0; bits < 8; ++bits) {
+    const bool levelTwo = bits & 1, place = bits & 2, proven = bits & 4;
+    EXPECT_EQ(SpanSwitchesCount(levelTwo, place, proven), bits == 7) << bits;
+  }
+}
+
+}  // namespace

@@ -206,8 +206,25 @@ bool PackFiles(Build& b, PackageWriter& writer, const std::vector<InputEntry>& e
   return ok;
 }
 
-bool WritePackage(Build& b, const std::string& stub, const PackageLayout& layout,
+// A set of volumes binds its later volumes to volume 1: the writer reserves room for their
+// digests by how many chunks the files make and how large those can be.
+void SizeVolumeList(const BuildOptions& o, const std::vector<InputEntry>& entries,
+                    const std::vector<std::string>& names, PackageLayout& layout) {
+  if (o.VolumeSize == 0) return;
+  layout.VolumeList = true;
+  const uint64_t piece = o.ChunkSize;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const uint64_t overhead = (i < names.size() ? names[i] : entries[i].Name).size() + 32;
+    const uint64_t full = entries[i].Size / piece, rest = entries[i].Size % piece;
+    layout.ChunkCount += full + (rest > 0 || full == 0 ? 1 : 0);
+    layout.ChunkBytesBound += full * ChunkBytesBound(piece + overhead);
+    if (rest > 0 || full == 0) layout.ChunkBytesBound += ChunkBytesBound(rest + overhead);
+  }
+}
+
+bool WritePackage(Build& b, const std::string& stub, PackageLayout layout,
                   const std::vector<InputEntry>& entries, const std::vector<std::string>& names) {
+  SizeVolumeList(b.Options, entries, names, layout);
   FileVolumes volumes(b.Options.Output);
   PackageWriter writer(volumes, layout);
   bool ok = writer.Begin(stub) && PackFiles(b, writer, entries, names) && writer.Finish();

@@ -12,9 +12,11 @@
 #include "package/chunk.h"
 #include "package/package_reader.h"
 #include "package/package_writer.h"
+#include "package/volume_list.h"
 #include "package_walk.h"
 #include "utf8_path.h"
 #include "util/sub.h"
+#include "util/sha256.h"
 #include "util/text.h"
 
 namespace {
@@ -134,6 +136,9 @@ std::string ChunkLine(const ChunkView& ch, int codePage) {
                      std::to_string(ch.Length) + ", " + kind + "): ";
   if (ch.Header) return head + "header block, " + std::to_string(ch.Body.size()) + " bytes";
   if (!ch.Error.empty()) return head + "DAMAGED: " + DamageText(ch);
+  std::vector<VolumeDigest> list;
+  if (ch.Volume == 1 && ParseVolumeList(ch.Body, list) == TVolumeList::List)
+    return head + "list of " + std::to_string(list.size()) + " later volume(s)";
   RecordView r = ReadRecord(ch.Body);
   if (r.Header.empty()) return head + "no file header, skipped";
   return head + DecodeText(r.Name, codePage) + ", " + DateText(r.Date) + ", " +
@@ -174,12 +179,45 @@ struct VerifyState {
   std::set<std::string> Files;
   uint64_t ContentBytes = 0;
   TPackTrailer First{};
+  bool HasList = false;
+  std::vector<VolumeDigest> List;  // later volumes as volume 1 records them
+  int FirstFileChunk = 0;          // index of volume 1's first chunk after the header blocks
 
   void Problem(const std::string& text) {
     ++Problems;
     Out.Out("problem: " + text);
   }
 };
+
+// The whole file, as the stub hashes it; empty digest when it cannot be read.
+bool FileDigest(const std::string& path, uint64_t& size, Sha256Digest& digest) {
+  std::FILE* f = OpenFile(path, "rb");
+  if (!f) return false;
+  Sha256 hash;
+  std::string piece(size_t(1) << 20, '\0');
+  size = 0;
+  for (size_t n; (n = std::fread(piece.data(), 1, piece.size(), f)) > 0; size += n)
+    hash.Add(std::string_view(piece.data(), n));
+  bool ok = !std::ferror(f);
+  std::fclose(f);
+  digest = hash.Finish();
+  return ok;
+}
+
+void CheckListedVolume(VerifyState& s, const VolumeView& v) {
+  const std::string name = "volume " + std::to_string(v.Number);
+  const size_t at = size_t(v.Number - 2);
+  uint64_t size = 0;
+  Sha256Digest digest{};
+  if (at >= s.List.size())
+    s.Problem(name + ": volume 1 lists only " + std::to_string(s.List.size()) + " later volume(s)");
+  else if (!FileDigest(v.Path, size, digest))
+    s.Problem(name + ": cannot read " + v.Path);
+  else if (size != s.List[at].Size || digest != s.List[at].Digest)
+    s.Problem(name + ": not the volume that volume 1 lists (" + std::to_string(size) +
+              " bytes, SHA-256 " + HexDigest(digest) + "; listed " +
+              std::to_string(s.List[at].Size) + " bytes, " + HexDigest(s.List[at].Digest) + ")");
+}
 
 void CheckVolume(VerifyState& s, const VolumeView& v) {
   std::string name = "volume " + std::to_string(v.Number);
@@ -189,12 +227,20 @@ void CheckVolume(VerifyState& s, const VolumeView& v) {
     s.Problem(name + ": checksum " + std::to_string(stored) + ", computed " +
               std::to_string(computed));
   s.Out.Out(name + ": " + v.Path + ", checksum " + ChecksumText(v));
+  if (v.Number == 1) s.FirstFileChunk = v.Trailer.BlockCount + 1;
+  if (v.Number > 1 && s.HasList) CheckListedVolume(s, v);
 }
 
 void CheckChunk(VerifyState& s, const ChunkView& ch) {
   if (ch.Header) return;
   std::string name = ChunkPlace(ch);
   if (!ch.Error.empty()) return s.Problem(DamageText(ch));
+  if (ch.Volume == 1 && ch.Index == s.FirstFileChunk) {
+    TVolumeList list = ParseVolumeList(ch.Body, s.List);
+    if (list == TVolumeList::Malformed) return s.Problem(name + ": a damaged list of volumes");
+    s.HasList = list == TVolumeList::List;
+    if (s.HasList) return;
+  }
   if (!ch.Checked()) ++s.RawChunks;
   RecordView r = ReadRecord(ch.Body);
   if (r.Header.empty()) return s.Problem(name + ": no file header");
@@ -233,6 +279,9 @@ int RunVerify(const std::string& package, Console& console) {
   };
   std::string error;
   if (!WalkPackage(package, visitor, error)) s.Problem(error);
+  if (s.HasList && s.Problems == 0 && s.List.size() != size_t(s.Volumes - 1))
+    s.Problem("volume 1 lists " + std::to_string(s.List.size()) + " later volume(s), the set has " +
+              std::to_string(s.Volumes - 1));
   if (s.Problems == 0) CheckTotals(s);
   if (s.RawChunks > 0)
     console.Out("note: " + std::to_string(s.RawChunks) +
