@@ -133,9 +133,9 @@ std::string ExtraOnly(std::string_view newBytes) {
 }
 
 std::string BsDiff(std::string_view oldBytes, std::string_view newBytes, DiffStats* stats,
-                   uint64_t workFactor) {
+                   uint64_t workFactor, uint64_t workFloor) {
   if (oldBytes.size() > MaxDiffOld) throw std::length_error("old bytes too large to diff");
-  uint64_t budget = workFactor * (oldBytes.size() + newBytes.size()) + (uint64_t(16) << 20);
+  uint64_t budget = workFactor * (oldBytes.size() + newBytes.size()) + workFloor;
   Differ differ(oldBytes, newBytes, budget);
   std::string out;
   uint64_t matched = 0;

@@ -15,9 +15,10 @@ struct DiffStats {
 };
 
 // The control triples with their diff and extra bytes, as the patcher reads them. The scan's
-// comparisons are counted: past workFactor × (old + new) + 16 MiB of them the input counts as
-// pathological and the new bytes go in as they are, so that no input makes the scan quadratic.
+// comparisons are counted: past workFactor × (old + new) + workFloor of them the input counts
+// as pathological and the new bytes go in as they are, so that no input makes the scan
+// quadratic.
 std::string BsDiff(std::string_view oldBytes, std::string_view newBytes, DiffStats* stats = nullptr,
-                   uint64_t workFactor = 64);
+                   uint64_t workFactor = 64, uint64_t workFloor = uint64_t(16) << 20);
 // The controls that take the new bytes as they are.
 std::string ExtraOnly(std::string_view newBytes);

@@ -1,0 +1,93 @@
+#include "delta/chunk_match.h"
+
+#include <zlib.h>
+
+#include <map>
+
+#include "delta/delta_jobs.h"
+
+namespace {
+constexpr size_t HeadBytes = 4096;
+
+std::string Extension(const std::string& name) {
+  size_t dot = name.find_last_of(".\\/");
+  return dot == std::string::npos || name[dot] != '.' ? "" : name.substr(dot);
+}
+
+uint64_t Distance(uint64_t a, uint64_t b) { return a > b ? a - b : b - a; }
+}  // namespace
+
+std::string RecordHead(std::string_view file, const SetupChunk& chunk) {
+  std::string_view body = file.substr(size_t(chunk.Offset + 4), size_t(chunk.Size));
+  if (chunk.Word <= 0) return std::string(body.substr(0, HeadBytes));
+  std::string head(HeadBytes, '\0');
+  z_stream z{};
+  if (inflateInit(&z) != Z_OK) return "";
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(body.data()));
+  z.avail_in = uInt(body.size());
+  z.next_out = reinterpret_cast<Bytef*>(head.data());
+  z.avail_out = uInt(head.size());
+  inflate(&z, Z_SYNC_FLUSH);
+  head.resize(head.size() - z.avail_out);
+  inflateEnd(&z);
+  return head;
+}
+
+std::string_view RecordContent(const std::string& record) {
+  size_t nul = record.find('\0');
+  return nul == std::string::npos ? std::string_view(record)
+                                  : std::string_view(record).substr(nul + 1);
+}
+
+std::vector<int> PieceNumbers(const std::vector<std::string>& names) {
+  std::map<std::string, int> seen;
+  std::vector<int> pieces;
+  for (const std::string& name : names) pieces.push_back(seen[name]++);
+  return pieces;
+}
+
+void OldContents::Index(std::string_view file, const SetupLayout& layout, int jobs) {
+  std::vector<OldContent> all(layout.Chunks.size());
+  std::vector<char> ok(all.size(), 0);
+  ParallelFor(jobs, all.size(), [&](size_t i) {
+    std::string record;
+    if (!ChunkRecord(file, layout.Chunks[i], record)) return;
+    std::string_view content = RecordContent(record);
+    all[i] = OldContent{layout.Chunks[i], RecordName(record), 0, record.size(),
+                        Sha256Of(content.data(), content.size())};
+    ok[i] = 1;
+  });
+  std::vector<std::string> names;
+  for (const OldContent& c : all) names.push_back(c.Name);
+  std::vector<int> pieces = PieceNumbers(names);
+  for (size_t i = 0; i < all.size(); ++i) {
+    if (!ok[i]) continue;
+    all[i].Piece = pieces[i];
+    contents_.push_back(std::move(all[i]));
+  }
+}
+
+const OldContent* OldContents::MostSimilar(const std::string& record, const std::string& name,
+                                           int piece) const {
+  std::string_view content = RecordContent(record);
+  Sha256Digest digest = Sha256Of(content.data(), content.size());
+  std::string extension = Extension(name);
+  // Ranks: 0 same content, 1 same name and piece, 2 same name, 3 same extension, 4 any; then
+  // the closest size, then the first.
+  const OldContent* best = nullptr;
+  int bestRank = 5;
+  uint64_t bestDistance = 0;
+  for (const OldContent& c : contents_) {
+    int rank = c.Content == digest ? 0
+               : c.Name == name && !name.empty() ? (c.Piece == piece ? 1 : 2)
+               : Extension(c.Name) == extension ? 3
+                                                : 4;
+    uint64_t distance = Distance(c.RecordSize, record.size());
+    if (rank < bestRank || (rank == bestRank && distance < bestDistance)) {
+      best = &c;
+      bestRank = rank;
+      bestDistance = distance;
+    }
+  }
+  return best;
+}

@@ -1,0 +1,32 @@
+#pragma once
+// The delta builder's threads and its memory bound.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+
+#include "worker_threads.h"
+
+// Runs body(0) to body(count - 1) on up to `jobs` threads; the order of calls is not fixed, so
+// each body writes only its own result.
+void ParallelFor(int jobs, size_t count, const std::function<void(size_t index)>& body);
+
+// What one diff holds at its peak: the old bytes and their suffix array (4 bytes a byte), the
+// new bytes, the controls written and the deflate check.
+inline uint64_t DiffMemory(uint64_t oldBytes, uint64_t newBytes) {
+  return 5 * oldBytes + 3 * newBytes;
+}
+
+// Memory shared by the threads: a diff waits until its share is free, so that more threads
+// never mean more memory. A share larger than the whole is refused, whatever the threads, so
+// that the delta stays the same for any number of them.
+class MemoryBudget {
+public:
+  explicit MemoryBudget(uint64_t total) : total_(total) {}
+  bool Acquire(uint64_t bytes);
+  void Release(uint64_t bytes);
+
+private:
+  Monitor monitor_;
+  uint64_t total_;
+  uint64_t used_ = 0;
+};
