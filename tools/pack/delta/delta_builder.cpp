@@ -50,7 +50,7 @@ class Builder {
 public:
   Builder(const std::string& oldFile, const std::string& newFile, const DeltaOptions& options)
       : old_(oldFile), new_(newFile), options_(options),
-        budget_(5 * uint64_t(oldFile.size()) + (uint64_t(64) << 20)) {}
+        budget_(5 * uint64_t(oldFile.size())) {}
 
   bool Run(std::string& delta, DeltaStats& stats, std::string& error);
 
@@ -81,7 +81,7 @@ void Builder::Bytes(uint64_t oldStart, uint64_t oldEnd, uint64_t newStart, uint6
                     DeltaRecords& records, DeltaStats& stats) {
   std::string_view oldBytes = old_.substr(oldStart, oldEnd - oldStart);
   std::string_view newBytes = new_.substr(newStart, newEnd - newStart);
-  uint64_t need = DiffMemory(oldBytes.size(), newBytes.size());
+  uint64_t need = DiffMemory(oldBytes.size(), newBytes.size(), false);
   std::string controls;
   if (oldBytes.size() <= MaxDiffOld && budget_.Acquire(need)) {
     DiffStats diff;
@@ -121,7 +121,7 @@ void Builder::Chunk(const SetupChunk& chunk, const std::string& name, int piece,
   const OldContent* base = contents_.MostSimilar(record, name, piece);
   if (!base) return literal();
   std::string oldRecord;
-  uint64_t need = DiffMemory(base->RecordSize, record.size());
+  uint64_t need = DiffMemory(base->RecordSize, record.size(), true);
   if (base->RecordSize > MaxDiffOld || !budget_.Acquire(need)) {
     ++result.Stats.GaveUp;
     return literal();

@@ -31,8 +31,10 @@ Both files must be one-file setups (volume sets have no delta).
                   is byte for byte the same for any N
   --quiet         no progress line (shown on standard error only when it is a terminal)
 
-Memory: at most 6 times OLD plus NEW, however many threads; a part of the setup whose
-diff would need more, or whose diff turns out pathologically slow, goes in as it is.)";
+Memory: at most 6 times OLD plus NEW, however many threads, beside the delta being
+assembled (about the size of what changed): the diffs share 5 times OLD's size, and a
+part of the setup whose diff would need more, or whose diff turns out pathologically
+slow, goes in as it is.)";
 
 const std::vector<OptionSpec>& Specs() {
   static const std::vector<OptionSpec> specs = {

@@ -10,10 +10,10 @@
 // each body writes only its own result.
 void ParallelFor(int jobs, size_t count, const std::function<void(size_t index)>& body);
 
-// What one diff holds at its peak: the old bytes and their suffix array (4 bytes a byte), the
-// new bytes, the controls written and the deflate check.
-inline uint64_t DiffMemory(uint64_t oldBytes, uint64_t newBytes) {
-  return 5 * oldBytes + 3 * newBytes;
+// What one diff holds at its peak beside the two files and the records it writes: the suffix
+// array of the old bytes (4 bytes a byte); a chunk's diff also holds both contents inflated.
+inline uint64_t DiffMemory(uint64_t oldBytes, uint64_t newBytes, bool inflated) {
+  return 4 * oldBytes + (inflated ? oldBytes + newBytes : 0);
 }
 
 // Memory shared by the threads: a diff waits until its share is free, so that more threads
