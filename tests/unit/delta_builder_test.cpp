@@ -116,11 +116,26 @@ TEST(DeltaBuilder, PairsRebuildTheUpdateExactly) {
   }
   Made compressed = Delta(SetupFile(OldFiles, 9), SetupFile(NewFiles, 9));
   // app.exe's first and third chunks, lib.dll's second and doc.txt are the same bytes;
-  // app.exe's middle chunk, lib.dll's first, moved.txt (from old.txt's content) and new.txt
-  // (from the nearest) are patched.
+  // app.exe's middle chunk, lib.dll's first and moved.txt (from old.txt's content) are
+  // patched; new.txt is like nothing in the base and goes in as it is.
   EXPECT_EQ(compressed.Stats.Copied, 4);
-  EXPECT_EQ(compressed.Stats.Rechunked, 4);
-  EXPECT_EQ(compressed.Stats.Literal, 0);
+  EXPECT_EQ(compressed.Stats.Rechunked, 3);
+  EXPECT_EQ(compressed.Stats.Literal, 1);
+  EXPECT_EQ(compressed.Stats.Unlike, 1);
+}
+
+// The launch marker moving to another file changes the records' headers, not what the files
+// are: each chunk is still patched from the same piece of the same file.
+TEST(DeltaBuilder, LaunchMarkerDoesNotHideTheSameFile) {
+  std::vector<File> launched = NewFiles;
+  launched[0].Name = "app.exe* /S";
+  std::string oldFile = SetupFile(OldFiles, 9), newFile = SetupFile(launched, 9);
+  Made m = Delta(oldFile, newFile);
+  EXPECT_EQ(m.Stats.Rechunked, 5);  // app.exe's three chunks, lib.dll's first, moved.txt
+  EXPECT_EQ(m.Stats.Unlike, 1);     // new.txt
+  EXPECT_LT(m.Delta.size(), 4000u);
+  Rebuilt r = Rebuild(m.Delta, oldFile);
+  EXPECT_TRUE(r.Error == DeltaError::None && r.Bytes == newFile);
 }
 
 // A chunk deflated with parameters other than the builder's cannot be rebuilt by deflating its

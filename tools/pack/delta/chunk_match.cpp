@@ -15,6 +15,14 @@ std::string Extension(const std::string& name) {
 }
 
 uint64_t Distance(uint64_t a, uint64_t b) { return a > b ? a - b : b - a; }
+
+// Characters the two names share at their start: "d3d9.dll" is nearer "d3d8.dll" than
+// "dwrite.dll", and "libfoo-1.3.dll" nearer "libfoo-1.2.dll" than "libbar-1.3.dll".
+size_t CommonStart(const std::string& a, const std::string& b) {
+  size_t n = 0;
+  while (n < a.size() && n < b.size() && a[n] == b[n]) ++n;
+  return n;
+}
 }  // namespace
 
 std::string RecordHead(std::string_view file, const SetupChunk& chunk) {
@@ -73,19 +81,24 @@ const OldContent* OldContents::MostSimilar(const std::string& record, const std:
   Sha256Digest digest = Sha256Of(content.data(), content.size());
   std::string extension = Extension(name);
   // Ranks: 0 same content, 1 same name and piece, 2 same name, 3 same extension, 4 any; then
-  // the closest size, then the first.
+  // the longest common start of the names, the closest size, the first.
   const OldContent* best = nullptr;
   int bestRank = 5;
+  size_t bestCommon = 0;
   uint64_t bestDistance = 0;
   for (const OldContent& c : contents_) {
     int rank = c.Content == digest ? 0
                : c.Name == name && !name.empty() ? (c.Piece == piece ? 1 : 2)
                : Extension(c.Name) == extension ? 3
                                                 : 4;
+    size_t common = CommonStart(c.Name, name);
     uint64_t distance = Distance(c.RecordSize, record.size());
-    if (rank < bestRank || (rank == bestRank && distance < bestDistance)) {
+    if (rank < bestRank ||
+        (rank == bestRank && (common > bestCommon ||
+                              (common == bestCommon && distance < bestDistance)))) {
       best = &c;
       bestRank = rank;
+      bestCommon = common;
       bestDistance = distance;
     }
   }

@@ -10,6 +10,7 @@
 #include "delta/chunk_match.h"
 #include "delta/delta_records.h"
 #include "delta/setup_layout.h"
+#include "package/chunk.h"
 #include "package/chunk_deflater.h"
 #include "util/sha256.h"
 #include "delta/delta_jobs.h"
@@ -132,6 +133,12 @@ void Builder::Chunk(const SetupChunk& chunk, const std::string& name, int piece,
   budget_.Release(need);
   if (controls.empty() && !record.empty()) return literal();
   result.Stats.GaveUp += diff.GaveUp;
+  // Content unlike the old one patches to more than the chunk itself: carried as it is.
+  std::string packed;
+  if (CompressChunk(controls, 6, packed) || packed.size() >= body.size()) {
+    ++result.Stats.Unlike;
+    return literal();
+  }
   result.Records.Rechunk(base->Chunk.Offset, record.size(), uint8_t(level), chunk.Word, controls);
   ++result.Stats.Rechunked;
   result.Deflates = level != RawChunkForm;
@@ -179,6 +186,7 @@ bool Builder::Run(std::string& delta, DeltaStats& stats, std::string& error) {
     stats.Rechunked += r.Stats.Rechunked;
     stats.Literal += r.Stats.Literal;
     stats.NotReflated += r.Stats.NotReflated;
+    stats.Unlike += r.Stats.Unlike;
     stats.GaveUp += r.Stats.GaveUp;
     deflates |= r.Deflates;
   }

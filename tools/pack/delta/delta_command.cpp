@@ -119,6 +119,7 @@ int RunDeltaCommand(const std::vector<std::string>& argList, Console& console) {
               Sized(newFile.size()) + "; chunks: " + std::to_string(stats.Copied) + " copied, " +
               std::to_string(stats.Rechunked) + " patched, " + std::to_string(stats.Literal) +
               " carried whole (" + std::to_string(stats.NotReflated) +
-              " of them not reproducible by deflate)");
+              " of them not reproducible by deflate, " + std::to_string(stats.Unlike) +
+              " unlike anything in the base)");
   return ExitOk;
 }

@@ -48,5 +48,7 @@ std::string RecordName(const std::string& record) {
   size_t end = record.find('|', 1);
   size_t nul = record.find('\0');
   if (end == std::string::npos || end > nul) return "";
-  return record.substr(1, end - 1);
+  // The launch marker and what follows it say which file is started, not which file it is.
+  size_t star = record.find('*', 1);
+  return record.substr(1, (star < end ? star : end) - 1);
 }

@@ -26,5 +26,6 @@ bool ReadSetupLayout(std::string_view file, const std::string& what, SetupLayout
 
 // A chunk's record: inflated when it is a zlib stream. False when it does not inflate.
 bool ChunkRecord(std::string_view file, const SetupChunk& chunk, std::string& record);
-// The name in a record's "|name|date|" header; empty when it has none.
+// The file name in a record's "|name|date|" header, without a launch marker ("Engine.exe* /S"
+// gives "Engine.exe"); empty when it has none.
 std::string RecordName(const std::string& record);
