@@ -8,10 +8,11 @@
 //   CopyOld   offset u64, length u64            OLD's bytes as they are
 //   Literal   length u64, bytes                 bytes carried in the delta
 //   Diff      offset u64, length u64 (a window of OLD), new length u64, controls
-//   Rechunk   old chunk offset u64, content length u64, form u8 (0..9 deflate level, 255 raw),
-//             length word i32, controls          a chunk whose content is patched from the
-//             content of an old chunk (inflated when it is a zlib stream), then deflated with
-//             the header's parameters at that level (or written raw) behind the length word
+//   Rechunk   source count u8 (1..MaxRechunkSources), old chunk offsets u64 each, content
+//             length u64, form u8 (0..9 deflate level, 255 raw), length word i32, controls:
+//             a chunk whose content is patched from the contents of old chunks (inflated when
+//             zlib streams, one after the other), then deflated with the header's parameters
+//             at that level (or written raw) behind the length word
 // Controls rebuild the new bytes from the old ones as triples: add u64 (bytes of the old added
 // to as many diff bytes that follow), extra u64 (bytes that follow, taken as they are), seek
 // i64 (moves the position in the old), repeated until the new length is reached.
@@ -32,6 +33,9 @@ constexpr uint64_t MaxDeltaFileSize = uint64_t(1) << 32;
 
 enum class DeltaRecord : uint8_t { End = 0, CopyOld = 1, Literal = 2, Diff = 3, Rechunk = 4 };
 constexpr uint8_t RawChunkForm = 255;
+// A chunk like no single old one is patched from several; their contents together stay
+// within MaxChunkBytes.
+constexpr int MaxRechunkSources = 8;
 
 struct TDeltaHeader {
   uint64_t OldSize = 0;

@@ -4,6 +4,7 @@
 
 #include <zlib.h>
 
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -146,30 +147,44 @@ struct Patcher {
     return Controls(window, newLength, ToOutput());
   }
 
-  DeltaError OldContent(uint64_t offset, std::string& content) {
+  // Appends an old chunk's content, inflated when it is a zlib stream; the contents together
+  // stay within MaxChunkBytes.
+  DeltaError AppendOldContent(uint64_t offset, std::string& content) {
     uint8_t word[4];
     if (offset > header.OldSize || header.OldSize - offset < 4) return DeltaError::Damaged;
     if (base.ReadAt(offset, word, 4) != 4) return DeltaError::WrongBase;
     int64_t length = int32_t(GetLe32(word));
     uint64_t size = uint64_t(length < 0 ? -length : length);
     if (size > header.OldSize - offset - 4) return DeltaError::Damaged;
-    if (size > MaxChunkBytes || !TryResize(content, size_t(size))) return DeltaError::TooLarge;
-    if (size > 0 && base.ReadAt(offset + 4, content.data(), size_t(size)) != size)
+    const size_t room = MaxChunkBytes - content.size();
+    std::string body;
+    if (size > MaxChunkBytes || !TryResize(body, size_t(size))) return DeltaError::TooLarge;
+    if (size > 0 && base.ReadAt(offset + 4, body.data(), size_t(size)) != size)
       return DeltaError::WrongBase;
-    if (length <= 0) return DeltaError::None;
-    std::string inflated;
-    EZLibError error = DecompressChunk(content, inflated, pump, MaxChunkBytes);
-    if (error) return error.Code == Z_MEM_ERROR ? DeltaError::TooLarge : DeltaError::WrongBase;
-    content = std::move(inflated);
+    if (length > 0) {
+      std::string inflated;
+      EZLibError error = DecompressChunk(body, inflated, pump, room);
+      if (error) return error.Code == Z_MEM_ERROR ? DeltaError::TooLarge : DeltaError::WrongBase;
+      body = std::move(inflated);
+    }
+    const size_t before = content.size();
+    if (body.size() > room || !TryResize(content, before + body.size()))
+      return DeltaError::TooLarge;
+    if (!body.empty()) std::memcpy(&content[before], body.data(), body.size());
     return DeltaError::None;
   }
 
   DeltaError Rechunk() {
-    uint64_t offset, contentLength;
+    uint8_t sources;
+    uint64_t offsets[MaxRechunkSources];
+    if (!in.Read(&sources, 1)) return in.Error();
+    if (sources < 1 || sources > MaxRechunkSources) return DeltaError::Damaged;
+    for (int i = 0; i < sources; ++i)
+      if (!in.Read64(offsets[i])) return in.Error();
+    uint64_t contentLength;
     uint8_t form;
     uint32_t wordBits;
-    if (!in.Read64(offset) || !in.Read64(contentLength) || !in.Read(&form, 1) ||
-        !in.Read32(wordBits))
+    if (!in.Read64(contentLength) || !in.Read(&form, 1) || !in.Read32(wordBits))
       return in.Error();
     int64_t word = int32_t(wordBits);
     uint64_t bodySize = uint64_t(word < 0 ? -word : word);
@@ -178,7 +193,8 @@ struct Patcher {
         (raw && contentLength != bodySize) || Left() < 4 || bodySize > Left() - 4)
       return DeltaError::Damaged;
     std::string content;
-    if (DeltaError e = OldContent(offset, content); e != DeltaError::None) return e;
+    for (int i = 0; i < sources; ++i)
+      if (DeltaError e = AppendOldContent(offsets[i], content); e != DeltaError::None) return e;
     MemorySource old(content);
     uint8_t wordBytes[4];
     PutLe32(wordBytes, wordBits);

@@ -138,6 +138,23 @@ TEST(DeltaBuilder, LaunchMarkerDoesNotHideTheSameFile) {
   EXPECT_TRUE(r.Error == DeltaError::None && r.Bytes == newFile);
 }
 
+// A file the base does not have is diffed against several old contents at once: one made of
+// two old files is patched from both, for a few hundred bytes. (The base's random file gives
+// the memory budget, five times the base, room for the two.)
+TEST(DeltaBuilder, NewFileIsPatchedFromSeveralOldOnes) {
+  const std::string a = Words(30000, 11), b = RandomBytes(30000, 12);
+  std::string oldFile = SetupFile(
+      {{"a.dat", a}, {"b.dat", b}, {"c.txt", Words(20000, 13)}, {"pad.bin", RandomBytes(200000, 14)}},
+      9);
+  std::string newFile = SetupFile({{"a.dat", a}, {"joined.dat", b + "--" + a}}, 9);
+  Made m = Delta(oldFile, newFile);
+  EXPECT_EQ(m.Stats.Copied, 1);
+  EXPECT_EQ(m.Stats.Rechunked, 1);
+  EXPECT_LT(m.Delta.size(), 1500u);
+  Rebuilt r = Rebuild(m.Delta, oldFile);
+  EXPECT_TRUE(r.Error == DeltaError::None && r.Bytes == newFile);
+}
+
 // A chunk deflated with parameters other than the builder's cannot be rebuilt by deflating its
 // content again: it goes in as its bytes, and the delta still rebuilds the update.
 TEST(DeltaBuilder, ChunkThatDoesNotDeflateAlikeGoesInAsBytes) {

@@ -121,6 +121,14 @@ TEST(DeltaPatch, HostileRecordsAreRefused) {
        DeltaError::Damaged},
       {"controls cut short", [](DeltaRecords& r) { r.Diff(0, 1000, 100, Triple(10, 0, 0)); },
        DeltaError::Truncated},
+      {"rechunk from no old chunk",
+       [](DeltaRecords& r) { r.Rechunk(std::vector<uint64_t>{}, 5, RawChunkForm, -5, ""); },
+       DeltaError::Damaged},
+      {"rechunk from too many old chunks",
+       [](DeltaRecords& r) {
+         r.Rechunk(std::vector<uint64_t>(MaxRechunkSources + 1, 0), 5, RawChunkForm, -5, "");
+       },
+       DeltaError::Damaged},
       {"rechunk of a level beyond 9",
        [](DeltaRecords& r) { r.Rechunk(0, 5, 10, 20, Triple(0, 5, 0, "abcde")); },
        DeltaError::Damaged},

@@ -2,9 +2,11 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <map>
 
 #include "delta/delta_jobs.h"
+#include "package/delta_format.h"
 
 namespace {
 constexpr size_t HeadBytes = 4096;
@@ -75,32 +77,46 @@ void OldContents::Index(std::string_view file, const SetupLayout& layout, int jo
   }
 }
 
-const OldContent* OldContents::MostSimilar(const std::string& record, const std::string& name,
-                                           int piece) const {
+std::vector<const OldContent*> OldContents::MostSimilar(const std::string& record,
+                                                        const std::string& name, int piece,
+                                                        uint64_t maxTotal) const {
   std::string_view content = RecordContent(record);
   Sha256Digest digest = Sha256Of(content.data(), content.size());
   std::string extension = Extension(name);
   // Ranks: 0 same content, 1 same name and piece, 2 same name, 3 same extension, 4 any; then
   // the longest common start of the names, the closest size, the first.
-  const OldContent* best = nullptr;
-  int bestRank = 5;
-  size_t bestCommon = 0;
-  uint64_t bestDistance = 0;
-  for (const OldContent& c : contents_) {
+  struct Candidate {
+    int Rank;
+    size_t Common;
+    uint64_t Distance;
+    size_t Index;
+    bool operator<(const Candidate& o) const {
+      if (Rank != o.Rank) return Rank < o.Rank;
+      if (Common != o.Common) return Common > o.Common;
+      if (Distance != o.Distance) return Distance < o.Distance;
+      return Index < o.Index;
+    }
+  };
+  std::vector<Candidate> candidates;
+  for (size_t i = 0; i < contents_.size(); ++i) {
+    const OldContent& c = contents_[i];
     int rank = c.Content == digest ? 0
                : c.Name == name && !name.empty() ? (c.Piece == piece ? 1 : 2)
                : Extension(c.Name) == extension ? 3
                                                 : 4;
-    size_t common = CommonStart(c.Name, name);
-    uint64_t distance = Distance(c.RecordSize, record.size());
-    if (rank < bestRank ||
-        (rank == bestRank && (common > bestCommon ||
-                              (common == bestCommon && distance < bestDistance)))) {
-      best = &c;
-      bestRank = rank;
-      bestCommon = common;
-      bestDistance = distance;
-    }
+    candidates.push_back({rank, CommonStart(c.Name, name), Distance(c.RecordSize, record.size()), i});
   }
-  return best;
+  std::sort(candidates.begin(), candidates.end());
+  std::vector<const OldContent*> chosen;
+  uint64_t total = 0;
+  for (const Candidate& c : candidates) {
+    const OldContent& old = contents_[c.Index];
+    if (!chosen.empty() && (c.Rank <= 2 || chosen.size() == size_t(MaxRechunkSources) ||
+                            old.RecordSize > maxTotal - total))
+      break;
+    chosen.push_back(&old);
+    total += old.RecordSize;
+    if (c.Rank <= 2 || total >= maxTotal) break;
+  }
+  return chosen;
 }

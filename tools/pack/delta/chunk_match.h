@@ -1,7 +1,9 @@
 #pragma once
 // Which content of the old setup a new chunk is diffed against: the same content under any
-// name first (a renamed or moved file), then the same piece of the file of the same name, then
-// a file of the same extension, then any, each time the one closest in size.
+// name first (a renamed or moved file), then the same piece of the file of the same name. A
+// chunk of a file the old setup does not have is diffed against several old contents at once:
+// files of the same extension first, then any, names nearest at their start first, then the
+// closest in size.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -29,9 +31,11 @@ class OldContents {
 public:
   // Inflates every chunk of the old setup once (on `jobs` threads) for its name and content.
   void Index(std::string_view file, const SetupLayout& layout, int jobs);
-  // Null when the old setup has no chunk that inflates.
-  const OldContent* MostSimilar(const std::string& record, const std::string& name,
-                                int piece) const;
+  // Empty when the old setup has no chunk that inflates. Several only for a file the old
+  // setup does not have: at most MaxRechunkSources, together at most maxTotal bytes (one at
+  // least).
+  std::vector<const OldContent*> MostSimilar(const std::string& record, const std::string& name,
+                                             int piece, uint64_t maxTotal) const;
 
 private:
   std::vector<OldContent> contents_;

@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <map>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "delta/setup_layout.h"
 #include "package/chunk.h"
 #include "package/chunk_deflater.h"
+#include "package/package_format.h"
 #include "util/sha256.h"
 #include "delta/delta_jobs.h"
 
@@ -119,17 +121,33 @@ void Builder::Chunk(const SetupChunk& chunk, const std::string& name, int piece,
     ++result.Stats.NotReflated;
     return literal();
   }
-  const OldContent* base = contents_.MostSimilar(record, name, piece);
-  if (!base) return literal();
-  std::string oldRecord;
-  uint64_t need = DiffMemory(base->RecordSize, record.size(), true);
-  if (base->RecordSize > MaxDiffOld || !budget_.Acquire(need)) {
+  // Old contents for a file the base lacks: up to four times its content and a mebibyte, as
+  // far as the memory budget holds them.
+  const uint64_t share = budget_.Total() / 5 > record.size() ? budget_.Total() / 5 - record.size() : 0;
+  const uint64_t most = std::min<uint64_t>(
+      {MaxDiffOld, 4 * record.size() + (uint64_t(1) << 20), share});
+  std::vector<const OldContent*> bases = contents_.MostSimilar(record, name, piece, most);
+  if (bases.empty()) return literal();
+  uint64_t oldSize = 0;
+  std::vector<uint64_t> offsets;
+  for (const OldContent* b : bases) {
+    oldSize += b->RecordSize;
+    offsets.push_back(b->Chunk.Offset);
+  }
+  uint64_t need = DiffMemory(oldSize, record.size(), true);
+  if (oldSize > MaxDiffOld || oldSize > MaxChunkBytes || !budget_.Acquire(need)) {
     ++result.Stats.GaveUp;
     return literal();
   }
   DiffStats diff;
-  std::string controls;
-  if (ChunkRecord(old_, base->Chunk, oldRecord)) controls = BsDiff(oldRecord, record, &diff);
+  std::string controls, oldRecords, one;
+  bool read = true;
+  for (const OldContent* b : bases) {
+    read = read && ChunkRecord(old_, b->Chunk, one);
+    oldRecords += one;
+  }
+  if (read) controls = BsDiff(oldRecords, record, &diff);
+  oldRecords = std::string();
   budget_.Release(need);
   if (controls.empty() && !record.empty()) return literal();
   result.Stats.GaveUp += diff.GaveUp;
@@ -139,7 +157,7 @@ void Builder::Chunk(const SetupChunk& chunk, const std::string& name, int piece,
     ++result.Stats.Unlike;
     return literal();
   }
-  result.Records.Rechunk(base->Chunk.Offset, record.size(), uint8_t(level), chunk.Word, controls);
+  result.Records.Rechunk(offsets, record.size(), uint8_t(level), chunk.Word, controls);
   ++result.Stats.Rechunked;
   result.Deflates = level != RawChunkForm;
 }

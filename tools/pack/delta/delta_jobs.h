@@ -23,6 +23,7 @@ class MemoryBudget {
 public:
   explicit MemoryBudget(uint64_t total) : total_(total) {}
   bool Acquire(uint64_t bytes);
+  uint64_t Total() const { return total_; }
   void Release(uint64_t bytes);
 
 private:

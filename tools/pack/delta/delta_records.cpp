@@ -31,10 +31,11 @@ void DeltaRecords::Diff(uint64_t offset, uint64_t length, uint64_t newLength,
   bytes_ += controls;
 }
 
-void DeltaRecords::Rechunk(uint64_t oldChunkOffset, uint64_t contentLength, uint8_t form,
-                           int32_t lengthWord, const std::string& controls) {
+void DeltaRecords::Rechunk(const std::vector<uint64_t>& oldChunkOffsets, uint64_t contentLength,
+                           uint8_t form, int32_t lengthWord, const std::string& controls) {
   bytes_ += char(DeltaRecord::Rechunk);
-  Put64(oldChunkOffset);
+  bytes_ += char(uint8_t(oldChunkOffsets.size()));
+  for (uint64_t offset : oldChunkOffsets) Put64(offset);
   Put64(contentLength);
   bytes_ += char(form);
   uint32_t word = uint32_t(lengthWord);
