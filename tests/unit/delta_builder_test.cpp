@@ -71,16 +71,20 @@ Made Delta(const std::string& oldFile, const std::string& newFile, int jobs = 2)
   return m;
 }
 
-const std::string App = Words(150000, 1), Lib = RandomBytes(100000, 2), Doc = Words(20000, 3);
+// The diffs share four times the base's size: a random file the same in both releases (five
+// chunks, copied) gives the text's diffs room, as a real setup's binaries do.
+const std::string App = Words(150000, 1), Lib = RandomBytes(100000, 2), Doc = Words(20000, 3),
+                  Media = RandomBytes(300000, 15);
 const std::vector<File> OldFiles = {{"app.exe", App}, {"lib.dll", Lib}, {"doc.txt", Doc},
-                                    {"old.txt", Words(3000, 4)}};
+                                    {"old.txt", Words(3000, 4)}, {"media.bin", Media}};
 // app.exe changed in its second chunk, lib.dll in one byte, doc.txt unchanged, old.txt removed
 // and its content back as moved.txt, new.txt added.
 const std::vector<File> NewFiles = {{"app.exe", Edited(App, 70000, "CHANGED in the middle")},
                                     {"lib.dll", Edited(Lib, 5000, "!")},
                                     {"doc.txt", Doc},
                                     {"moved.txt", Words(3000, 4)},
-                                    {"new.txt", Words(5000, 5)}};
+                                    {"new.txt", Words(5000, 5)},
+                                    {"media.bin", Media}};
 
 // Pairs with changed, added, removed, renamed and unchanged files, in every chunk form and with
 // a certificate table, rebuild exactly; unchanged chunks are copied, changed ones patched, and
@@ -92,6 +96,7 @@ TEST(DeltaBuilder, PairsRebuildTheUpdateExactly) {
     const char* name;
     std::string oldFile, newFile;
     size_t mostBytes;
+    int gaveUp = 0;
   };
   const Case cases[] = {
       {"compressed", SetupFile(OldFiles, 9), SetupFile(NewFiles, 9), 3000},
@@ -103,7 +108,8 @@ TEST(DeltaBuilder, PairsRebuildTheUpdateExactly) {
       {"unsigned to signed", SetupFile(OldFiles, 9), SetupFile(NewFiles, 9, false, otherStub,
                                                         RandomBytes(2000, 8)), 6000},
       {"nothing changed", SetupFile(OldFiles, 9), SetupFile(OldFiles, 9), 400},
-      {"from a setup without files", SetupFile({}, 9), SetupFile(NewFiles, 9), 200000},
+      // A base of hardly more than its stub gives the stub's diff no room: it goes in whole.
+      {"from a setup without files", SetupFile({}, 9), SetupFile(NewFiles, 9), 600000, 1},
   };
   for (const Case& c : cases) {
     Made m = Delta(c.oldFile, c.newFile);
@@ -112,13 +118,13 @@ TEST(DeltaBuilder, PairsRebuildTheUpdateExactly) {
     EXPECT_TRUE(r.Bytes == c.newFile) << c.name;
     EXPECT_LE(m.Delta.size(), c.mostBytes) << c.name;
     EXPECT_EQ(m.Stats.NotReflated, 0) << c.name;
-    EXPECT_EQ(m.Stats.GaveUp, 0) << c.name;
+    EXPECT_EQ(m.Stats.GaveUp, c.gaveUp) << c.name;
   }
   Made compressed = Delta(SetupFile(OldFiles, 9), SetupFile(NewFiles, 9));
-  // app.exe's first and third chunks, lib.dll's second and doc.txt are the same bytes;
-  // app.exe's middle chunk, lib.dll's first and moved.txt (from old.txt's content) are
-  // patched; new.txt is like nothing in the base and goes in as it is.
-  EXPECT_EQ(compressed.Stats.Copied, 4);
+  // app.exe's first and third chunks, lib.dll's second, doc.txt and media.bin's five are the
+  // same bytes; app.exe's middle chunk, lib.dll's first and moved.txt (from old.txt's content)
+  // are patched; new.txt is like nothing in the base and goes in as it is.
+  EXPECT_EQ(compressed.Stats.Copied, 9);
   EXPECT_EQ(compressed.Stats.Rechunked, 3);
   EXPECT_EQ(compressed.Stats.Literal, 1);
   EXPECT_EQ(compressed.Stats.Unlike, 1);

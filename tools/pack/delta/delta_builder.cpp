@@ -53,7 +53,7 @@ class Builder {
 public:
   Builder(const std::string& oldFile, const std::string& newFile, const DeltaOptions& options)
       : old_(oldFile), new_(newFile), options_(options),
-        budget_(5 * uint64_t(oldFile.size())) {}
+        budget_(4 * uint64_t(oldFile.size())) {}
 
   bool Run(std::string& delta, DeltaStats& stats, std::string& error);
 
@@ -123,7 +123,8 @@ void Builder::Chunk(const SetupChunk& chunk, const std::string& name, int piece,
   }
   // Old contents for a file the base lacks: up to four times its content and a mebibyte, as
   // far as the memory budget holds them.
-  const uint64_t share = budget_.Total() / 5 > record.size() ? budget_.Total() / 5 - record.size() : 0;
+  const uint64_t share =
+      budget_.Total() / 5 > record.size() ? budget_.Total() / 5 - record.size() : 0;
   const uint64_t most = std::min<uint64_t>(
       {MaxDiffOld, 4 * record.size() + (uint64_t(1) << 20), share});
   std::vector<const OldContent*> bases = contents_.MostSimilar(record, name, piece, most);
@@ -198,8 +199,9 @@ bool Builder::Run(std::string& delta, DeltaStats& stats, std::string& error) {
   all.Append(head);
   stats = headStats;
   bool deflates = false;
-  for (const ChunkResult& r : results) {
+  for (ChunkResult& r : results) {
     all.Append(r.Records);
+    r.Records = DeltaRecords();  // each part once in memory
     stats.Copied += r.Stats.Copied;
     stats.Rechunked += r.Stats.Rechunked;
     stats.Literal += r.Stats.Literal;
@@ -218,7 +220,7 @@ bool Builder::Run(std::string& delta, DeltaStats& stats, std::string& error) {
   header.NewSha256 = Sha256Of(new_.data(), new_.size());
   header.Flags = deflates ? DeltaUsesDeflate : 0;
   header.ZlibVersion = zlibVersion();
-  delta = FinishDelta(header, all);
+  delta = FinishDelta(header, std::move(all));
   return true;
 }
 }  // namespace

@@ -28,13 +28,13 @@ Both files must be one-file setups (volume sets have no delta).
   --to FILE       the update setup
   -o, --output    the delta to write (through a temporary name)
   --jobs N        diff on N threads (1 to 256; default: one per hardware thread); the delta
-                  is byte for byte the same for any N
+                  is byte for byte the same for any N (see Memory below)
   --quiet         no progress line (shown on standard error only when it is a terminal)
 
-Memory: at most 6 times OLD plus NEW, however many threads, beside the delta being
-assembled (about the size of what changed): the diffs share 5 times OLD's size, and a
-part of the setup whose diff would need more, or whose diff turns out pathologically
-slow, goes in as it is.)";
+Memory: at most 6 times OLD plus NEW (and a few megabytes) on one thread; each further
+thread adds about three of NEW's chunks inflated. The diffs share 4 times OLD's size
+however many threads run, and a part of the setup whose diff would need more, or whose
+diff turns out pathologically slow, goes in as it is.)";
 
 const std::vector<OptionSpec>& Specs() {
   static const std::vector<OptionSpec> specs = {

@@ -10,10 +10,11 @@
 // each body writes only its own result.
 void ParallelFor(int jobs, size_t count, const std::function<void(size_t index)>& body);
 
-// What one diff holds at its peak beside the two files and the records it writes: the suffix
-// array of the old bytes (4 bytes a byte); a chunk's diff also holds both contents inflated.
+// What one diff holds at its peak beside the two files: the suffix array of the old bytes (4
+// bytes a byte) and the controls written (about the new bytes); a chunk's diff also holds both
+// contents inflated and the controls compressed for the size check.
 inline uint64_t DiffMemory(uint64_t oldBytes, uint64_t newBytes, bool inflated) {
-  return 4 * oldBytes + (inflated ? oldBytes + newBytes : 0);
+  return 4 * oldBytes + newBytes + (inflated ? oldBytes + 2 * newBytes : 0);
 }
 
 // Memory shared by the threads: a diff waits until its share is free, so that more threads

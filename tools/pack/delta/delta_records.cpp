@@ -43,8 +43,9 @@ void DeltaRecords::Rechunk(const std::vector<uint64_t>& oldChunkOffsets, uint64_
   bytes_ += controls;
 }
 
-std::string FinishDelta(const TDeltaHeader& header, const DeltaRecords& records) {
-  std::string all = records.Bytes() + char(DeltaRecord::End);
+std::string FinishDelta(const TDeltaHeader& header, DeltaRecords records) {
+  std::string all = records.Take();
+  all += char(DeltaRecord::End);
   std::string packed;
   if (CompressChunk(all, 9, packed)) throw std::runtime_error("cannot compress the delta");
   return EncodeDeltaHeader(header) + packed;

@@ -23,6 +23,7 @@ public:
   }
   void Append(const DeltaRecords& other) { bytes_ += other.bytes_; }
   const std::string& Bytes() const { return bytes_; }
+  std::string Take() { return std::move(bytes_); }
 
 private:
   void Put64(uint64_t v);
@@ -30,4 +31,4 @@ private:
 };
 
 // The delta file: the header and the records with their End, deflated at level 9.
-std::string FinishDelta(const TDeltaHeader& header, const DeltaRecords& records);
+std::string FinishDelta(const TDeltaHeader& header, DeltaRecords records);
