@@ -62,6 +62,11 @@ location that is not http:// or https:// (a folder or share only for an agent wh
 update location is one), a version not above every valid version, a number outside 32 bits.
 
   --update SETUP.exe     the update: NameOfUpdateFile, SizeOfUpdateFile
+  --delta NAME.delta     (repeatable) a delta that rebuilds the update from an earlier
+                         setup (ondrix-pack delta): section [Delta] with UpdateSHA256 and,
+                         per delta, BaseSHA256_i, NameOfDeltaFile_i, SizeOfDeltaFile_i.
+                         Refused: a delta cut short or damaged, one made for another
+                         update, two from the same base. Agents do not use them yet
   --location URL         DownloadURL_UPDATE: where the update (and inform) file lie
   --version N            VersionNew: the version offered
   --stamp N              Stamp: identity of this offer (default: the version); a new stamp

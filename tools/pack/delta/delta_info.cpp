@@ -1,0 +1,86 @@
+#include "delta/delta_info.h"
+
+#include <memory>
+#include <set>
+
+#include "package/byte_source.h"
+#include "package/delta_patch.h"
+#include "package/delta_stream.h"
+#include "utf8_path.h"
+#include "util/sha256.h"
+
+namespace {
+// The update's size and SHA-256, read in pieces.
+bool HashFile(const std::string& path, uint64_t& size, Sha256Digest& digest) {
+  FileSource file(OpenFile(path, "rb"));
+  if (!file.IsOpen()) return false;
+  Sha256 hash;
+  std::unique_ptr<uint8_t[]> piece(new uint8_t[1 << 16]);
+  for (size = 0; size < file.Size();) {
+    size_t got = file.ReadAt(size, piece.get(), 1 << 16);
+    if (got == 0) return false;
+    hash.Update(piece.get(), got);
+    size += got;
+  }
+  digest = hash.Final();
+  return true;
+}
+
+// The header, and the record stream inflated to its end without a base: a delta cut short or
+// damaged in transit is refused here rather than by every agent.
+bool ReadIntactDelta(const std::string& path, TDeltaHeader& header, uint64_t& size,
+                     std::string& error) {
+  FileSource file(OpenFile(path, "rb"));
+  if (!file.IsOpen()) {
+    error = "--delta " + path + ": cannot be read";
+    return false;
+  }
+  size = file.Size();
+  size_t headerBytes = 0;
+  DeltaError e = ReadDeltaHeader(file, header, headerBytes);
+  if (e == DeltaError::None) {
+    DeltaStream records(file, headerBytes);
+    std::unique_ptr<uint8_t[]> piece(new uint8_t[1 << 16]);
+    while (records.Read(piece.get(), 1 << 16)) {
+    }
+    if (!records.AtEnd()) e = records.Error();
+  }
+  if (e != DeltaError::None) error = "--delta " + path + ": " + DeltaErrorText(e);
+  return e == DeltaError::None;
+}
+}  // namespace
+
+bool DeltaInfoSection(const std::vector<std::string>& deltaPaths, const std::string& updatePath,
+                      int codePage, IniSection& section, std::string& error) {
+  uint64_t updateSize = 0;
+  Sha256Digest updateSha{};
+  if (!HashFile(updatePath, updateSize, updateSha)) {
+    error = "--update " + updatePath + ": cannot be read";
+    return false;
+  }
+  section = IniSection{"Delta", {{"UpdateSHA256", Sha256Hex(updateSha)},
+                                 {"Deltas", std::to_string(deltaPaths.size())}}};
+  std::set<Sha256Digest> bases;
+  int n = 0;
+  for (const std::string& path : deltaPaths) {
+    TDeltaHeader header;
+    uint64_t size = 0;
+    if (!ReadIntactDelta(path, header, size, error)) return false;
+    if (header.NewSize != updateSize || header.NewSha256 != updateSha) {
+      error = "--delta " + path + ": made for another update than " + updatePath;
+      return false;
+    }
+    if (!bases.insert(header.OldSha256).second) {
+      error = "--delta " + path + ": a second delta from the same base";
+      return false;
+    }
+    std::string name;
+    if (!IniValueText("--delta", Utf8Of(PathOf(path).filename()), codePage, name, error))
+      return false;
+    std::string i = std::to_string(++n);
+    section.Keys.push_back({"BaseSHA256_" + i, Sha256Hex(header.OldSha256)});
+    section.Keys.push_back({"NameOfDeltaFile_" + i, name});
+    section.Keys.push_back({"SizeOfDeltaFile_" + i, std::to_string(size)});
+  }
+  return true;
+}
