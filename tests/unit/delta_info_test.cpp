@@ -64,6 +64,24 @@ TEST(DeltaInfo, OffersEachDeltaAndRefusesWhatWouldNotRebuildTheUpdate) {
   EXPECT_EQ(ini.Read("Delta", "NameOfDeltaFile_2", ""), "From101.delta");
   EXPECT_EQ(ini.Read("NewSetup", "SizeOfUpdateFile", ""),
             std::to_string(fs::file_size(dir / "Setup102.exe")));
+
+  // explain --base: the delta from that base and its size, or why there is none.
+  ASSERT_EQ(RunPack({"settings", "-o", P("Product.original"), "--version", "100"}).status, 0);
+  auto explain = [&](const std::string& base) {
+    return RunPack({"explain", "--settings", P("Product.original"), "--info", P("Product.info"),
+                    "--update", P("Setup102.exe"), "--base", P(base)})
+        .out;
+  };
+  const std::string full = std::to_string(fs::file_size(dir / "Setup102.exe"));
+  EXPECT_NE(explain("Setup100.exe").find("has the delta From100.delta, " +
+                                         std::to_string(whole.size()) +
+                                         " bytes instead of the full update's " + full),
+            std::string::npos);
+  EXPECT_NE(explain("Setup102.exe").find("none of the 2 deltas offered starts from this base"),
+            std::string::npos);
+  ASSERT_EQ(info({}).status, 0);
+  EXPECT_NE(explain("Setup100.exe").find("offers no deltas"), std::string::npos);
+  EXPECT_NE(explain("Setup100.exe").find("does not take deltas yet"), std::string::npos);
   fs::remove(dir / "Product.info");
 
   struct Case {

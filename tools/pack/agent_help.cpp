@@ -106,7 +106,7 @@ plain text, or RTF ({\rtf1 ...}) with bold headings and paragraphs. The message 
 
 const char* const ExplainHelp = R"(usage:
   ondrix-pack explain --settings FILE --info FILE [--update FILE] [--at DATE] [--manual]
-                      [--agent-setup FILE] [--codepage N]
+                      [--agent-setup FILE] [--codepage N] [--base FILE]
 
 Runs the installed agent's own chain of tests on a settings file and an information file
 and prints each test with its stage and the agent's reason text; then what the agent would
@@ -114,8 +114,10 @@ do: which file it downloads from where, which questions it asks, which program i
 how, what it records. The size test uses --update FILE, else a file of the offered name
 beside the information file. --at DATE ("2026-12-24 18:00" or "24-DEC-2026 18:00:00",
 local time) probes at that moment instead of now; --manual as a manual check; with
---agent-setup the token of --update is checked too. Exit status 0 when the offer would be
-taken, 1 when not.)";
+--agent-setup the token of --update is checked too. --base FILE (the setup an installation
+keeps) says which delta the information file offers from it, its size against the full
+update's, or why there is none; the agent itself does not take deltas yet. Exit status 0
+when the offer would be taken, 1 when not.)";
 
 }  // namespace
 

@@ -120,6 +120,7 @@ int RunDeltaCommand(const std::vector<std::string>& argList, Console& console) {
               std::to_string(stats.Rechunked) + " patched, " + std::to_string(stats.Literal) +
               " carried whole (" + std::to_string(stats.NotReflated) +
               " of them not reproducible by deflate, " + std::to_string(stats.Unlike) +
-              " unlike anything in the base)");
+              " unlike anything in the base); " + std::to_string(stats.GaveUp) +
+              " parts too large or too slow to diff within the bounds");
   return ExitOk;
 }
