@@ -71,8 +71,7 @@ Made Delta(const std::string& oldFile, const std::string& newFile, int jobs = 2)
   return m;
 }
 
-// The diffs share four times the base's size: a random file the same in both releases (five
-// chunks, copied) gives the text's diffs room, as a real setup's binaries do.
+// media.bin: a random file the same in both releases, in five chunks that are copied.
 const std::string App = Words(150000, 1), Lib = RandomBytes(100000, 2), Doc = Words(20000, 3),
                   Media = RandomBytes(300000, 15);
 const std::vector<File> OldFiles = {{"app.exe", App}, {"lib.dll", Lib}, {"doc.txt", Doc},
@@ -108,8 +107,7 @@ TEST(DeltaBuilder, PairsRebuildTheUpdateExactly) {
       {"unsigned to signed", SetupFile(OldFiles, 9), SetupFile(NewFiles, 9, false, otherStub,
                                                         RandomBytes(2000, 8)), 6000},
       {"nothing changed", SetupFile(OldFiles, 9), SetupFile(OldFiles, 9), 400},
-      // A base of hardly more than its stub gives the stub's diff no room: it goes in whole.
-      {"from a setup without files", SetupFile({}, 9), SetupFile(NewFiles, 9), 600000, 1},
+      {"from a setup without files", SetupFile({}, 9), SetupFile(NewFiles, 9), 600000},
   };
   for (const Case& c : cases) {
     Made m = Delta(c.oldFile, c.newFile);

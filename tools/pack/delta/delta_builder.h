@@ -20,7 +20,7 @@ struct DeltaStats {
   int Literal = 0;     // chunks carried as they are
   int NotReflated = 0; // of those: deflating the content did not give the chunk's bytes
   int Unlike = 0;      // of those: no old content came near enough to patch from
-  int GaveUp = 0;      // diffs cut short by the work cap or the memory budget
+  int GaveUp = 0;      // diffs cut short by the work cap, or beyond what suffix sorting takes
 };
 
 // False with a one-line error (no package, a volume set, a file too large).

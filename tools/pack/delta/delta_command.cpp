@@ -31,10 +31,11 @@ Both files must be one-file setups (volume sets have no delta).
                   is byte for byte the same for any N (see Memory below)
   --quiet         no progress line (shown on standard error only when it is a terminal)
 
-Memory: at most 6 times OLD plus NEW (and a few megabytes) on one thread; each further
-thread adds about three of NEW's chunks inflated. The diffs share 4 times OLD's size
-however many threads run, and a part of the setup whose diff would need more, or whose
-diff turns out pathologically slow, goes in as it is.)";
+Memory: at most 6 times OLD plus NEW (and a few megabytes) on one thread, or OLD plus NEW
+plus about 8 times the largest chunk's inflated content when that is more (a chunk that
+inflates to many times its compressed size is diffed alone); each further thread adds
+about three of NEW's chunks inflated. The diffs share 4 times OLD's size however many
+threads run. A diff that turns out pathologically slow goes in as it is.)";
 
 const std::vector<OptionSpec>& Specs() {
   static const std::vector<OptionSpec> specs = {
@@ -121,6 +122,6 @@ int RunDeltaCommand(const std::vector<std::string>& argList, Console& console) {
               " carried whole (" + std::to_string(stats.NotReflated) +
               " of them not reproducible by deflate, " + std::to_string(stats.Unlike) +
               " unlike anything in the base); " + std::to_string(stats.GaveUp) +
-              " parts too large or too slow to diff within the bounds");
+              " parts too large or too slow to diff");
   return ExitOk;
 }

@@ -21,8 +21,12 @@ void ParallelFor(int jobs, size_t count, const std::function<void(size_t index)>
 }
 
 bool MemoryBudget::Acquire(uint64_t bytes) {
-  if (bytes > total_) return false;
   MonitorLock lock(monitor_);
+  if (bytes > total_) {  // more than the whole: alone
+    while (used_ > 0) monitor_.Wait();
+    used_ = bytes;
+    return true;
+  }
   while (used_ + bytes > total_) monitor_.Wait();
   used_ += bytes;
   return true;

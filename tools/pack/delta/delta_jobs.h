@@ -18,12 +18,14 @@ inline uint64_t DiffMemory(uint64_t oldBytes, uint64_t newBytes, bool inflated) 
 }
 
 // Memory shared by the threads: a diff waits until its share is free, so that more threads
-// never mean more memory. A share larger than the whole is refused, whatever the threads, so
-// that the delta stays the same for any number of them.
+// never mean more memory. A share larger than the whole waits until nothing else is held and
+// then runs alone: refusing it would leave a large compressible chunk (whose content is many
+// times its share of the setup) undiffed, and the delta no smaller than the update. Nothing
+// is refused, so the delta stays the same for any number of threads.
 class MemoryBudget {
 public:
   explicit MemoryBudget(uint64_t total) : total_(total) {}
-  bool Acquire(uint64_t bytes);
+  bool Acquire(uint64_t bytes);  // waits; true
   uint64_t Total() const { return total_; }
   void Release(uint64_t bytes);
 
