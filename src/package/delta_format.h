@@ -15,7 +15,11 @@
 //             at that level (or written raw) behind the length word
 // Controls rebuild the new bytes from the old ones as triples: add u64 (bytes of the old added
 // to as many diff bytes that follow), extra u64 (bytes that follow, taken as they are), seek
-// i64 (moves the position in the old), repeated until the new length is reached.
+// i64 (moves the position in the old), repeated until the new length is reached. The diff
+// bytes of an add are mostly zeros (the old bytes unchanged), which deflate alone packs no
+// better than a thousand to one; they are written as runs until the add's length is reached:
+// zeros varint (that many zero diff bytes), count varint, then count diff bytes. Varints are
+// little-endian groups of 7 bits, the high bit set on every byte but the last, at most 10.
 #include <array>
 #include <cstddef>
 #include <cstdint>

@@ -75,16 +75,30 @@ struct Patcher {
     return DeltaError::None;
   }
 
-  // Adds count diff bytes of the delta to the old bytes at oldPos.
+  // Adds count diff bytes to the old bytes at oldPos: runs of zeros (the old bytes as they
+  // are) and of diff bytes read from the delta.
   DeltaError Add(ByteSource& old, uint64_t oldPos, uint64_t count, const DeltaSink& emit) {
     while (count > 0) {
-      size_t n = count < Piece ? size_t(count) : Piece;
-      if (!in.Read(a.get(), n)) return in.Error();
-      if (old.ReadAt(oldPos, b.get(), n) != n) return DeltaError::WrongBase;
-      for (size_t i = 0; i < n; ++i) a[i] = uint8_t(a[i] + b[i]);
-      if (!emit(a.get(), n)) return Refused();
-      count -= n;
-      oldPos += n;
+      uint64_t zeros, bytes;
+      if (!in.ReadVarint(zeros) || !in.ReadVarint(bytes)) return in.Error();
+      if (zeros > count || bytes > count - zeros || zeros + bytes == 0) return DeltaError::Damaged;
+      for (uint64_t left = zeros; left > 0;) {
+        size_t n = left < Piece ? size_t(left) : Piece;
+        if (old.ReadAt(oldPos, a.get(), n) != n) return DeltaError::WrongBase;
+        if (!emit(a.get(), n)) return Refused();
+        left -= n;
+        oldPos += n;
+      }
+      for (uint64_t left = bytes; left > 0;) {
+        size_t n = left < Piece ? size_t(left) : Piece;
+        if (!in.Read(a.get(), n)) return in.Error();
+        if (old.ReadAt(oldPos, b.get(), n) != n) return DeltaError::WrongBase;
+        for (size_t i = 0; i < n; ++i) a[i] = uint8_t(a[i] + b[i]);
+        if (!emit(a.get(), n)) return Refused();
+        left -= n;
+        oldPos += n;
+      }
+      count -= zeros + bytes;
     }
     return DeltaError::None;
   }

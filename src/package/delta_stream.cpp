@@ -95,6 +95,19 @@ bool DeltaStream::Read64(uint64_t& value) {
   return true;
 }
 
+bool DeltaStream::ReadVarint(uint64_t& value) {
+  value = 0;
+  for (int i = 0; i < 10; ++i) {
+    uint8_t b;
+    if (!Read(&b, 1)) return false;
+    if (i == 9 && b > 1) break;  // beyond 64 bits
+    value |= uint64_t(b & 0x7F) << (7 * i);
+    if (!(b & 0x80)) return true;
+  }
+  state_->error = DeltaError::Damaged;
+  return false;
+}
+
 bool DeltaStream::AtEnd() {
   if (!state_ || !state_->open) return false;
   State& s = *state_;

@@ -20,6 +20,7 @@ public:
   bool Read(void* buffer, size_t size);
   bool Read32(uint32_t& value);
   bool Read64(uint64_t& value);
+  bool ReadVarint(uint64_t& value);  // false for more than 10 bytes or a value beyond 64 bits
   // True when the stream ended right here and the file ends with it.
   bool AtEnd();
   DeltaError Error() const;

@@ -119,6 +119,19 @@ TEST(DeltaPatch, HostileRecordsAreRefused) {
       {"seek past the window",
        [](DeltaRecords& r) { r.Diff(0, 1000, 100, Triple(10, 0, 991) + Triple(90, 0, 0)); },
        DeltaError::Damaged},
+      {"diff run longer than its add",
+       [](DeltaRecords& r) {
+         r.Diff(0, 1000, 100, ControlHead(10, 90, 0) + std::string("\x0b\x00", 2) + std::string(90, 'x'));
+       },
+       DeltaError::Damaged},
+      {"diff run of nothing",
+       [](DeltaRecords& r) { r.Diff(0, 1000, 100, ControlHead(10, 90, 0) + std::string(2, '\0')); },
+       DeltaError::Damaged},
+      {"run length beyond 64 bits",
+       [](DeltaRecords& r) {
+         r.Diff(0, 1000, 100, ControlHead(10, 90, 0) + std::string(9, '\xff') + "\x02");
+       },
+       DeltaError::Damaged},
       {"controls cut short", [](DeltaRecords& r) { r.Diff(0, 1000, 100, Triple(10, 0, 0)); },
        DeltaError::Truncated},
       {"rechunk from no old chunk",

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "delta/bsdiff.h"
 #include "delta/delta_records.h"
 #include "package/byte_source.h"
 #include "package/delta_patch.h"
@@ -22,12 +23,19 @@ inline TDeltaHeader HeaderFor(const std::string& oldBytes, const std::string& ne
   return h;
 }
 
-// One control triple with its diff and extra bytes.
-inline std::string Triple(uint64_t add, uint64_t extra, int64_t seek, const std::string& bytes = "") {
+// One control triple with its add's diff bytes (all zeros when not given: the old bytes as
+// they are) and the extra bytes that follow.
+inline std::string ControlHead(uint64_t add, uint64_t extra, int64_t seek) {
   std::string out;
   for (uint64_t v : {add, extra, uint64_t(seek)})
     for (int i = 0; i < 8; ++i) out += char(uint8_t(v >> (8 * i)));
-  return out + bytes;
+  return out;
+}
+inline std::string Triple(uint64_t add, uint64_t extra, int64_t seek,
+                          const std::string& extraBytes = "", const std::string& diff = "") {
+  std::string out = ControlHead(add, extra, seek);
+  PutDiffRuns(out, diff.empty() ? std::string(size_t(add), '\0') : diff);
+  return out + extraBytes;
 }
 
 struct Rebuilt {

@@ -22,13 +22,21 @@ void Put64(std::string& out, uint64_t v) {
 }
 
 // Controls that rebuild newBytes from oldBytes without a differ: one add over the common
-// length (new minus old), the rest as extra.
+// length (new minus old, as one run of diff bytes: no zeros before it, `add` bytes), the rest
+// as extra.
 std::string AddAll(const std::string& oldBytes, const std::string& newBytes) {
   size_t add = oldBytes.size() < newBytes.size() ? oldBytes.size() : newBytes.size();
   std::string out;
   Put64(out, add);
   Put64(out, newBytes.size() - add);
   Put64(out, 0);
+  if (add > 0) {
+    out += char(0);
+    for (size_t v = add; ; v >>= 7) {
+      out += char(uint8_t((v & 0x7F) | (v >= 0x80 ? 0x80 : 0)));
+      if (v < 0x80) break;
+    }
+  }
   for (size_t i = 0; i < add; ++i) out += char(uint8_t(newBytes[i] - oldBytes[i]));
   return out + newBytes.substr(add);
 }

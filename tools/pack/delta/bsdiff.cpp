@@ -62,7 +62,9 @@ void Differ::Emit(std::string& out, Index lastScan, Index lastPos, Index lenF, I
   Put64(out, uint64_t(lenF));
   Put64(out, uint64_t(extra));
   Put64(out, uint64_t(seek));
-  for (Index i = 0; i < lenF; ++i) out += char(uint8_t(new_[lastScan + i] - old_[lastPos + i]));
+  std::string diff(size_t(lenF), '\0');
+  for (Index i = 0; i < lenF; ++i) diff[size_t(i)] = char(uint8_t(new_[lastScan + i] - old_[lastPos + i]));
+  PutDiffRuns(out, diff);
   out.append(reinterpret_cast<const char*>(new_) + lastScan + lenF, size_t(extra));
 }
 
@@ -121,6 +123,37 @@ bool Differ::Run(std::string& out, uint64_t& matched) {
   return true;
 }
 }  // namespace
+
+namespace {
+void PutVarint(std::string& out, uint64_t v) {
+  for (; v >= 0x80; v >>= 7) out += char(uint8_t(v | 0x80));
+  out += char(uint8_t(v));
+}
+}  // namespace
+
+// A run of other bytes ends where eight zeros or more follow: a shorter gap costs less in the
+// run than as a run pair of its own.
+void PutDiffRuns(std::string& out, std::string_view diff) {
+  constexpr size_t MinGap = 8;
+  size_t i = 0;
+  while (i < diff.size()) {
+    size_t zeros = 0;
+    while (i + zeros < diff.size() && diff[i + zeros] == 0) ++zeros;
+    size_t start = i + zeros, end = start, gap = 0;
+    while (end + gap < diff.size()) {
+      if (diff[end + gap] != 0) {
+        end += gap + 1;
+        gap = 0;
+      } else if (++gap >= MinGap) {
+        break;
+      }
+    }
+    PutVarint(out, zeros);
+    PutVarint(out, end - start);
+    out.append(diff.substr(start, end - start));
+    i = end;
+  }
+}
 
 std::string ExtraOnly(std::string_view newBytes) {
   std::string out;

@@ -22,3 +22,5 @@ std::string BsDiff(std::string_view oldBytes, std::string_view newBytes, DiffSta
                    uint64_t workFactor = 64, uint64_t workFloor = uint64_t(16) << 20);
 // The controls that take the new bytes as they are.
 std::string ExtraOnly(std::string_view newBytes);
+// An add's diff bytes as the delta keeps them: runs of zeros and of other bytes.
+void PutDiffRuns(std::string& out, std::string_view diff);
