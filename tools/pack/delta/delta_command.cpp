@@ -32,7 +32,7 @@ Both files must be one-file setups (volume sets have no delta).
   --quiet         no progress line (shown on standard error only when it is a terminal)
 
 Memory: at most 6 times OLD plus NEW (and a few megabytes) on one thread, or OLD plus NEW
-plus about 8 times the largest chunk's inflated content when that is more (a chunk that
+plus about 10 times the largest chunk's inflated content when that is more (a chunk that
 inflates to many times its compressed size is diffed alone); each further thread adds
 about three of NEW's chunks inflated. The diffs share 4 times OLD's size however many
 threads run. A diff that turns out pathologically slow goes in as it is.)";
