@@ -26,4 +26,7 @@ private:
 };
 
 Sha256Digest Sha256Of(std::string_view bytes);
+inline Sha256Digest Sha256Of(const void* data, size_t size) {
+  return Sha256Of(std::string_view(static_cast<const char*>(data), size));
+}
 std::string HexDigest(const Sha256Digest& digest);  // lower-case, 64 characters

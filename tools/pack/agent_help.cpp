@@ -74,6 +74,11 @@ location that is not http:// or https:// (a folder or share only for an agent wh
 update location is one), a version not above every valid version, a number outside 32 bits.
 
   --update SETUP.exe     the update: NameOfUpdateFile, SizeOfUpdateFile
+  --delta NAME.delta     (repeatable) a delta that rebuilds the update from an earlier
+                         setup (ondrix-pack delta): section [Delta] with UpdateSHA256 and,
+                         per delta, BaseSHA256_i, NameOfDeltaFile_i, SizeOfDeltaFile_i.
+                         Refused: a delta cut short or damaged, one made for another
+                         update, two from the same base. Agents do not use them yet
   --location URL         DownloadURL_UPDATE: where the update (and inform) file lie
   --version N            VersionNew: the version offered
   --stamp N              Stamp: identity of this offer (default: the version); a new stamp
@@ -113,7 +118,7 @@ plain text, or RTF ({\rtf1 ...}) with bold headings and paragraphs. The message 
 
 const char* const ExplainHelp = R"(usage:
   ondrix-pack explain --settings FILE --info FILE [--update FILE] [--at DATE] [--manual]
-                      [--agent-setup FILE] [--codepage N]
+                      [--agent-setup FILE] [--codepage N] [--base FILE]
 
 Runs the installed agent's own chain of tests on a settings file and an information file
 and prints each test with its stage and the agent's reason text; then what the agent would
@@ -121,8 +126,10 @@ do: which file it downloads from where, which questions it asks, which program i
 how, what it records. The size test uses --update FILE, else a file of the offered name
 beside the information file. --at DATE ("2026-12-24 18:00" or "24-DEC-2026 18:00:00",
 local time) probes at that moment instead of now; --manual as a manual check; with
---agent-setup the token of --update is checked too. Exit status 0 when the offer would be
-taken, 1 when not.)";
+--agent-setup the token of --update is checked too. --base FILE (the setup an installation
+keeps) says which delta the information file offers from it, its size against the full
+update's, or why there is none; the agent itself does not take deltas yet. Exit status 0
+when the offer would be taken, 1 when not.)";
 
 }  // namespace
 

@@ -17,6 +17,7 @@
 #include "charset_text.h"
 #include "paths/macro_text.h"
 #include "utf8_path.h"
+#include "delta/delta_info.h"
 #include "util/ini_text.h"
 #include "util/text.h"
 
@@ -24,6 +25,7 @@ const std::vector<OptionSpec>& ExplainOptionSpecs() {
   static const std::vector<OptionSpec> specs = {
       {"--help"},          {"--settings", true},    {"--info", true},     {"--update", true},
       {"--at", true}, {"--manual"},         {"--agent-setup", true}, {"--codepage", true},
+      {"--base", true},
   };
   return specs;
 }
@@ -347,6 +349,9 @@ int RunExplain(const ParsedArgs& args, Console& console, std::string& usageError
   PrintSchedule(e);
   PrintTests(e, facts, size, sizeText, stage);
   bool paired = PrintTokenCheck(e, size, actual < 0 ? "" : where);
+  if (args.Has("--base"))
+    for (const std::string& line : DeltaExplanation(e.infoIni, args.Get("--base"), size.expected))
+      console.Out(line);
   console.Out("The agent records ProbeSecondsLast=" + std::to_string(e.now) + " at this probe.");
   if (stage != StageOk) {
     console.Out("Verdict: the offer is NOT taken (stage " + std::to_string(stage) + " - " +

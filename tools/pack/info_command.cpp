@@ -12,6 +12,7 @@
 #include "agent/update_cycle.h"
 #include "agent_commands.h"
 #include "agent_file_io.h"
+#include "delta/delta_info.h"
 #include "build_command.h"
 #include "charset_text.h"
 #include "package/package_writer.h"
@@ -26,6 +27,7 @@ const std::vector<OptionSpec>& InfoOptionSpecs() {
       {"--identity", true},
       {"--agent-setup", true},
       {"--update", true},
+      {"--delta", true, true},
       {"--location", true},
       {"--version", true},
       {"--stamp", true},
@@ -221,6 +223,14 @@ bool InfoSections(const ParsedArgs& args, const AgentIdentity& agent, InfoWriter
     if (!IniValueText("--update", update.Name, w.CodePage, name, error)) return false;
     SetIniKey(w.Sections, "NewSetup", "NameOfUpdateFile", name);
     SetIniKey(w.Sections, "NewSetup", "SizeOfUpdateFile", std::to_string(update.Size));
+    IniSection deltas;
+    if (args.Has("--delta") && !DeltaInfoSection(args.All("--delta"), args.Get("--update"),
+                                                 w.CodePage, deltas, error))
+      return false;
+    if (args.Has("--delta")) w.Sections.push_back(deltas);
+  } else if (args.Has("--delta")) {
+    error = "--delta needs --update SETUP.exe, the update the deltas rebuild";
+    return false;
   }
   SetIniKey(w.Sections, "NewSetup", "VersionNew", std::to_string(version));
   SetIniKey(w.Sections, "NewSetup", "Stamp", std::to_string(stamp));

@@ -6,6 +6,7 @@
 #include "agent_commands.h"
 #include "build_command.h"
 #include "charset_text.h"
+#include "delta/delta_command.h"
 #include "inspect_commands.h"
 #include "options.h"
 #include "printable_text.h"
@@ -25,6 +26,7 @@ usage:
                    (--identity TEXT | --agent-setup FILE) [options]  (the information file)
   ondrix-pack inform -o FILE --body TEXT-FILE (--identity TEXT | --agent-setup FILE)
   ondrix-pack explain --settings FILE --info FILE [--update FILE] [--at DATE]
+  ondrix-pack delta --from OLD.exe --to NEW.exe -o NAME.delta      (a delta update)
   ondrix-pack help [COMMAND]      (or: ondrix-pack COMMAND --help)
   ondrix-pack --version
 
@@ -139,6 +141,7 @@ const char* HelpFor(const std::string& command) {
   if (command == "list") return ListHelp;
   if (command == "verify") return VerifyHelp;
   if (command == "extract") return ExtractHelp;
+  if (command == "delta") return DeltaCommandHelp();
   return nullptr;
 }
 
@@ -189,6 +192,7 @@ int RunCommand(const std::vector<std::string>& args, Console& console) {
     return ExitOk;
   }
   if (!HelpFor(command)) return Usage(console, "", "unknown command " + command);
+  if (command == "delta") return RunDeltaCommand(rest, console);
   bool build = command == "build";
   ParsedArgs parsed;
   std::string error;

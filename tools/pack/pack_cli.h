@@ -1,6 +1,6 @@
 #pragma once
 // The ondrix-pack command line: subcommands build, list, verify, extract, settings, info,
-// inform, explain and help.
+// inform, explain, delta and help.
 #include <string>
 #include <vector>
 

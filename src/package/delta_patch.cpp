@@ -1,0 +1,290 @@
+// The patcher is kept apart from the rest of the package code: it is the one part of it that
+// deflates.
+#include "package/delta_patch.h"
+
+#include <zlib.h>
+
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "package/chunk.h"
+#include "package/chunk_deflater.h"
+#include "package/delta_stream.h"
+#include "package/package_format.h"
+#include "util/buffer.h"
+
+namespace {
+constexpr size_t Piece = 64 * 1024;
+
+// A window of OLD seen as a source of its own, so that controls cannot reach beyond it.
+class WindowSource final : public ByteSource {
+public:
+  WindowSource(ByteSource& base, uint64_t offset, uint64_t size)
+      : base_(base), offset_(offset), size_(size) {}
+  uint64_t Size() const override { return size_; }
+  size_t ReadAt(uint64_t offset, void* buffer, size_t count) override {
+    if (offset > size_) return 0;
+    if (count > size_ - offset) count = size_t(size_ - offset);
+    return base_.ReadAt(offset_ + offset, buffer, count);
+  }
+
+private:
+  ByteSource& base_;
+  uint64_t offset_, size_;
+};
+
+struct Patcher {
+  DeltaStream& in;
+  ByteSource& base;
+  const TDeltaHeader& header;
+  const DeltaSink& sink;
+  const std::function<void()>& pump;
+  uint64_t written = 0;
+  std::unique_ptr<uint8_t[]> a{new (std::nothrow) uint8_t[Piece]};
+  std::unique_ptr<uint8_t[]> b{new (std::nothrow) uint8_t[Piece]};
+
+  uint64_t Left() const { return header.NewSize - written; }
+
+  // Why the last emit refused its bytes: a bound of the delta, or the sink.
+  DeltaError failure = DeltaError::None;
+
+  bool Fail(DeltaError e) {
+    failure = e;
+    return false;
+  }
+  DeltaError Refused() const {
+    return failure != DeltaError::None ? failure : DeltaError::SinkFailed;
+  }
+
+  bool Out(const uint8_t* data, size_t size) {
+    if (size > Left()) return Fail(DeltaError::Damaged);
+    written += size;
+    if (pump) pump();
+    return sink(data, size) || Fail(DeltaError::SinkFailed);
+  }
+
+  // Moves count bytes of the delta to emit.
+  DeltaError Carry(uint64_t count, const DeltaSink& emit) {
+    while (count > 0) {
+      size_t n = count < Piece ? size_t(count) : Piece;
+      if (!in.Read(a.get(), n)) return in.Error();
+      if (!emit(a.get(), n)) return Refused();
+      count -= n;
+    }
+    return DeltaError::None;
+  }
+
+  // Adds count diff bytes to the old bytes at oldPos: runs of zeros (the old bytes as they
+  // are) and of diff bytes read from the delta.
+  DeltaError Add(ByteSource& old, uint64_t oldPos, uint64_t count, const DeltaSink& emit) {
+    while (count > 0) {
+      uint64_t zeros, bytes;
+      if (!in.ReadVarint(zeros) || !in.ReadVarint(bytes)) return in.Error();
+      if (zeros > count || bytes > count - zeros || zeros + bytes == 0) return DeltaError::Damaged;
+      for (uint64_t left = zeros; left > 0;) {
+        size_t n = left < Piece ? size_t(left) : Piece;
+        if (old.ReadAt(oldPos, a.get(), n) != n) return DeltaError::WrongBase;
+        if (!emit(a.get(), n)) return Refused();
+        left -= n;
+        oldPos += n;
+      }
+      for (uint64_t left = bytes; left > 0;) {
+        size_t n = left < Piece ? size_t(left) : Piece;
+        if (!in.Read(a.get(), n)) return in.Error();
+        if (old.ReadAt(oldPos, b.get(), n) != n) return DeltaError::WrongBase;
+        for (size_t i = 0; i < n; ++i) a[i] = uint8_t(a[i] + b[i]);
+        if (!emit(a.get(), n)) return Refused();
+        left -= n;
+        oldPos += n;
+      }
+      count -= zeros + bytes;
+    }
+    return DeltaError::None;
+  }
+
+  // Rebuilds newLength bytes from old by the control triples that follow.
+  DeltaError Controls(ByteSource& old, uint64_t newLength, const DeltaSink& emit) {
+    const uint64_t oldSize = old.Size();
+    uint64_t oldPos = 0, made = 0;
+    while (made < newLength) {
+      uint64_t add, extra, seekBits;
+      if (!in.Read64(add) || !in.Read64(extra) || !in.Read64(seekBits)) return in.Error();
+      if (add > newLength - made || add > oldSize - oldPos) return DeltaError::Damaged;
+      if (DeltaError e = Add(old, oldPos, add, emit); e != DeltaError::None) return e;
+      made += add;
+      oldPos += add;
+      if (extra > newLength - made) return DeltaError::Damaged;
+      if (DeltaError e = Carry(extra, emit); e != DeltaError::None) return e;
+      made += extra;
+      // The seek is a signed 64-bit value; its magnitude is taken without negating it.
+      bool back = (seekBits >> 63) != 0;
+      uint64_t distance = back ? ~seekBits + 1 : seekBits;
+      if (back ? distance > oldPos : distance > oldSize - oldPos) return DeltaError::Damaged;
+      oldPos = back ? oldPos - distance : oldPos + distance;
+    }
+    return DeltaError::None;
+  }
+
+  DeltaSink ToOutput() {
+    return [this](const uint8_t* data, size_t size) { return Out(data, size); };
+  }
+
+  DeltaError CopyOld() {
+    uint64_t offset, length;
+    if (!in.Read64(offset) || !in.Read64(length)) return in.Error();
+    if (offset > header.OldSize || length > header.OldSize - offset || length > Left())
+      return DeltaError::Damaged;
+    while (length > 0) {
+      size_t n = length < Piece ? size_t(length) : Piece;
+      if (base.ReadAt(offset, a.get(), n) != n) return DeltaError::WrongBase;
+      if (!Out(a.get(), n)) return failure;
+      offset += n;
+      length -= n;
+    }
+    return DeltaError::None;
+  }
+
+  DeltaError Literal() {
+    uint64_t length;
+    if (!in.Read64(length)) return in.Error();
+    if (length > Left()) return DeltaError::Damaged;
+    return Carry(length, ToOutput());
+  }
+
+  DeltaError Diff() {
+    uint64_t offset, length, newLength;
+    if (!in.Read64(offset) || !in.Read64(length) || !in.Read64(newLength)) return in.Error();
+    if (offset > header.OldSize || length > header.OldSize - offset || newLength > Left())
+      return DeltaError::Damaged;
+    WindowSource window(base, offset, length);
+    return Controls(window, newLength, ToOutput());
+  }
+
+  // Appends an old chunk's content, inflated when it is a zlib stream; the contents together
+  // stay within MaxChunkBytes.
+  DeltaError AppendOldContent(uint64_t offset, std::string& content) {
+    uint8_t word[4];
+    if (offset > header.OldSize || header.OldSize - offset < 4) return DeltaError::Damaged;
+    if (base.ReadAt(offset, word, 4) != 4) return DeltaError::WrongBase;
+    int64_t length = int32_t(GetLe32(word));
+    uint64_t size = uint64_t(length < 0 ? -length : length);
+    if (size > header.OldSize - offset - 4) return DeltaError::Damaged;
+    const size_t room = MaxChunkBytes - content.size();
+    std::string body;
+    if (size > MaxChunkBytes || !TryResize(body, size_t(size))) return DeltaError::TooLarge;
+    if (size > 0 && base.ReadAt(offset + 4, body.data(), size_t(size)) != size)
+      return DeltaError::WrongBase;
+    if (length > 0) {
+      std::string inflated;
+      EZLibError error = DecompressChunk(body, inflated, pump, room);
+      if (error) return error.Code == Z_MEM_ERROR ? DeltaError::TooLarge : DeltaError::WrongBase;
+      body = std::move(inflated);
+    }
+    const size_t before = content.size();
+    if (body.size() > room || !TryResize(content, before + body.size()))
+      return DeltaError::TooLarge;
+    if (!body.empty()) std::memcpy(&content[before], body.data(), body.size());
+    return DeltaError::None;
+  }
+
+  DeltaError Rechunk() {
+    uint8_t sources;
+    uint64_t offsets[MaxRechunkSources];
+    if (!in.Read(&sources, 1)) return in.Error();
+    if (sources < 1 || sources > MaxRechunkSources) return DeltaError::Damaged;
+    for (int i = 0; i < sources; ++i)
+      if (!in.Read64(offsets[i])) return in.Error();
+    uint64_t contentLength;
+    uint8_t form;
+    uint32_t wordBits;
+    if (!in.Read64(contentLength) || !in.Read(&form, 1) || !in.Read32(wordBits))
+      return in.Error();
+    int64_t word = int32_t(wordBits);
+    uint64_t bodySize = uint64_t(word < 0 ? -word : word);
+    bool raw = form == RawChunkForm;
+    if ((!raw && form > 9) || (raw != (word < 0)) || contentLength > MaxChunkBytes ||
+        (raw && contentLength != bodySize) || Left() < 4 || bodySize > Left() - 4)
+      return DeltaError::Damaged;
+    std::string content;
+    for (int i = 0; i < sources; ++i)
+      if (DeltaError e = AppendOldContent(offsets[i], content); e != DeltaError::None) return e;
+    MemorySource old(content);
+    uint8_t wordBytes[4];
+    PutLe32(wordBytes, wordBits);
+    if (!Out(wordBytes, 4)) return failure;
+    const uint64_t bodyEnd = written + bodySize;
+    auto body = [&](const uint8_t* data, size_t size) {
+      return size > bodyEnd - written ? Fail(DeltaError::Damaged) : Out(data, size);
+    };
+    DeltaError e;
+    if (raw) {
+      e = Controls(old, contentLength, body);
+    } else {
+      TDeflateParams params = header.Deflate;
+      params.Level = form;
+      ChunkDeflater deflater(params, body);
+      e = Controls(old, contentLength, [&](const uint8_t* d, size_t n) { return deflater.Feed(d, n); });
+      if (e == DeltaError::None && !deflater.Finish()) e = Refused();
+    }
+    if (e == DeltaError::None && written != bodyEnd) e = DeltaError::Damaged;
+    return e;
+  }
+
+  DeltaError Run() {
+    if (!a || !b) return DeltaError::TooLarge;
+    for (;;) {
+      uint8_t type;
+      if (!in.Read(&type, 1)) return in.Error();
+      DeltaError e;
+      switch (DeltaRecord(type)) {
+        case DeltaRecord::End:
+          if (written != header.NewSize) return DeltaError::Damaged;
+          return in.AtEnd() ? DeltaError::None : in.Error();
+        case DeltaRecord::CopyOld: e = CopyOld(); break;
+        case DeltaRecord::Literal: e = Literal(); break;
+        case DeltaRecord::Diff: e = Diff(); break;
+        case DeltaRecord::Rechunk: e = Rechunk(); break;
+        default: return DeltaError::Damaged;
+      }
+      if (e != DeltaError::None) return e;
+    }
+  }
+};
+}  // namespace
+
+std::string DeltaErrorText(DeltaError error) {
+  switch (error) {
+    case DeltaError::None: return "no error";
+    case DeltaError::NotDelta: return "not a delta of this version";
+    case DeltaError::Damaged: return "the delta is damaged";
+    case DeltaError::Truncated: return "the delta is cut short";
+    case DeltaError::WrongBase: return "the base is not the one the delta was made from";
+    case DeltaError::NotApplicable: return "the delta was made with another zlib version";
+    case DeltaError::TooLarge: return "a chunk of the base is too large to hold";
+    case DeltaError::SinkFailed: return "the rebuilt file could not be written";
+  }
+  return "unknown delta error";
+}
+
+DeltaError ReadDeltaHeader(ByteSource& delta, TDeltaHeader& header, size_t& headerBytes) {
+  uint8_t bytes[DeltaFixedHeaderBytes + MaxZlibVersionText];
+  size_t got = delta.ReadAt(0, bytes, sizeof bytes);
+  switch (DecodeDeltaHeader(bytes, got, header, headerBytes)) {
+    case DeltaHeaderResult::Ok: return DeltaError::None;
+    case DeltaHeaderResult::Truncated: return DeltaError::Truncated;
+    case DeltaHeaderResult::Damaged: return DeltaError::Damaged;
+    default: return DeltaError::NotDelta;
+  }
+}
+
+DeltaError ApplyDelta(ByteSource& delta, ByteSource& base, const DeltaSink& sink,
+                      TDeltaHeader& header, const std::function<void()>& pump) {
+  size_t headerBytes = 0;
+  if (DeltaError e = ReadDeltaHeader(delta, header, headerBytes); e != DeltaError::None) return e;
+  if (!DeltaApplicable(header, zlibVersion())) return DeltaError::NotApplicable;
+  if (base.Size() != header.OldSize) return DeltaError::WrongBase;
+  DeltaStream in(delta, headerBytes);
+  Patcher patcher{in, base, header, sink, pump};
+  return patcher.Run();
+}

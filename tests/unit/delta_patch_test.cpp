@@ -1,0 +1,228 @@
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "delta/bsdiff.h"
+#include "delta_test_util.h"
+#include "pack_test_util.h"
+#include "package_fixture.h"
+#include "package/chunk_deflater.h"
+
+namespace {
+
+std::string Changed(std::string bytes, size_t every, char by) {
+  for (size_t i = every / 2; i < bytes.size(); i += every) bytes[i] = char(bytes[i] + by);
+  return bytes;
+}
+
+std::string DiffDelta(const std::string& oldBytes, const std::string& newBytes) {
+  DeltaRecords records;
+  records.Diff(0, oldBytes.size(), newBytes.size(), BsDiff(oldBytes, newBytes));
+  return FinishDelta(HeaderFor(oldBytes, newBytes), records);
+}
+
+// Byte ranges diffed against the whole base rebuild the new bytes exactly, whatever was
+// changed, inserted, removed or replaced; the sink is given pieces of bounded size.
+TEST(DeltaPatch, DiffRecordsRebuildTheNewBytes) {
+  const std::string text = RandomBytes(200000, 1);
+  struct Case {
+    const char* name;
+    std::string oldBytes, newBytes;
+  };
+  const Case cases[] = {
+      {"both empty", "", ""},
+      {"old empty", "", RandomBytes(5000, 2)},
+      {"new empty", text, ""},
+      {"unchanged", text, text},
+      {"scattered changes", text, Changed(text, 997, 3)},
+      {"insertion", text, text.substr(0, 70000) + RandomBytes(3000, 3) + text.substr(70000)},
+      {"removal", text, text.substr(0, 50000) + text.substr(90000)},
+      {"moved blocks", text, text.substr(120000) + text.substr(0, 120000)},
+      {"unrelated", text, RandomBytes(150000, 4)},
+  };
+  for (const Case& c : cases) {
+    std::string delta = DiffDelta(c.oldBytes, c.newBytes);
+    Rebuilt r = Rebuild(delta, c.oldBytes);
+    EXPECT_EQ(r.Error, DeltaError::None) << c.name << ": " << DeltaErrorText(r.Error);
+    EXPECT_TRUE(r.Bytes == c.newBytes) << c.name;
+    EXPECT_LE(r.MostAtOnce, 64u * 1024) << c.name;
+  }
+  // A few scattered changes cost a few kilobytes, not the file.
+  EXPECT_LT(DiffDelta(text, Changed(text, 997, 3)).size(), 4000u);
+}
+
+// A chunk is rebuilt from an old chunk's content, compressed or raw, into every form: deflated
+// at each level exactly as the builder compresses, or raw; beside copied and literal bytes.
+TEST(DeltaPatch, RechunkRebuildsChunksInEveryForm) {
+  std::string oldContent = "|app.dll|12345|" + std::string(1, '\0') + RandomBytes(90000, 5);
+  for (int i = 0; i < 90000; i += 3) oldContent[16 + i] = 'x';  // compressible
+  std::string newContent = Changed(oldContent, 501, 1) + "tail";
+  std::string oldCompressed = Compressed(oldContent, 9);
+  for (bool oldRaw : {false, true}) {
+    std::string oldChunk = oldRaw ? fixture::Le32(uint32_t(-int32_t(oldContent.size()))) + oldContent
+                                  : fixture::Le32(uint32_t(int32_t(oldCompressed.size()))) + oldCompressed;
+    std::string oldFile = "HEAD" + oldChunk + "TAIL";
+    for (int form : {0, 1, 6, 9, int(RawChunkForm)}) {
+      std::string body = form == RawChunkForm ? newContent : Compressed(newContent, form);
+      int32_t word = form == RawChunkForm ? -int32_t(body.size()) : int32_t(body.size());
+      std::string newFile = "HEAD!" + fixture::Le32(uint32_t(word)) + body + "TAIL";
+      DeltaRecords records;
+      records.CopyOld(0, 4);
+      records.Literal("!");
+      records.Rechunk(4, newContent.size(), uint8_t(form), word, BsDiff(oldContent, newContent));
+      records.CopyOld(oldFile.size() - 4, 4);
+      std::string delta = FinishDelta(HeaderFor(oldFile, newFile), records);
+      Rebuilt r = Rebuild(delta, oldFile);
+      EXPECT_EQ(r.Error, DeltaError::None) << form << ": " << DeltaErrorText(r.Error);
+      EXPECT_TRUE(r.Bytes == newFile) << "form " << form << (oldRaw ? ", raw old" : "");
+      EXPECT_LT(delta.size(), 3000u) << form;
+    }
+  }
+}
+
+// Records written by hand: each breaks one bound. OLD is 1000 bytes starting with a raw chunk
+// of 5 bytes, NEW 100; no case may give the sink more than NEW's size, and each is refused with
+// the kind of error it is.
+TEST(DeltaPatch, HostileRecordsAreRefused) {
+  const std::string oldFile = fixture::Le32(uint32_t(-5)) + "abcde" + RandomBytes(991, 8);
+  const std::string newFile = oldFile.substr(0, 100);
+  const uint64_t Huge = std::numeric_limits<uint64_t>::max();
+  const int64_t MinSeek = std::numeric_limits<int64_t>::min();
+  struct Case {
+    const char* name;
+    std::function<void(DeltaRecords&)> write;
+    DeltaError expected;
+  };
+  const std::vector<Case> cases = {
+      {"copy past the base", [](DeltaRecords& r) { r.CopyOld(950, 100); }, DeltaError::Damaged},
+      {"copy offset overflowing", [&](DeltaRecords& r) { r.CopyOld(Huge, 2); }, DeltaError::Damaged},
+      {"copy beyond NEW", [](DeltaRecords& r) { r.CopyOld(0, 101); }, DeltaError::Damaged},
+      {"literal beyond NEW", [](DeltaRecords& r) { r.Literal(std::string(101, 'a')); },
+       DeltaError::Damaged},
+      {"window overflowing", [&](DeltaRecords& r) { r.Diff(10, Huge, 100, ""); }, DeltaError::Damaged},
+      {"diff beyond NEW", [](DeltaRecords& r) { r.Diff(0, 1000, 101, Triple(0, 101, 0)); },
+       DeltaError::Damaged},
+      {"add past the window", [](DeltaRecords& r) { r.Diff(900, 50, 100, Triple(60, 40, 0)); },
+       DeltaError::Damaged},
+      {"add beyond the record", [](DeltaRecords& r) { r.Diff(0, 1000, 100, Triple(101, 0, 0)); },
+       DeltaError::Damaged},
+      {"extra beyond the record", [](DeltaRecords& r) { r.Diff(0, 1000, 100, Triple(0, Huge, 0)); },
+       DeltaError::Damaged},
+      {"seek before the window",
+       [](DeltaRecords& r) { r.Diff(0, 1000, 100, Triple(10, 0, -11) + Triple(90, 0, 0)); },
+       DeltaError::Damaged},
+      {"seek of the most negative value",
+       [&](DeltaRecords& r) { r.Diff(0, 1000, 100, Triple(10, 0, MinSeek) + Triple(90, 0, 0)); },
+       DeltaError::Damaged},
+      {"seek past the window",
+       [](DeltaRecords& r) { r.Diff(0, 1000, 100, Triple(10, 0, 991) + Triple(90, 0, 0)); },
+       DeltaError::Damaged},
+      {"diff run longer than its add",
+       [](DeltaRecords& r) {
+         r.Diff(0, 1000, 100, ControlHead(10, 90, 0) + std::string("\x0b\x00", 2) + std::string(90, 'x'));
+       },
+       DeltaError::Damaged},
+      {"diff run of nothing",
+       [](DeltaRecords& r) { r.Diff(0, 1000, 100, ControlHead(10, 90, 0) + std::string(2, '\0')); },
+       DeltaError::Damaged},
+      {"run length beyond 64 bits",
+       [](DeltaRecords& r) {
+         r.Diff(0, 1000, 100, ControlHead(10, 90, 0) + std::string(9, '\xff') + "\x02");
+       },
+       DeltaError::Damaged},
+      {"controls cut short", [](DeltaRecords& r) { r.Diff(0, 1000, 100, Triple(10, 0, 0)); },
+       DeltaError::Truncated},
+      {"rechunk from no old chunk",
+       [](DeltaRecords& r) { r.Rechunk(std::vector<uint64_t>{}, 5, RawChunkForm, -5, ""); },
+       DeltaError::Damaged},
+      {"rechunk from too many old chunks",
+       [](DeltaRecords& r) {
+         r.Rechunk(std::vector<uint64_t>(MaxRechunkSources + 1, 0), 5, RawChunkForm, -5, "");
+       },
+       DeltaError::Damaged},
+      {"rechunk of a level beyond 9",
+       [](DeltaRecords& r) { r.Rechunk(0, 5, 10, 20, Triple(0, 5, 0, "abcde")); },
+       DeltaError::Damaged},
+      {"rechunk raw form with a positive word",
+       [](DeltaRecords& r) { r.Rechunk(0, 5, RawChunkForm, 5, Triple(0, 5, 0, "abcde")); },
+       DeltaError::Damaged},
+      {"rechunk body longer than NEW",
+       [](DeltaRecords& r) { r.Rechunk(0, 200, RawChunkForm, -200, ""); }, DeltaError::Damaged},
+      {"rechunk of a content over the chunk limit",
+       [](DeltaRecords& r) { r.Rechunk(0, MaxChunkBytes + 1, 9, 90, ""); }, DeltaError::Damaged},
+      {"rechunk old chunk past the base",
+       [](DeltaRecords& r) { r.Rechunk(998, 5, RawChunkForm, -5, Triple(0, 5, 0, "abcde")); },
+       DeltaError::Damaged},
+      {"rechunk deflating beyond its word",
+       [](DeltaRecords& r) { r.Rechunk(0, 50, 0, 20, Triple(0, 50, 0, std::string(50, 'z'))); },
+       DeltaError::Damaged},
+      {"unknown record", [](DeltaRecords& r) { r.Literal(""); const_cast<std::string&>(r.Bytes())[0] = 9; },
+       DeltaError::Damaged},
+      {"end before NEW is whole", [](DeltaRecords& r) { r.CopyOld(0, 99); }, DeltaError::Damaged},
+  };
+  for (const Case& c : cases) {
+    DeltaRecords records;
+    c.write(records);
+    std::string delta = FinishDelta(HeaderFor(oldFile, newFile), records);
+    Rebuilt r = Rebuild(delta, oldFile);
+    EXPECT_EQ(r.Error, c.expected) << c.name << ": " << DeltaErrorText(r.Error);
+    EXPECT_LE(r.Bytes.size(), newFile.size()) << c.name;
+  }
+}
+
+// The delta file itself damaged: its header, its stream cut or changed, bytes after it, a base
+// that is not the one it was made from. None rebuilds anything it should not.
+TEST(DeltaPatch, DamagedDeltasAndWrongBasesAreRefused) {
+  const std::string oldFile = RandomBytes(30000, 9);
+  const std::string newFile = Changed(oldFile, 101, 7);
+  const std::string good = DiffDelta(oldFile, newFile);
+  ASSERT_EQ(Rebuild(good, oldFile).Error, DeltaError::None);
+  auto flipped = [&](size_t at) {
+    std::string d = good;
+    d[at] = char(d[at] ^ 0x40);
+    return d;
+  };
+  auto withByte = [&](size_t at, uint8_t value) {
+    std::string d = good;
+    d[at] = char(value);
+    return d;
+  };
+  TDeltaHeader otherZlib = HeaderFor(oldFile, newFile);
+  otherZlib.ZlibVersion = "0.9";
+  std::string otherZlibDelta = EncodeDeltaHeader(otherZlib) + good.substr(DeltaFixedHeaderBytes + good[92]);
+  struct Case {
+    const char* name;
+    std::string delta, base;
+    DeltaError expected;
+  };
+  const Case cases[] = {
+      {"empty", "", oldFile, DeltaError::Truncated},
+      {"header cut", good.substr(0, 50), oldFile, DeltaError::Truncated},
+      {"magic", flipped(0), oldFile, DeltaError::NotDelta},
+      {"version", withByte(4, 2), oldFile, DeltaError::NotDelta},
+      {"old size beyond 4 GiB", withByte(12, 1), oldFile, DeltaError::Damaged},
+      {"window bits", withByte(88, 30), oldFile, DeltaError::Damaged},
+      {"unknown flag", withByte(91, 0x81), oldFile, DeltaError::Damaged},
+      {"zlib version text too long", withByte(92, 200), oldFile, DeltaError::Damaged},
+      {"another zlib", otherZlibDelta, oldFile, DeltaError::NotApplicable},
+      {"records cut in half", good.substr(0, good.size() / 2), oldFile, DeltaError::Truncated},
+      {"last byte missing", good.substr(0, good.size() - 1), oldFile, DeltaError::Truncated},
+      {"record stream damaged", flipped(good.size() - 2), oldFile, DeltaError::Damaged},
+      {"bytes after the stream", good + "x", oldFile, DeltaError::Damaged},
+      {"base of another size", good, oldFile + "x", DeltaError::WrongBase},
+  };
+  for (const Case& c : cases) {
+    Rebuilt r = Rebuild(c.delta, c.base);
+    EXPECT_EQ(r.Error, c.expected) << c.name << ": " << DeltaErrorText(r.Error);
+    EXPECT_LE(r.Bytes.size(), newFile.size()) << c.name;
+  }
+  // A base of the right size with other bytes rebuilds something else: the caller's hash check
+  // is what refuses it.
+  Rebuilt other = Rebuild(good, RandomBytes(oldFile.size(), 10));
+  EXPECT_EQ(other.Error, DeltaError::None);
+  EXPECT_NE(Sha256Of(other.Bytes), HeaderFor(oldFile, newFile).NewSha256);
+}
+
+}  // namespace

@@ -1,0 +1,42 @@
+#pragma once
+// Which content of the old setup a new chunk is diffed against: the same content under any
+// name first (a renamed or moved file), then the same piece of the file of the same name. A
+// chunk of a file the old setup does not have is diffed against several old contents at once:
+// files of the same extension first, then any, names nearest at their start first, then the
+// closest in size.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "delta/setup_layout.h"
+#include "util/sha256.h"
+
+struct OldContent {
+  SetupChunk Chunk;
+  std::string Name;
+  int Piece = 0;            // how many chunks of the same name come before it
+  uint64_t RecordSize = 0;  // inflated
+  Sha256Digest Content{};   // of the record's content (its header left out)
+};
+
+// The first bytes of a chunk's record, inflated as far as needed: enough for its header.
+std::string RecordHead(std::string_view file, const SetupChunk& chunk);
+// The content after a record's header.
+std::string_view RecordContent(const std::string& record);
+// For each chunk, how many chunks of the same name come before it.
+std::vector<int> PieceNumbers(const std::vector<std::string>& names);
+
+class OldContents {
+public:
+  // Inflates every chunk of the old setup once (on `jobs` threads) for its name and content.
+  void Index(std::string_view file, const SetupLayout& layout, int jobs);
+  // Empty when the old setup has no chunk that inflates. Several only for a file the old
+  // setup does not have: at most MaxRechunkSources, together at most maxTotal bytes (one at
+  // least).
+  std::vector<const OldContent*> MostSimilar(const std::string& record, const std::string& name,
+                                             int piece, uint64_t maxTotal) const;
+
+private:
+  std::vector<OldContent> contents_;
+};

@@ -1,0 +1,232 @@
+#include "delta/delta_builder.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <map>
+#include <string_view>
+#include <vector>
+
+#include "delta/bsdiff.h"
+#include "delta/chunk_match.h"
+#include "delta/delta_records.h"
+#include "delta/setup_layout.h"
+#include "package/chunk.h"
+#include "package/chunk_deflater.h"
+#include "package/package_format.h"
+#include "util/sha256.h"
+#include "delta/delta_jobs.h"
+
+namespace {
+// Levels to try for a zlib stream, by the level class in its header: the most likely first.
+std::vector<int> LevelsOfClass(uint8_t flags) {
+  switch (flags >> 6) {
+    case 0: return {1, 0};
+    case 1: return {5, 4, 3, 2};
+    case 2: return {6};
+    default: return {9, 8, 7};
+  }
+}
+
+// The level whose deflate gives body exactly from record; -1 when none does.
+int ReflateLevel(const std::string& record, std::string_view body) {
+  if (body.size() < 2) return -1;
+  for (int level : LevelsOfClass(uint8_t(body[1]))) {
+    TDeflateParams params;
+    params.Level = level;
+    std::string again;
+    if (DeflateRecord(params, reinterpret_cast<const uint8_t*>(record.data()), record.size(),
+                      again) &&
+        again == body)
+      return level;
+  }
+  return -1;
+}
+
+struct ChunkResult {
+  DeltaRecords Records;
+  DeltaStats Stats;
+  bool Deflates = false;  // rebuilt by deflating
+};
+
+class Builder {
+public:
+  Builder(const std::string& oldFile, const std::string& newFile, const DeltaOptions& options)
+      : old_(oldFile), new_(newFile), options_(options),
+        budget_(4 * uint64_t(oldFile.size())) {}
+
+  bool Run(std::string& delta, DeltaStats& stats, std::string& error);
+
+private:
+  void Bytes(uint64_t oldStart, uint64_t oldEnd, uint64_t newStart, uint64_t newEnd,
+             DeltaRecords& records, DeltaStats& stats);
+  void Chunk(const SetupChunk& chunk, const std::string& name, int piece, ChunkResult& result);
+  void Progress(uint64_t bytes);
+
+  std::string_view old_, new_;
+  const DeltaOptions& options_;
+  SetupLayout oldLayout_, newLayout_;
+  std::map<Sha256Digest, uint64_t> oldChunkBytes_;  // a chunk's bytes (word included) to its offset
+  OldContents contents_;
+  MemoryBudget budget_;
+  Monitor progressLock_;
+};
+
+void Builder::Progress(uint64_t bytes) {
+  if (!options_.Progress) return;
+  MonitorLock lock(progressLock_);
+  options_.Progress(bytes);
+}
+
+// A byte range of NEW diffed against a range of OLD. The suffix sort's memory is counted
+// against the budget; a range too large for it goes in as it is.
+void Builder::Bytes(uint64_t oldStart, uint64_t oldEnd, uint64_t newStart, uint64_t newEnd,
+                    DeltaRecords& records, DeltaStats& stats) {
+  std::string_view oldBytes = old_.substr(oldStart, oldEnd - oldStart);
+  std::string_view newBytes = new_.substr(newStart, newEnd - newStart);
+  uint64_t need = DiffMemory(oldBytes.size(), newBytes.size(), false);
+  std::string controls;
+  if (oldBytes.size() <= MaxDiffOld && budget_.Acquire(need)) {
+    DiffStats diff;
+    controls = BsDiff(oldBytes, newBytes, &diff);
+    budget_.Release(need);
+    stats.GaveUp += diff.GaveUp;
+  } else {
+    controls = ExtraOnly(newBytes);
+    stats.GaveUp += !oldBytes.empty();
+  }
+  records.Diff(oldStart, oldBytes.size(), newBytes.size(), controls);
+  Progress(newBytes.size());
+}
+
+void Builder::Chunk(const SetupChunk& chunk, const std::string& name, int piece,
+                    ChunkResult& result) {
+  std::string_view whole = new_.substr(chunk.Offset, 4 + chunk.Size);
+  std::string_view body = whole.substr(4);
+  auto literal = [&] {
+    result.Records.Literal(std::string(whole));
+    ++result.Stats.Literal;
+  };
+  auto same = oldChunkBytes_.find(Sha256Of(whole.data(), whole.size()));
+  if (same != oldChunkBytes_.end() &&
+      old_.substr(same->second, whole.size()) == whole) {
+    result.Records.CopyOld(same->second, whole.size());
+    ++result.Stats.Copied;
+    return;
+  }
+  std::string record;
+  if (!ChunkRecord(new_, chunk, record)) return literal();
+  int level = chunk.Word > 0 ? ReflateLevel(record, body) : int(RawChunkForm);
+  if (level < 0) {
+    ++result.Stats.NotReflated;
+    return literal();
+  }
+  // Old contents for a file the base lacks: up to four times its content and a mebibyte, as
+  // far as the memory budget holds them.
+  const uint64_t share =
+      budget_.Total() / 5 > record.size() ? budget_.Total() / 5 - record.size() : 0;
+  const uint64_t most = std::min<uint64_t>(
+      {MaxDiffOld, 4 * record.size() + (uint64_t(1) << 20), share});
+  std::vector<const OldContent*> bases = contents_.MostSimilar(record, name, piece, most);
+  if (bases.empty()) return literal();
+  uint64_t oldSize = 0;
+  std::vector<uint64_t> offsets;
+  for (const OldContent* b : bases) {
+    oldSize += b->RecordSize;
+    offsets.push_back(b->Chunk.Offset);
+  }
+  uint64_t need = DiffMemory(oldSize, record.size(), true);
+  if (oldSize > MaxDiffOld || oldSize > MaxChunkBytes || !budget_.Acquire(need)) {
+    ++result.Stats.GaveUp;
+    return literal();
+  }
+  DiffStats diff;
+  std::string controls, oldRecords, one;
+  bool read = true;
+  for (const OldContent* b : bases) {
+    read = read && ChunkRecord(old_, b->Chunk, one);
+    oldRecords += one;
+  }
+  if (read) controls = BsDiff(oldRecords, record, &diff);
+  oldRecords = std::string();
+  budget_.Release(need);
+  if (controls.empty() && !record.empty()) return literal();
+  result.Stats.GaveUp += diff.GaveUp;
+  // Content unlike the old one patches to more than the chunk itself: carried as it is.
+  std::string packed;
+  if (CompressChunk(controls, 6, packed) || packed.size() >= body.size()) {
+    ++result.Stats.Unlike;
+    return literal();
+  }
+  result.Records.Rechunk(offsets, record.size(), uint8_t(level), chunk.Word, controls);
+  ++result.Stats.Rechunked;
+  result.Deflates = level != RawChunkForm;
+}
+
+bool Builder::Run(std::string& delta, DeltaStats& stats, std::string& error) {
+  if (old_.size() > MaxDeltaFileSize || new_.size() > MaxDeltaFileSize) {
+    error = "setup files of 4 GiB or more have no delta";
+    return false;
+  }
+  if (!ReadSetupLayout(old_, "--from", oldLayout_, error) ||
+      !ReadSetupLayout(new_, "--to", newLayout_, error))
+    return false;
+  for (const SetupChunk& c : oldLayout_.Chunks)
+    oldChunkBytes_.emplace(Sha256Of(old_.data() + c.Offset, size_t(4 + c.Size)), c.Offset);
+  contents_.Index(old_, oldLayout_, options_.Jobs);
+
+  std::vector<std::string> names(newLayout_.Chunks.size());
+  ParallelFor(options_.Jobs, names.size(), [&](size_t i) {
+    names[i] = RecordName(RecordHead(new_, newLayout_.Chunks[i]));
+  });
+  std::vector<int> pieces = PieceNumbers(names);
+  std::vector<ChunkResult> results(newLayout_.Chunks.size());
+  DeltaRecords head, tail;
+  DeltaStats headStats, tailStats;
+  ParallelFor(options_.Jobs, results.size() + 2, [&](size_t i) {
+    if (i == 0) {
+      Bytes(0, oldLayout_.DataStart, 0, newLayout_.DataStart, head, headStats);
+    } else if (i == 1) {
+      Bytes(oldLayout_.ChunksEnd, old_.size(), newLayout_.ChunksEnd, new_.size(), tail, tailStats);
+    } else {
+      const SetupChunk& chunk = newLayout_.Chunks[i - 2];
+      Chunk(chunk, names[i - 2], pieces[i - 2], results[i - 2]);
+      Progress(4 + chunk.Size);
+    }
+  });
+
+  DeltaRecords all;
+  all.Append(head);
+  stats = headStats;
+  bool deflates = false;
+  for (ChunkResult& r : results) {
+    all.Append(r.Records);
+    r.Records = DeltaRecords();  // each part once in memory
+    stats.Copied += r.Stats.Copied;
+    stats.Rechunked += r.Stats.Rechunked;
+    stats.Literal += r.Stats.Literal;
+    stats.NotReflated += r.Stats.NotReflated;
+    stats.Unlike += r.Stats.Unlike;
+    stats.GaveUp += r.Stats.GaveUp;
+    deflates |= r.Deflates;
+  }
+  all.Append(tail);
+  stats.GaveUp += tailStats.GaveUp;
+
+  TDeltaHeader header;
+  header.OldSize = old_.size();
+  header.OldSha256 = Sha256Of(old_.data(), old_.size());
+  header.NewSize = new_.size();
+  header.NewSha256 = Sha256Of(new_.data(), new_.size());
+  header.Flags = deflates ? DeltaUsesDeflate : 0;
+  header.ZlibVersion = zlibVersion();
+  delta = FinishDelta(header, std::move(all));
+  return true;
+}
+}  // namespace
+
+bool MakeDelta(const std::string& oldFile, const std::string& newFile, const DeltaOptions& options,
+               std::string& delta, DeltaStats& stats, std::string& error) {
+  Builder builder(oldFile, newFile, options);
+  return builder.Run(delta, stats, error);
+}

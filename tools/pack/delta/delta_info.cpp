@@ -1,0 +1,124 @@
+#include "delta/delta_info.h"
+
+#include <memory>
+#include <set>
+
+#include "package/byte_source.h"
+#include "package/delta_patch.h"
+#include "package/delta_stream.h"
+#include "utf8_path.h"
+#include "util/sha256.h"
+#include "util/text.h"
+
+namespace {
+// The update's size and SHA-256, read in pieces.
+bool HashFile(const std::string& path, uint64_t& size, Sha256Digest& digest) {
+  FileSource file(OpenFile(path, "rb"));
+  if (!file.IsOpen()) return false;
+  Sha256 hash;
+  std::unique_ptr<uint8_t[]> piece(new uint8_t[1 << 16]);
+  for (size = 0; size < file.Size();) {
+    size_t got = file.ReadAt(size, piece.get(), 1 << 16);
+    if (got == 0) return false;
+    hash.Add(std::string_view(reinterpret_cast<const char*>(piece.get()), got));
+    size += got;
+  }
+  digest = hash.Finish();
+  return true;
+}
+
+// The header, and the record stream inflated to its end without a base: a delta cut short or
+// damaged in transit is refused here rather than by every agent.
+bool ReadIntactDelta(const std::string& path, TDeltaHeader& header, uint64_t& size,
+                     std::string& error) {
+  FileSource file(OpenFile(path, "rb"));
+  if (!file.IsOpen()) {
+    error = "--delta " + path + ": cannot be read";
+    return false;
+  }
+  size = file.Size();
+  size_t headerBytes = 0;
+  DeltaError e = ReadDeltaHeader(file, header, headerBytes);
+  if (e == DeltaError::None) {
+    DeltaStream records(file, headerBytes);
+    std::unique_ptr<uint8_t[]> piece(new uint8_t[1 << 16]);
+    while (records.Read(piece.get(), 1 << 16)) {
+    }
+    if (!records.AtEnd()) e = records.Error();
+  }
+  if (e != DeltaError::None) error = "--delta " + path + ": " + DeltaErrorText(e);
+  return e == DeltaError::None;
+}
+}  // namespace
+
+bool DeltaInfoSection(const std::vector<std::string>& deltaPaths, const std::string& updatePath,
+                      int codePage, IniSection& section, std::string& error) {
+  uint64_t updateSize = 0;
+  Sha256Digest updateSha{};
+  if (!HashFile(updatePath, updateSize, updateSha)) {
+    error = "--update " + updatePath + ": cannot be read";
+    return false;
+  }
+  section = IniSection{"Delta", {{"UpdateSHA256", HexDigest(updateSha)},
+                                 {"Deltas", std::to_string(deltaPaths.size())}}};
+  std::set<Sha256Digest> bases;
+  int n = 0;
+  for (const std::string& path : deltaPaths) {
+    TDeltaHeader header;
+    uint64_t size = 0;
+    if (!ReadIntactDelta(path, header, size, error)) return false;
+    if (header.NewSize != updateSize || header.NewSha256 != updateSha) {
+      error = "--delta " + path + ": made for another update than " + updatePath;
+      return false;
+    }
+    if (!bases.insert(header.OldSha256).second) {
+      error = "--delta " + path + ": a second delta from the same base";
+      return false;
+    }
+    std::string name;
+    if (!IniValueText("--delta", Utf8Of(PathOf(path).filename()), codePage, name, error))
+      return false;
+    std::string i = std::to_string(++n);
+    section.Keys.push_back({"BaseSHA256_" + i, HexDigest(header.OldSha256)});
+    section.Keys.push_back({"NameOfDeltaFile_" + i, name});
+    section.Keys.push_back({"SizeOfDeltaFile_" + i, std::to_string(size)});
+  }
+  return true;
+}
+
+std::vector<std::string> DeltaExplanation(const TIniText& info, const std::string& basePath,
+                                          int64_t updateSize) {
+  std::vector<std::string> lines;
+  const std::string later =
+      "(The agent does not take deltas yet: it downloads the full update.)";
+  uint64_t baseSize = 0;
+  Sha256Digest baseSha{};
+  if (!HashFile(basePath, baseSize, baseSha)) {
+    lines.push_back("Delta: the base " + basePath + " cannot be read: no delta.");
+    return lines.push_back(later), lines;
+  }
+  const std::string hex = HexDigest(baseSha);
+  auto count = ParseInt64(info.Read("Delta", "Deltas", "0"));
+  if (!count || *count <= 0) {
+    lines.push_back("Delta: the information file offers no deltas.");
+    return lines.push_back(later), lines;
+  }
+  for (int64_t i = 1; i <= *count && i <= 1000; ++i) {
+    std::string n = std::to_string(i);
+    if (info.Read("Delta", ("BaseSHA256_" + n).c_str(), "") != hex) continue;
+    std::string name = info.Read("Delta", ("NameOfDeltaFile_" + n).c_str(), "");
+    auto size = ParseInt64(info.Read("Delta", ("SizeOfDeltaFile_" + n).c_str(), ""));
+    std::string share = size && updateSize > 0
+                            ? " (" + std::to_string(*size * 100 / updateSize) + "%)"
+                            : "";
+    lines.push_back("Delta: the base (SHA-256 " + hex + ") has the delta " + name + ", " +
+                    (size ? std::to_string(*size) : std::string("?")) +
+                    " bytes instead of the full update's " + std::to_string(updateSize) +
+                    share + "; the rebuilt file must have SHA-256 " +
+                    info.Read("Delta", "UpdateSHA256", "?") + ".");
+    return lines.push_back(later), lines;
+  }
+  lines.push_back("Delta: none of the " + std::to_string(*count) +
+                  " deltas offered starts from this base (SHA-256 " + hex + ").");
+  return lines.push_back(later), lines;
+}
