@@ -12,6 +12,9 @@
    silent: it extracts to the temporary folder, runs the same do-nothing engine, waits for it and
    removes the folder), hidden and with the status window; and for a three-file setup the time
    from the start of the process to the start of the engine, beside the same for makensis.
+5. (--workspace) The workspace alone: a 64 MiB mixed set and 2,000 small files, hidden, beside
+   the makensis installer of the same files, runs alternating; unpacking (process start to the
+   engine's start) and clearing (the engine's start to the end of the process) apart.
 """
 
 import argparse
@@ -31,6 +34,7 @@ import ondrix_e2e as e2e  # noqa: E402
 
 MiB = 1 << 20
 LEVEL = "6"
+STUB = None  # --stub: another stub image to build the setups with
 
 
 # ---- data ------------------------------------------------------------------------------------
@@ -109,7 +113,7 @@ def build_setup(work, name, data_folder, extra=(), launch="fake_engine.exe* --no
         e2e.copy_exe("fake_engine", engine)
     setup = os.path.join(work, name)
     inputs = [os.path.join(data_folder, n) for n in sorted(os.listdir(data_folder))]
-    e2e.run_pack(["build", "--stub", e2e.win32_exe("stub"), "-o", setup, "--level", LEVEL,
+    e2e.run_pack(["build", "--stub", STUB or e2e.win32_exe("stub"), "-o", setup, "--level", LEVEL,
                   "--launch", launch] + list(extra)
                  + [os.path.join(engine, "fake_engine.exe")] + inputs, timeout=3600)
     return setup
@@ -294,6 +298,99 @@ def beside_nsis(work, mixed, setup):
     peer_row("with the status window", engine_start_seconds(small, [], record), nsis)
 
 
+# ---- the workspace: unpacking and clearing beside makensis ----------------------------------
+
+def make_small_files(folder, rng, count, folders, low, high, text_pool, prefix="small"):
+    """count files of low..high bytes (text, binary and settings-like) in folders folders."""
+    used = 0
+    for i in range(count):
+        size = rng.randrange(low, high)
+        sub = os.path.join(folder, prefix, "d%02d" % (i % folders))
+        os.makedirs(sub, exist_ok=True)
+        kind = i % 3
+        start = rng.randrange(len(text_pool) - size)
+        data = os.urandom(size) if kind == 1 else text_pool[start:start + size]
+        with open(os.path.join(sub, "f%05d.%s" % (i, ("txt", "bin", "cfg")[kind])), "wb") as f:
+            f.write(data)
+        used += size
+    return used
+
+
+def make_workspace_sets(work):
+    """The two sets the workspace is timed with: (label, folder, file count)."""
+    rng = random.Random(7)
+    text_pool = text_bytes(rng, 4 * MiB)
+    mixed = os.path.join(work, "ws-mixed64")
+    os.makedirs(os.path.join(mixed, "large"))
+    with open(os.path.join(mixed, "large", "random.bin"), "wb") as f:
+        f.write(os.urandom(16 * MiB))
+    with open(os.path.join(mixed, "large", "log.txt"), "wb") as f:
+        f.write((text_pool * 4)[:16 * MiB])
+    # 1,900 files of 512 bytes to 33 KiB: some 32 MiB in 30 folders.
+    make_small_files(mixed, rng, 1900, 30, 512, 33 * 1024, text_pool)
+    small = os.path.join(work, "ws-small2000")
+    os.makedirs(small)
+    make_small_files(small, rng, 2000, 20, 256, 8 * 1024, text_pool)
+    return [("64 MiB mixed, 1,902 files in 30 folders", mixed, 1902),
+            ("2,000 small files in 20 folders", small, 2000)]
+
+
+def phase_run(exe, args, record):
+    """One hidden run to its end: (unpack, clear) in seconds. Unpacking runs from the start of
+    the process to the engine's record file; clearing from there to the end of the process (the
+    engine itself does nothing: it writes its record, gives the hand-over signal and exits)."""
+    if os.path.exists(record):
+        os.remove(record)
+    start = time.time()
+    result = e2e.run_wine(exe, args, env={e2e.ENGINE_RECORD_VAR: e2e.wine_path(record)},
+                          timeout=600, cwd=os.path.dirname(exe))
+    end = time.time()
+    if result.returncode != 0 or not os.path.exists(record):
+        raise SystemExit("%s exited with %d or started no engine" % (exe, result.returncode))
+    engine = os.stat(record).st_mtime
+    return engine - start, end - engine
+
+
+def left_in_temp(names):
+    temp = e2e.wine_temp_dir()
+    return [n for n in os.listdir(temp) if any(n.startswith(p) for p in names)]
+
+
+def median(values):
+    ordered = sorted(values)
+    middle = len(ordered) // 2
+    return ordered[middle] if len(ordered) % 2 else (ordered[middle - 1] + ordered[middle]) / 2
+
+
+def workspace_beside_nsis(work, runs):
+    if not shutil.which("makensis"):
+        print("workspace beside NSIS: makensis is not installed")
+        return
+    engine_args = "--exit=0 --remove-atom"
+    record = os.path.join(work, "ws-record.txt")
+    print("workspace, hidden, beside an NSIS installer of the same files (under Wine; %d runs "
+          "each, alternating; best, median in brackets; the ratio of the bests, of the medians "
+          "in brackets):" % runs)
+    for label, folder, _ in make_workspace_sets(work):
+        tag = os.path.basename(folder)
+        ours = build_setup(work, tag + ".exe", folder, launch="fake_engine.exe* " + engine_args)
+        peer = nsis_setup(work, tag + "-nsis.exe", folder, engine_args)
+        times = {"ours": [], "nsis": []}
+        for _ in range(runs):
+            times["ours"].append(phase_run(ours, ["/hide"], record))
+            times["nsis"].append(phase_run(peer, [], record))
+        left = left_in_temp(("SETUP_", "nsis_peer"))
+        print("  %s%s" % (label, "  (LEFT IN TEMP: %s)" % left if left else ""))
+        for phase, index in (("unpacking", 0), ("clearing", 1), ("whole run", None)):
+            def values(key):
+                return [sum(t) if index is None else t[index] for t in times[key]]
+            o, n = values("ours"), values("nsis")
+            print("    %-10s ours %5.2f s (%5.2f)   NSIS %5.2f s (%5.2f)   ratio %5.2f (%5.2f)"
+                  % (phase, min(o), median(o), min(n), median(n), min(o) / min(n),
+                     median(o) / median(n)))
+        shutil.rmtree(folder, ignore_errors=True)
+
+
 # ---- the report ------------------------------------------------------------------------------
 
 def row(label, ours, peer):
@@ -308,10 +405,19 @@ def main():
                         help="only the mixed set, checked chunks against raw stored ones")
     parser.add_argument("--runs-only", action="store_true",
                         help="only the mixed set's whole runs beside makensis")
+    parser.add_argument("--workspace", type=int, metavar="RUNS", nargs="?", const=5,
+                        help="only the workspace's unpacking and clearing beside makensis")
+    parser.add_argument("--stub", help="the stub image to build with (default: the win32 build's)")
     args = parser.parse_args()
+    global STUB
+    STUB = args.stub and os.path.abspath(args.stub)
     work = os.path.abspath(args.work)
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
+    if args.workspace:
+        workspace_beside_nsis(work, args.workspace)
+        shutil.rmtree(work, ignore_errors=True)
+        return
     scale = 8 if args.quick else 1
 
     print("Extraction benchmark (deflate level %s; peer: unzip of zip -%s, native)" % (LEVEL, LEVEL))

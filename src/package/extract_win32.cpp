@@ -85,6 +85,7 @@ public:
 private:
   bool ExtractVolume(const std::string& file);
   void WriteRecord(std::string& record);
+  bool IdentityOfNew(HANDLE file, FileIdentity& identity);
   void MakeFolderOf(const std::string& path);
   void SaveFailure(const std::string& path, const std::string& details);
   void MakeAgentCopy(ByteSource& file, HANDLE handle);
@@ -117,6 +118,8 @@ private:
   bool goOn_ = true;
   std::string lastFolder_;
   TSortedMap<std::string, FileIdentity> created_;  // by upper-case name: the files of this run
+  uint32_t serial_ = 0;  // the volume serial of the run's files, once the first one is made
+  bool serialKnown_ = false;
   std::string launchKey_;
   // The later volumes volume 1 lists; a set that carries the list takes no other volume.
   bool hasList_ = false;
@@ -258,12 +261,27 @@ void Extraction::WriteRecord(std::string& record) {
   DWORD openError = GetLastError();
   if (!known) {
     FileIdentity identity;
-    if (file && IdentityOf(file.get(), identity)) created_.Set(key, identity);
+    if (file && IdentityOfNew(file.get(), identity)) created_.Set(key, identity);
     if (file || !FileExists(path)) Progress(1, 0);
   }
   if (file && WriteContent(file.get(), record, ParseDosDate(date))) return;
   if (!file) SetLastError(openError);
   SaveFailure(path, SaveFailureDetails(path, record));
+}
+
+// The identity of a file this run created: its volume is the one the run's first file named
+// (asked once), its index is asked alone. A file elsewhere (a folder mounted from another
+// volume) then never matches what a later open finds: its further pieces and its launch are
+// refused, never sent to another file.
+bool Extraction::IdentityOfNew(HANDLE file, FileIdentity& identity) {
+  if (!serialKnown_) {
+    if (!IdentityOf(file, identity)) return false;
+    serial_ = identity.Volume;
+    serialKnown_ = true;
+    return true;
+  }
+  identity.Volume = serial_;
+  return FileIndexOf(file, identity.Index);
 }
 
 void Extraction::MakeFolderOf(const std::string& path) {

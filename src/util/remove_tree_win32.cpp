@@ -15,29 +15,38 @@
 
 namespace {
 
-constexpr int64_t SubFolderPauseMs = 10;
 constexpr ULONG OpenReparsePoint = 0x00200000;   // FILE_OPEN_REPARSE_POINT
 constexpr ULONG SynchronousIo = 0x00000020;      // FILE_SYNCHRONOUS_IO_NONALERT
 constexpr ULONG OpenForBackup = 0x00004000;      // FILE_OPEN_FOR_BACKUP_INTENT
+constexpr ULONG DeleteOnClose = 0x00001000;      // FILE_DELETE_ON_CLOSE
+constexpr ULONG DirectoryOnly = 0x00000001;      // FILE_DIRECTORY_FILE
+constexpr ULONG FileOnly = 0x00000040;           // FILE_NON_DIRECTORY_FILE
 constexpr NTSTATUS NoMoreFiles = NTSTATUS(0x80000006L);
+constexpr NTSTATUS CannotDelete = NTSTATUS(0xC0000121L);
+constexpr NTSTATUS NotEmpty = NTSTATUS(0xC0000101L);
 constexpr auto DispositionClass = FILE_INFORMATION_CLASS(13);  // FileDispositionInformation
 constexpr auto BasicClass = FILE_INFORMATION_CLASS(4);         // FileBasicInformation
 constexpr DWORD RemoveAccess = DELETE | FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES |
                                FILE_WRITE_ATTRIBUTES | SYNCHRONIZE;
 constexpr DWORD ShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+// A folder whose every entry went may still list entries whose removal waits for a last handle
+// elsewhere (a virus scanner, an indexer: Windows before its POSIX-style deletion keeps such a
+// name until then). Its own removal is tried again meanwhile, for at most this long.
+constexpr int64_t PendingRetryMs = 10;
+constexpr int PendingRetries = 25;
 
 using OpenFn = NTSTATUS(NTAPI*)(PHANDLE, ACCESS_MASK, POBJECT_ATTRIBUTES, PIO_STATUS_BLOCK,
                                 ULONG, ULONG);
 using QueryDirFn = NTSTATUS(NTAPI*)(HANDLE, HANDLE, PVOID, PVOID, PIO_STATUS_BLOCK, PVOID, ULONG,
                                     FILE_INFORMATION_CLASS, BOOLEAN, PUNICODE_STRING, BOOLEAN);
-using SetInfoFn = NTSTATUS(NTAPI*)(HANDLE, PIO_STATUS_BLOCK, PVOID, ULONG,
-                                   FILE_INFORMATION_CLASS);
+using InfoFn = NTSTATUS(NTAPI*)(HANDLE, PIO_STATUS_BLOCK, PVOID, ULONG, FILE_INFORMATION_CLASS);
 
 struct NativeCalls {
   OpenFn Open = nullptr;
   QueryDirFn QueryDirectory = nullptr;
-  SetInfoFn SetInformation = nullptr;
-  bool Ready() const { return Open && QueryDirectory && SetInformation; }
+  InfoFn QueryInformation = nullptr;
+  InfoFn SetInformation = nullptr;
+  bool Ready() const { return Open && QueryDirectory && QueryInformation && SetInformation; }
 };
 
 template <typename Fn>
@@ -52,7 +61,8 @@ const NativeCalls& Native() {
     if (!ntdll) return c;
     c.Open = Bind<OpenFn>(ntdll, "NtOpenFile");
     c.QueryDirectory = Bind<QueryDirFn>(ntdll, "NtQueryDirectoryFile");
-    c.SetInformation = Bind<SetInfoFn>(ntdll, "NtSetInformationFile");
+    c.QueryInformation = Bind<InfoFn>(ntdll, "NtQueryInformationFile");
+    c.SetInformation = Bind<InfoFn>(ntdll, "NtSetInformationFile");
     return c;
   }();
   return calls;
@@ -65,7 +75,8 @@ struct Entry {
 
 bool IsDots(const std::wstring& name) { return name == L"." || name == L".."; }
 
-// The entries of the folder the handle identifies, "." and ".." left out.
+// The entries of the folder the handle identifies, "." and ".." left out, each with the
+// attributes the listing gives.
 bool ListEntries(HANDLE folder, std::vector<Entry>& entries) {
   std::vector<LONGLONG> buffer(8192);  // 64 KiB, aligned for the records
   IO_STATUS_BLOCK io{};
@@ -86,7 +97,10 @@ bool ListEntries(HANDLE folder, std::vector<Entry>& entries) {
   }
 }
 
-UniqueFileHandle OpenChild(HANDLE folder, const std::wstring& name) {
+// Opens the entry itself relative to the folder's handle: a link there is opened as the link,
+// never as what it points to. How the open went is left in status.
+UniqueFileHandle OpenChild(HANDLE folder, const std::wstring& name, ULONG options,
+                           NTSTATUS& status) {
   UNICODE_STRING text;
   text.Length = text.MaximumLength = USHORT(name.size() * sizeof(WCHAR));
   text.Buffer = const_cast<PWSTR>(name.c_str());
@@ -94,33 +108,40 @@ UniqueFileHandle OpenChild(HANDLE folder, const std::wstring& name) {
   InitializeObjectAttributes(&object, &text, OBJ_CASE_INSENSITIVE, folder, nullptr);
   IO_STATUS_BLOCK io{};
   HANDLE child = nullptr;
-  if (name.size() > 32767 / sizeof(WCHAR) ||
-      Native().Open(&child, RemoveAccess, &object, &io, ShareAll,
-                    OpenReparsePoint | SynchronousIo | OpenForBackup) < 0)
-    return UniqueFileHandle();
-  return UniqueFileHandle(child);
+  status = name.size() > 32767 / sizeof(WCHAR)
+               ? NTSTATUS(0xC0000033L)  // STATUS_OBJECT_NAME_INVALID
+               : Native().Open(&child, RemoveAccess, &object, &io, ShareAll,
+                               options | OpenReparsePoint | SynchronousIo | OpenForBackup);
+  return status < 0 ? UniqueFileHandle() : UniqueFileHandle(child);
 }
 
+struct BasicInformation {
+  LARGE_INTEGER Created, Accessed, Written, Changed;  // zero when set: left as they are
+  ULONG Attributes;
+  ULONG Padding;
+};
+
+// What the handle itself reports, in one query; 0 when it cannot tell.
 DWORD AttributesOf(HANDLE handle) {
-  BY_HANDLE_FILE_INFORMATION info;
-  return GetFileInformationByHandle(handle, &info) ? info.dwFileAttributes : 0;
+  BasicInformation basic{};
+  IO_STATUS_BLOCK io{};
+  return Native().QueryInformation(handle, &io, &basic, sizeof basic, BasicClass) >= 0
+             ? basic.Attributes
+             : 0;
 }
 
 void MakeWritable(HANDLE handle) {
-  struct {
-    LARGE_INTEGER Created, Accessed, Written, Changed;  // zero: left as they are
-    ULONG Attributes;
-  } basic{};
+  BasicInformation basic{};
   basic.Attributes = FILE_ATTRIBUTE_NORMAL;
   IO_STATUS_BLOCK io{};
   Native().SetInformation(handle, &io, &basic, sizeof basic, BasicClass);
 }
 
 // Deleted when the last handle closes; a folder must be empty by then.
-bool MarkDeleted(HANDLE handle) {
+NTSTATUS MarkDeleted(HANDLE handle) {
   BOOLEAN remove = TRUE;
   IO_STATUS_BLOCK io{};
-  return Native().SetInformation(handle, &io, &remove, sizeof remove, DispositionClass) >= 0;
+  return Native().SetInformation(handle, &io, &remove, sizeof remove, DispositionClass);
 }
 
 // Removes one opened object that the listing or its handle shows to be a link. Only a handle
@@ -135,35 +156,89 @@ struct Walk {
   const std::function<bool()>& Progress;
   bool Stopped = false;
 
-  void RemoveObject(HANDLE handle, DWORD listedAttributes);
-  void Empty(HANDLE folder);
+  bool RemoveObject(HANDLE handle, DWORD listedAttributes);
+  bool Empty(HANDLE folder);
+  bool RemoveEntry(HANDLE folder, const Entry& entry);
+  bool RemoveFile(HANDLE folder, const Entry& entry);
+  bool RemoveFolder(HANDLE folder, const Entry& entry);
+  bool RemoveEmptied(HANDLE handle, bool emptied);
 };
 
-void Walk::RemoveObject(HANDLE handle, DWORD listedAttributes) {
+// True when the object is marked for removal (what was inside it too).
+bool Walk::RemoveObject(HANDLE handle, DWORD listedAttributes) {
   DWORD attributes = AttributesOf(handle);
   if ((listedAttributes | attributes) & FILE_ATTRIBUTE_REPARSE_POINT) {
     RemoveLink(handle);
-    return;
+    return true;
   }
-  if (attributes & FILE_ATTRIBUTE_DIRECTORY) Empty(handle);
+  bool emptied = !(attributes & FILE_ATTRIBUTE_DIRECTORY) || Empty(handle);
   if (ResetAttributes) MakeWritable(handle);
-  MarkDeleted(handle);
+  return RemoveEmptied(handle, emptied);
 }
 
-void Walk::Empty(HANDLE folder) {
-  std::vector<Entry> entries;
-  ListEntries(folder, entries);
-  for (const Entry& entry : entries) {
-    if (Stopped) return;
-    UniqueFileHandle child = OpenChild(folder, entry.Name);
-    if (!child) continue;  // held open by somebody without delete sharing: it stays
-    bool subFolder = (AttributesOf(child.get()) & FILE_ATTRIBUTE_DIRECTORY) &&
-                     !(entry.Attributes & FILE_ATTRIBUTE_REPARSE_POINT);
-    if (subFolder) WaitYield(0, SubFolderPauseMs);
-    RemoveObject(child.get(), entry.Attributes);
-    child.reset();
-    if (subFolder && Progress && !Progress()) Stopped = true;
+// Marks a folder (or file) whose contents all went. A folder that still lists entries whose
+// removal is pending elsewhere is tried again for a moment; one that keeps what could not be
+// removed is not waited for.
+bool Walk::RemoveEmptied(HANDLE handle, bool emptied) {
+  NTSTATUS status = MarkDeleted(handle);
+  for (int i = 0; emptied && status == NotEmpty && i < PendingRetries; ++i) {
+    WaitYield(0, PendingRetryMs);
+    status = MarkDeleted(handle);
   }
+  return status >= 0;
+}
+
+// True when every entry was removed.
+bool Walk::Empty(HANDLE folder) {
+  std::vector<Entry> entries;
+  bool all = ListEntries(folder, entries);
+  for (const Entry& entry : entries) {
+    if (Stopped) return false;
+    all = RemoveEntry(folder, entry) && all;
+  }
+  return all;
+}
+
+bool Walk::RemoveEntry(HANDLE folder, const Entry& entry) {
+  if (entry.Attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+    NTSTATUS status = 0;
+    UniqueFileHandle link = OpenChild(folder, entry.Name, 0, status);
+    if (link) RemoveLink(link.get());
+    return bool(link);
+  }
+  return entry.Attributes & FILE_ATTRIBUTE_DIRECTORY ? RemoveFolder(folder, entry)
+                                                     : RemoveFile(folder, entry);
+}
+
+// A plain file goes with one open that deletes it on close: no query, no mark of its own. The
+// open takes the name itself and only a file: swapped since the listing for a link, it is the
+// link that goes; swapped for a folder, nothing is opened. A read-only file refuses such an
+// open; it is made writable first when asked to, and otherwise stays, as does one held open by
+// somebody without delete sharing.
+bool Walk::RemoveFile(HANDLE folder, const Entry& entry) {
+  NTSTATUS status = CannotDelete;
+  if (!(entry.Attributes & FILE_ATTRIBUTE_READONLY)) {
+    if (OpenChild(folder, entry.Name, FileOnly | DeleteOnClose, status)) return true;
+  }
+  if (status != CannotDelete || !ResetAttributes) return false;
+  UniqueFileHandle file = OpenChild(folder, entry.Name, FileOnly, status);
+  if (!file) return false;
+  MakeWritable(file.get());
+  return MarkDeleted(file.get()) >= 0;
+}
+
+// The folder is asked once what it is: where the open followed a link (Wine, for a Unix link put
+// there since the listing) the handle tells, and the link is not entered. Messages are
+// dispatched and the progress told after each folder, as the walk can take long.
+bool Walk::RemoveFolder(HANDLE folder, const Entry& entry) {
+  NTSTATUS status = 0;
+  UniqueFileHandle child = OpenChild(folder, entry.Name, DirectoryOnly, status);
+  if (!child) return false;
+  bool removed = RemoveObject(child.get(), entry.Attributes);
+  child.reset();
+  PumpPending();
+  if (Progress && !Progress()) Stopped = true;
+  return removed;
 }
 
 bool Exists(const std::string& path) {

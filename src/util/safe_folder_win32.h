@@ -32,6 +32,11 @@ struct FileIdentity {
 };
 // False when the system cannot tell.
 bool IdentityOf(HANDLE handle, FileIdentity& identity);
+// The Index of IdentityOf alone, in one query that asks nothing of the volume: where many files
+// of one folder are told apart, the volume's serial is asked once (under Wine every such
+// question is a round trip through a service process, many times the cost of the file's own
+// calls). False when the system cannot tell.
+bool FileIndexOf(HANDLE handle, uint64_t& index);
 // True when path names, without following a link at its end, the file or folder of identity.
 bool IsSameFileAt(const std::string& path, const FileIdentity& identity);
 
