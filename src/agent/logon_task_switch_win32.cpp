@@ -5,6 +5,7 @@
 #include "agent/agent_hooks_win32.h"
 #include "agent/logon_task.h"
 #include "agent/logon_task_win32.h"
+#include "package/own_file_win32.h"
 #include "package/package_reader.h"
 #include "package/program_package_win32.h"
 #include "util/command_line_win32.h"
@@ -15,12 +16,12 @@
 
 namespace {
 
-// The agent's own path as the running image reports it: the module's path, which the checks
-// below then hold to a file nobody else can change. Once the running file is held open from the
-// start, its path comes from that handle instead.
-std::string RunningImagePath() { return ExeFile(); }
-
+// A file of the agent's is checked through the handle held on the running file since the
+// start, so that nothing can be put at its path between the check and the registration; any
+// other file (a test's) through a handle of its own.
 bool IsSafeImageFile(const std::string& path) {
+  if (IsOwnFilePath(path)) return OwnFile() != INVALID_HANDLE_VALUE &&
+                                  IsSafeToContinueFile(OwnFile(), path);
   UniqueFileHandle file(CreateFileA(path.c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                     nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT,
@@ -28,18 +29,23 @@ bool IsSafeImageFile(const std::string& path) {
   return file && IsSafeToContinueFile(file.get(), path);
 }
 
-std::string RegisterAgentTask(const std::string& taskName) {
-  std::string agent = RunningImagePath();
+}  // namespace
+
+std::string RegisterAgentLogonTask(const std::string& agent, const std::string& taskName) {
   std::string refusal =
       LogonTaskRefusal(agent, ActiveLeadBytes(), {&IsSafeParentFolder, &IsSafeImageFile});
   if (!refusal.empty()) return "refused, " + refusal;
   return RegisterLogonTask(taskName, LogonTaskXml(agent));
 }
 
+namespace {
+
 std::string RunRequest(bool doRegister, bool doUnregister, const std::string& taskName) {
   if (doRegister && doUnregister) return "/REGISTER and /UNREGISTER cannot be given together";
   if (taskName.empty()) return "the agent carries no identity to name its logon task by";
-  return doRegister ? RegisterAgentTask(taskName) : UnregisterLogonTask(taskName);
+  // The running file's path: it cannot change while the file is held open without delete
+  // sharing, as it is from the start.
+  return doRegister ? RegisterAgentLogonTask(ExeFile(), taskName) : UnregisterLogonTask(taskName);
 }
 
 void Report(const std::string& line) {

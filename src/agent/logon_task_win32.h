@@ -12,6 +12,10 @@
 // Registers the task under taskName, replacing one of that name, from the definition in ANSI
 // text (agent/logon_task.h), for the Administrators group.
 std::string RegisterLogonTask(const std::string& taskName, const std::string& xml);
+// The plain agent's own request: registers the task that runs agent (a full path) unless a
+// lower-rights program could replace that file or a folder above it; "refused, " and the reason
+// otherwise.
+std::string RegisterAgentLogonTask(const std::string& agent, const std::string& taskName);
 // Removes the task; a task that is not there counts as removed.
 std::string UnregisterLogonTask(const std::string& taskName);
 // The task's name and definition travel as BSTRs: Unicode text, converted from the ANSI code

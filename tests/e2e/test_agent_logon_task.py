@@ -1,17 +1,26 @@
-"""The plain agent's logon task under Wine: "/REGISTER" registers it under a name of the agent's
-own identity and "/UNREGISTER" removes it, both doing nothing else; an agent that other users
-could replace is refused. Wine's task scheduler keeps a registered task as a file of its name
-under system32\\tasks (it drops the trigger and the action, whose text is shown natively)."""
+"""The plain agent's logon task under Wine: "/REGISTER" and "/UNREGISTER" do only that and end.
+Wine runs the agent elevated (its manifest asks for it) and reads every folder back as its
+user's, so an elevated agent in a folder the user made is refused, as Windows refuses it: every
+unelevated program of that user could replace the file the task would run with the highest
+rights. The granted registration is shown in the Win32 tests under the unelevated rules. Wine's
+task scheduler keeps a task as a file of its name under system32\\tasks, which "/UNREGISTER"
+removes."""
 
 import os
 import re
-import stat
 
 import agent_e2e as ag
 import ondrix_e2e as e2e
 
 # A folder name with a blank and "&", as an installation may choose.
 PRODUCT_FOLDER = "Smith & Sons Tools"
+
+# A task as the scheduler keeps it, planted where a registration would have left it.
+TASK_XML = """<?xml version="1.0" encoding="UTF-16"?>
+<Task version="1.2" xmlns="http://schemas.microsoft.com/windows/2004/02/mit/task">
+  <Actions Context="Author"><Exec><Command>"C:\\agent.exe"</Command></Exec></Actions>
+</Task>
+"""
 
 
 def tasks_folder():
@@ -50,81 +59,48 @@ class AgentLogonTaskTest(ag.AgentTestCase):
     def task_lines(self):
         return [line for line in self.viewer.lines() if " Logon task " in line]
 
-    def registered_name(self, start=0):
-        """The task name of the first "registered" line after the first `start` task lines."""
-        for line in self.task_lines()[start:]:
-            m = re.search(r" Logon task registered: (.+)$", line)
-            if m:
-                self.registered.append(m.group(1).strip())
-                return self.registered[-1]
-        self.fail("no registration line: %s" % self.viewer.text())
-
     def assert_no_copy_started(self):
         self.assertFalse(os.path.exists(os.path.join(self.folder, ag.COPY)))
         self.assertFalse(e2e.window_exists(ag.COPY_CLASS))
         self.assertNotIn(" CreateAndRun_X_Exe", self.viewer.text())
 
-    def test_register_replace_and_remove(self):
-        self.assertEqual(self.run_agent(self.agent, "/REGISTER"), 0, self.viewer.text())
-        name = self.registered_name()
-        self.assertIn("LOGON-TASK-", name)
-        task = os.path.join(tasks_folder(), name)
-        self.assertTrue(os.path.isfile(task), our_tasks())
-        # Of the definition Wine keeps the settings: ours reached it (not its defaults).
-        with open(task, encoding="utf-8-sig") as f:
-            kept = f.read()
-        for setting in ("<DisallowStartIfOnBatteries>false</DisallowStartIfOnBatteries>",
-                        "<StopIfGoingOnBatteries>false</StopIfGoingOnBatteries>",
-                        "<Priority>5</Priority>"):
-            self.assertIn(setting, kept)
+    def removed_name(self):
+        """The task name of the last "removed" line."""
+        m = re.search(r" Logon task removed: (.+)$", self.task_lines()[-1])
+        self.assertTrue(m, self.viewer.text())
+        return m.group(1).strip()
+
+    def test_an_elevated_agent_in_its_users_folder_is_refused(self):
+        before = len(self.task_lines())
+        self.assertEqual(self.run_agent(self.agent, "/REGISTER"), 1)
+        lines = self.task_lines()[before:]
+        self.assertEqual(len(lines), 1, lines)
+        self.assertIn("Logon task not changed: refused, other users may change the folder "
+                      + ag.c_path(self.folder), lines[0])
+        self.assertEqual(our_tasks(), self.tasks_before)
         self.assert_no_copy_started()
 
-        # Registering again replaces the task: still the one task of that name.
-        self.assertEqual(self.run_agent(self.agent, "/register"), 0, self.viewer.text())
-        self.assertEqual(self.registered_name(1), name)
-        self.assertTrue(os.path.isfile(task))
-
-        self.assertEqual(self.run_agent(self.agent, "/UNREGISTER"), 0, self.viewer.text())
-        self.assertFalse(os.path.exists(task))
-        self.assertIn(" Logon task removed: " + name, self.task_lines()[-1])
+    def test_unregister_removes_the_task_of_its_own_name(self):
         # The uninstaller may run it when the task is gone already.
         self.assertEqual(self.run_agent(self.agent, "/UNREGISTER"), 0, self.viewer.text())
-        self.assert_no_copy_started()
-
-    def test_two_products_keep_their_own_tasks(self):
+        name = self.removed_name()
+        self.assertIn("LOGON-TASK-", name)
+        # A task of that name, and another product's, as the scheduler keeps them.
         other_folder = os.path.join(os.path.dirname(self.folder), "Other")
         os.makedirs(other_folder)
         other = ag.make_agent(os.path.join(other_folder, ag.AGENT), "http://127.0.0.1:9",
                               identity="logon-task-other")
-        self.assertEqual(self.run_agent(self.agent, "/REGISTER"), 0, self.viewer.text())
-        self.assertEqual(self.run_agent(other, "/REGISTER"), 0, self.viewer.text())
-        ours, theirs = self.registered_name(0), self.registered_name(1)
-        self.assertNotEqual(ours, theirs)
         self.assertEqual(self.run_agent(other, "/UNREGISTER"), 0, self.viewer.text())
-        self.assertTrue(os.path.isfile(os.path.join(tasks_folder(), ours)))
-        self.assertFalse(os.path.exists(os.path.join(tasks_folder(), theirs)))
-
-    def test_refuses_an_agent_others_could_replace(self):
-        # Wine keeps what Everyone may do as the mode bits: a folder (or one above it) that all
-        # may write, or the file itself.
-        parent = os.path.dirname(self.folder)
-        cases = [(self.folder, "folder " + ag.c_path(self.folder)),
-                 (parent, "folder " + ag.c_path(parent)),
-                 (self.agent, "file " + ag.c_path(self.agent))]
-        for path, named in cases:
-            with self.subTest(path=path):
-                mode = os.stat(path).st_mode
-                os.chmod(path, mode | stat.S_IWOTH | stat.S_IWGRP)
-                try:
-                    before = len(self.task_lines())
-                    self.assertEqual(self.run_agent(self.agent, "/REGISTER"), 1)
-                    lines = self.task_lines()[before:]
-                    self.assertEqual(len(lines), 1, lines)
-                    self.assertIn("Logon task not changed: refused, other users may change the "
-                                  + named, lines[0])
-                finally:
-                    os.chmod(path, mode)
-        self.assertEqual(our_tasks(), self.tasks_before)
+        theirs = self.removed_name()
+        self.assertNotEqual(name, theirs)
+        for task in (name, theirs):
+            self.registered.append(task)
+            with open(os.path.join(tasks_folder(), task), "w", encoding="utf-8") as f:
+                f.write(TASK_XML)
+        self.assertEqual(self.run_agent(self.agent, "/unregister"), 0, self.viewer.text())
+        self.assertEqual(self.removed_name(), name)
+        self.assertFalse(os.path.exists(os.path.join(tasks_folder(), name)))
+        self.assertTrue(os.path.isfile(os.path.join(tasks_folder(), theirs)))
         self.assert_no_copy_started()
 
     def test_both_switches_change_nothing(self):

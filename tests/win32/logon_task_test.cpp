@@ -8,6 +8,7 @@
 
 #include "agent/logon_task.h"
 #include "agent/logon_task_win32.h"
+#include "token_rights_scope.h"
 #include "util/files_win32.h"
 #include "util/system_win32.h"
 
@@ -47,6 +48,34 @@ TEST_F(LogonTaskTest, AFailureIsOneLineAndChangesNothing) {
   EXPECT_EQ(error.rfind("ITaskFolder::RegisterTask failed: 0x", 0), 0u) << error;
   EXPECT_EQ(error.find('\n'), std::string::npos);
   EXPECT_FALSE(FileExists(TaskFile()));
+}
+
+// The agent's own request end to end: the folder check under each rights decision, then the
+// scheduler. Unelevated, a folder its user made is nobody else's; elevated, every unelevated
+// program of that user could replace the file in it, and the task would run that with the
+// highest rights. (The stub itself runs elevated under Wine, where every folder reads back as
+// the user's: this is where the granted path shows.)
+TEST_F(LogonTaskTest, TheAgentIsRegisteredOnlyWhereNoLowerRightsProgramCanReplaceIt) {
+  std::string folder = "C:\\ondrix logon task & agent";
+  CreateDirectoryA(folder.c_str(), nullptr);
+  std::string agent = folder + "\\Agent.exe";
+  ASSERT_TRUE(WriteFileData(agent, "MZ", 0, false));
+  {
+    TokenRightsScope scope(TokenRightsScope::Unelevated());
+    EXPECT_EQ(RegisterAgentLogonTask(agent, TaskName), "");
+    EXPECT_TRUE(FileExists(TaskFile()));
+    EXPECT_EQ(RegisterAgentLogonTask(agent, TaskName), "");  // replaced, still the one task
+    EXPECT_TRUE(FileExists(TaskFile()));
+  }
+  EXPECT_EQ(UnregisterLogonTask(TaskName), "");
+  {
+    TokenRightsScope scope(TokenRightsScope::Elevated());
+    EXPECT_EQ(RegisterAgentLogonTask(agent, TaskName),
+              "refused, other users may change the folder " + folder);
+    EXPECT_FALSE(FileExists(TaskFile()));
+  }
+  DeleteFileA(agent.c_str());
+  RemoveDirectoryA(folder.c_str());
 }
 
 TEST(LogonTaskText, AnsiTextReachesTheSchedulerAsUnicode) {
