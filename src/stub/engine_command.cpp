@@ -47,5 +47,6 @@ std::string EngineCommandLine(const EngineLaunch& launch) {
     line += " /OriginExe=\"" + launch.RunningFile + "\"";
   if (launch.IsAgent) line += " /AutoUpdateProg";
   line = RemoveSwitch(line, "/SpanCdLvl=");
+  line = RemoveSwitch(line, "/SpanHold=");
   return RemoveSwitch(line, "/SpanDiskFName1=");
 }

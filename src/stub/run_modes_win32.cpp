@@ -8,6 +8,7 @@
 #include "package/package_reader.h"
 #include "util/command_line_win32.h"
 #include "stub/delete_myself_win32.h"
+#include "stub/launch_win32.h"
 #include "stub/process_state_win32.h"
 #include "stub/run_modes.h"
 #include "stub/span_relaunch_win32.h"
@@ -41,6 +42,10 @@ void RunBranch(bool copyWindowExisted) {
     DeleteMySelf(false, false);
   } else if (SpanRelaunchNeeded()) {
     SpanRelaunch();
+  } else if (ProgramPackage().SpanCd() && !IsSpanCopy()) {
+    // At a copy's place but not proven one: nothing of the package is run from there.
+    ConsolePidLine(" Not the copy of a first instance: nothing is run");
+    SetProcessExitCode(ExitSetupFailed);
   } else {
     StatusWinMain();
     if (IsSpanCopy()) DeleteMySelf(true, false);
@@ -65,7 +70,12 @@ bool ThisIs_X_AutoUpdate_Exe() {
 }
 
 // A level the switches set only counts in a proven span copy; anywhere else the level is 1.
-bool SpanRelaunchNeeded() { return ProgramPackage().SpanCd() && !IsSpanCopy(); }
+// A file where a first instance puts its copy never makes another copy: one that cannot prove
+// its folder (planted there, or started with a handle that is not its first instance's) would
+// otherwise relaunch itself again and again, each time into a new workspace.
+bool SpanRelaunchNeeded() {
+  return ProgramPackage().SpanCd() && !IsSpanCopy() && !IsSpanCopyPlace(ExeFile(), TempDir(true));
+}
 
 // Decided once: the proof holds the copy's folder as its workspace for the rest of the run.
 bool IsSpanCopy() {

@@ -21,5 +21,12 @@ void SpanRelaunch() {
   if (!CopyOwnFileTo(copy, true)) return;
   // The copy's path is quoted: the temporary folder may hold blanks, and an unquoted path
   // would let the system try shorter names first.
-  StartHidden("\"" + copy + "\" " + SpanRelaunchParameters(CommandTail(), exe));
+  // The copy inherits the handle that holds the workspace: a handle only its first instance
+  // can give it, which proves the folder it runs from is the one made here.
+  HANDLE hold = WorkspaceHandle();
+  if (!SetHandleInformation(hold, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT)) return;
+  StartHidden("\"" + copy + "\" " +
+                  SpanRelaunchParameters(CommandTail(), exe, reinterpret_cast<uintptr_t>(hold)),
+              "", true);
+  SetHandleInformation(hold, HANDLE_FLAG_INHERIT, 0);
 }

@@ -14,7 +14,10 @@ void DeleteWorkspace();
 // True when folder is the workspace or the alternative workspace of this run and its path
 // still names the folder that was made.
 bool IsOwnWorkspace(const std::string& folder);
-// Takes the running file's folder as the workspace when it is a folder this setup made: held,
-// owned by a trusted party with nobody else allowed to change it, and holding the very file
-// that runs. False (nothing held) otherwise. For the relaunched CD copy only.
+// The handle that holds the workspace (made by WorkspaceDir); invalid before.
+void* WorkspaceHandle();
+// Takes the running file's folder as the workspace when it is the folder this setup's first
+// instance made: handed over by that instance as an inherited handle ("/SpanHold=") that holds
+// this very folder, and holding the very file that runs. False (nothing held) otherwise. For the
+// relaunched CD copy only.
 bool HoldSpanCopyFolder();

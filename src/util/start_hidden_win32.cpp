@@ -5,7 +5,7 @@
 
 #include "util/unique_any_win32.h"
 
-bool StartHidden(const std::string& commandLine, const std::string& folder) {
+bool StartHidden(const std::string& commandLine, const std::string& folder, bool inheritHandles) {
   std::vector<char> line(commandLine.begin(), commandLine.end());
   line.push_back('\0');
   STARTUPINFOA startup{};
@@ -13,7 +13,7 @@ bool StartHidden(const std::string& commandLine, const std::string& folder) {
   startup.dwFlags = STARTF_USESHOWWINDOW;
   startup.wShowWindow = SW_HIDE;
   PROCESS_INFORMATION info{};
-  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, inheritHandles, 0, nullptr,
                       folder.empty() ? nullptr : folder.c_str(),
                       &startup, &info))
     return false;

@@ -65,8 +65,10 @@ std::string RemoveSwitch(const std::string& text, const std::string& name) {
   return text.substr(0, pos) + text.substr(end);
 }
 
-std::string SpanRelaunchParameters(const std::string& tail, const std::string& exePath) {
-  std::string params = tail + " /SpanCdLvl=2 " + "/SpanDiskFName1=\"" + exePath + ".001\"" +
+std::string SpanRelaunchParameters(const std::string& tail, const std::string& exePath,
+                                   uintptr_t hold) {
+  std::string params = tail + " /SpanCdLvl=2 /SpanHold=" + std::to_string(hold) +
+                       " /SpanDiskFName1=\"" + exePath + ".001\"" +
                        " /OriginExe=\"" + exePath + "\"";
   return Trim(params);
 }

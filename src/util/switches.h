@@ -20,4 +20,7 @@ bool HasSwitch(const std::string& tail, const std::string& name);
 std::string RemoveSwitch(const std::string& text, const std::string& name);
 
 // The parameters a CD package's "Y_" copy is started with.
-std::string SpanRelaunchParameters(const std::string& tail, const std::string& exePath);
+// hold is the value of the workspace handle the copy inherits ("/SpanHold="): the copy's proof
+// that its folder is the one its first instance made.
+std::string SpanRelaunchParameters(const std::string& tail, const std::string& exePath,
+                                   uintptr_t hold);

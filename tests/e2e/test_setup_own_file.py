@@ -4,10 +4,12 @@ file from the start (it can be neither renamed nor replaced), and the span switc
 in the relaunched copy that a CD setup makes of itself, never on an ordinary start."""
 
 import os
+import shutil
 import subprocess
 import time
 
 import ondrix_e2e as e2e
+from agent_e2e import c_path
 from setup_e2e import SetupCase
 
 
@@ -63,6 +65,28 @@ class OwnFile(SetupCase):
         # A copy that removes itself does so through a script that runs once it has ended.
         time.sleep(5)
         self.assertTrue(os.path.exists(setup), "the setup removed itself")
+
+    def test_a_copy_at_a_copys_place_without_its_first_instances_handle_runs_nothing(self):
+        # A program that knows the switches puts a CD setup's copy where a first instance would
+        # and starts it with a handle value of its choosing: none is handed over, so the copy
+        # neither runs the package nor relaunches itself into yet another copy.
+        setup = self.build("fake_engine.exe*", ["--span-cd"])
+        folder = os.path.join(e2e.wine_temp_dir(), "SETUP_7")
+        os.makedirs(folder)
+        self.addCleanup(shutil.rmtree, folder, True)
+        copy = os.path.join(folder, "Y_setup.exe")
+        shutil.copyfile(setup, copy)
+        before = set(os.listdir(e2e.wine_temp_dir()))
+        for value in ("4", "8", "12", "16", "20", "24"):
+            result = e2e.run_wine(e2e.win32_exe("span_parent"),
+                                  ["--folder=" + c_path(folder), "--exe=" + c_path(copy),
+                                   "--forge=" + value],
+                                  timeout=90)
+            self.assertEqual(result.returncode, 1603 % 256, value)
+        time.sleep(2)  # a copy that relaunched would have made its workspace by now
+        self.assertEqual(set(os.listdir(e2e.wine_temp_dir())) - before, set())
+        self.assertFalse(os.path.exists(self.record), "the copy ran an engine")
+        self.assertTrue(os.path.exists(copy), "the copy removed itself")
 
 
 if __name__ == "__main__":

@@ -28,6 +28,14 @@ def lines_with(lines, text):
     return [line for line in lines if text in line]
 
 
+
+def run_span_copy(folder, exe, env):
+    """Starts the "Y_" copy at exe as its first instance does: with the handle that holds its
+    folder to inherit (tests/support/span_parent); returns the copy's result."""
+    return e2e.run_wine(e2e.win32_exe("span_parent"),
+                        ["--folder=" + e2e.wine_path(folder), "--exe=" + e2e.wine_path(exe)],
+                        env=env, timeout=90)
+
 class StubRuntimeTest(e2e.E2ETestCase):
 
     def start_viewer(self):
@@ -60,7 +68,7 @@ class StubRuntimeTest(e2e.E2ETestCase):
         temp, env = self.odd_temp("cd")
         folder = os.path.join(temp, "SETUP_1")
         exe, win_exe = stub_copy(folder, "Y_setup.exe")
-        result = e2e.run_wine(exe, ["/SpanCdLvl=2"], env=env, timeout=60)
+        result = run_span_copy(folder, exe, env)
         self.assertEqual(result.returncode, NOTHING_LAUNCHED)
         self.assertTrue(e2e.wait_until(lambda: not os.path.exists(folder), 30),
                         "the copy's folder is still there")
@@ -97,7 +105,7 @@ class StubRuntimeTest(e2e.E2ETestCase):
         self.addCleanup(holder.kill)
         self.assertTrue(e2e.wait_for_file(held, 30))
 
-        result = e2e.run_wine(exe, ["/SpanCdLvl=2"], env=env, timeout=60)
+        result = run_span_copy(folder, exe, env)
 
         self.assertEqual(result.returncode, NOTHING_LAUNCHED)
         self.assertTrue(e2e.wait_until(
@@ -120,7 +128,7 @@ class StubRuntimeTest(e2e.E2ETestCase):
         exe, win_exe = stub_copy(folder, "Y_setup.exe")
         viewer = self.start_viewer()
 
-        result = e2e.run_wine(exe, ["/SpanCdLvl=2"], env=env, timeout=60)
+        result = run_span_copy(folder, exe, env)
 
         self.assertEqual(result.returncode, NOTHING_LAUNCHED)
         self.assertTrue(e2e.wait_until(lambda: not os.path.exists(folder), 30),
@@ -142,7 +150,7 @@ class StubRuntimeTest(e2e.E2ETestCase):
         folder = os.path.join(temp, "SETUP_1")
         exe, _ = stub_copy(folder, "Y_setup.exe")
 
-        result = e2e.run_wine(exe, ["/SpanCdLvl=2"], env=env, timeout=60)
+        result = run_span_copy(folder, exe, env)
 
         self.assertEqual(result.returncode, NOTHING_LAUNCHED)
         self.assertTrue(e2e.wait_until(lambda: not os.path.exists(folder), 30),
@@ -172,9 +180,9 @@ class StubRuntimeTest(e2e.E2ETestCase):
         lines = viewer.lines()
         starts = lines_with(lines, " ==== STUB START ====> ")
         self.assertEqual(len(starts), 2, lines)
-        expected_tail = ('/SpanCdLvl=2 /SpanDiskFName1="%s.001" /OriginExe="%s"<'
-                         % (win_setup, win_setup))
-        self.assertTrue(starts[1].endswith(expected_tail), starts[1])
+        # The copy inherits the handle that holds its workspace, and is told its value.
+        self.assertRegex(starts[1], r' /SpanCdLvl=2 /SpanHold=\d+ /SpanDiskFName1="%s\.001" '
+                         r'/OriginExe="%s"<$' % (re.escape(win_setup), re.escape(win_setup)))
         copy = re.search(r'STUB START ====> "([^"]+)"', starts[1]).group(1)
         self.assertTrue(copy.endswith("\\Y_setup.exe"), copy)
         workspace = copy[:copy.rindex("\\")]

@@ -35,7 +35,7 @@ TEST(EngineCommand, CommandLinePieces) {
       {"star arguments after the stub's own tail", "Engine.exe* /X", "/hide",
        false, R"("C:\Temp\SETUP_1\Engine.exe" /hide /X /TH_ID=_77 /OriginExe="C:\dl dir\setup.exe")"},
       {"CD relaunch keeps its origin and drops the span switches", "Engine.exe*",
-       R"(/SpanCdLvl=2 /SpanDiskFName1="D:\set up\setup.exe.001" /OriginExe="D:\set up\setup.exe")",
+       R"(/SpanCdLvl=2 /SpanHold=412 /SpanDiskFName1="D:\set up\setup.exe.001" /OriginExe="D:\set up\setup.exe")",
        false, R"("C:\Temp\SETUP_1\Engine.exe" /OriginExe="D:\set up\setup.exe" /TH_ID=_77)"},
       {"span switches between user switches", "Engine.exe* /X",
        R"(/hide /SpanCdLvl=2 /SpanDiskFName1="D:\a.exe.001" /OriginExe="D:\a.exe")",

@@ -104,18 +104,20 @@ TEST(RemoveSwitch, DeletesUpToTheNextSlash) {
 }
 
 TEST(RemoveSwitch, CleansTheCdRelaunchTail) {
-  std::string params = SpanRelaunchParameters("/hide", "E:\\setup.exe");
-  EXPECT_EQ(params,
-            "/hide /SpanCdLvl=2 /SpanDiskFName1=\"E:\\setup.exe.001\" /OriginExe=\"E:\\setup.exe\"");
+  std::string params = SpanRelaunchParameters("/hide", "E:\\setup.exe", 0x1a4);
+  EXPECT_EQ(params, "/hide /SpanCdLvl=2 /SpanHold=420 /SpanDiskFName1=\"E:\\setup.exe.001\" "
+                    "/OriginExe=\"E:\\setup.exe\"");
   EXPECT_EQ(SwitchValue(params, "/SpanDiskFName1=", ""), "E:\\setup.exe.001");
   EXPECT_EQ(SwitchInt(params, "/SpanCdLvl=", 1), 2);
-  std::string cleaned = RemoveSwitch(RemoveSwitch(params, "/SpanCdLvl="), "/SpanDiskFName1=");
+  EXPECT_EQ(SwitchInt(params, "/SpanHold=", 0), 420);
+  std::string cleaned = RemoveSwitch(
+      RemoveSwitch(RemoveSwitch(params, "/SpanCdLvl="), "/SpanHold="), "/SpanDiskFName1=");
   EXPECT_EQ(cleaned, "/hide /OriginExe=\"E:\\setup.exe\"");
 }
 
 TEST(SpanRelaunchParameters, EmptyTailIsTrimmed) {
-  EXPECT_EQ(SpanRelaunchParameters("", "C:\\a\\s.exe"),
-            "/SpanCdLvl=2 /SpanDiskFName1=\"C:\\a\\s.exe.001\" /OriginExe=\"C:\\a\\s.exe\"");
+  EXPECT_EQ(SpanRelaunchParameters("", "C:\\a\\s.exe", 8),
+            "/SpanCdLvl=2 /SpanHold=8 /SpanDiskFName1=\"C:\\a\\s.exe.001\" /OriginExe=\"C:\\a\\s.exe\"");
 }
 
 }  // namespace
