@@ -9,6 +9,7 @@
 #include "agent/agent_settings_win32.h"
 #include "agent/agent_state.h"
 #include "agent/agent_window_win32.h"
+#include "agent/base_folder_win32.h"
 #include "agent/download_au_win32.h"
 #include "agent/download_folder_win32.h"
 #include "agent/eligibility_win32.h"
@@ -232,6 +233,20 @@ bool SignedByUs(const std::string& updatePath, UniqueFileHandle& lock) {
   return false;
 }
 
+// The installed setup becomes the base the next update's delta starts from. Read through the
+// handle that kept it unchanged since its checks, when there is one.
+void KeepInstalledSetup(const std::string& updatePath, const UniqueFileHandle& lock) {
+  UniqueFileHandle own;
+  if (!lock)
+    own.reset(CreateFileA(updatePath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  std::string error;
+  if (KeepBase(lock ? lock.get() : own.get(), error))
+    LogLine("  Kept the installed setup as the base for a delta");
+  else
+    LogLine("  No base kept: " + error);
+}
+
 TCycleEnd InstallDownloaded(const TOffer& offer, const std::string& updatePath,
                             TCycleCleanup& cleanup, bool& installed) {
   if (!AskToInstall()) return TCycleEnd::Refused;
@@ -244,6 +259,7 @@ TCycleEnd InstallDownloaded(const TOffer& offer, const std::string& updatePath,
   installed = Install(updatePath);
   if (installed) {
     Original::SetVersionOriginal(offer.versionNew);
+    KeepInstalledSetup(updatePath, cleanup.lock);
     RemoveShortcuts(shortcuts);
   }
   cleanup.DropUpdate();
