@@ -66,6 +66,9 @@ int32_t FontSize();
 std::string AutoUpdateText(const std::string& key);
 }  // namespace Original
 
+// The downloaded information file itself, for sections read as a whole ([Delta]).
+const TIniSource& InfoFile();
+
 namespace Info {
 // [NewSetup]
 std::string DownloadURL_UPDATE();

@@ -10,12 +10,14 @@
 #include "agent/agent_state.h"
 #include "agent/agent_window_win32.h"
 #include "agent/base_folder_win32.h"
+#include "agent/delta_update_win32.h"
 #include "agent/download_au_win32.h"
 #include "agent/download_folder_win32.h"
 #include "agent/eligibility_win32.h"
 #include "agent/offer_rules.h"
 #include "agent/shortcut_removal_win32.h"
 #include "agent/update_cycle.h"
+#include "inet/http_client_win32.h"
 #include "package/package_reader.h"
 #include "package/program_package_win32.h"
 #include "package/signer_check_win32.h"
@@ -133,12 +135,31 @@ public:
   std::string restart;    // the product to start again, once the cycle has stopped it
 };
 
-TFetchResult DownloadUpdate(const TOffer& offer, const std::string& updatePath) {
+// The update rebuilt from the base through a delta when one is offered for it; otherwise, or
+// when any step of that fails, the full update, in the same cycle. A user who cancelled the
+// delta's transfer cancelled the download.
+TFetchResult FetchUpdate(const TOffer& offer, const TDownloadFolder& folder,
+                         const std::string& updatePath) {
+  std::string why, sizes;
+  SetDownloadAborted(false);
+  if (RebuildUpdateFromDelta(folder, updatePath, why, sizes)) {
+    LogLine("  Update rebuilt from the base: " + sizes);
+    return TFetchResult::Fetched;
+  }
+  if (DownloadAborted()) {
+    LogLine("  Delta download cancelled");
+    return TFetchResult::Failed;
+  }
+  LogLine("  No delta (" + why + "): downloading the full update");
+  std::string error;
+  return DownloadFileAU(Info::DownloadURL_UPDATE(), offer.fileName, dkUpdate, updatePath, error);
+}
+
+TFetchResult DownloadUpdate(const TOffer& offer, const TDownloadFolder& folder,
+                            const std::string& updatePath) {
   AgentState().phase = apDownload;
   HostNotify(41, 1);
-  std::string error;
-  TFetchResult fetched =
-      DownloadFileAU(Info::DownloadURL_UPDATE(), offer.fileName, dkUpdate, updatePath, error);
+  TFetchResult fetched = FetchUpdate(offer, folder, updatePath);
   HostNotify(41, 2);
   return fetched;
 }
@@ -286,7 +307,7 @@ TCycleEnd RunUpdateCycle(bool& installed) {
     return TCycleEnd::Retry;
   }
   const std::string updatePath = cleanup.folder.FileFor(dkUpdate);
-  switch (DownloadUpdate(offer, updatePath)) {
+  switch (DownloadUpdate(offer, cleanup.folder, updatePath)) {
     case TFetchResult::Failed: return TCycleEnd::Retry;
     case TFetchResult::Rejected: return TCycleEnd::Ended;
     case TFetchResult::Fetched: break;
