@@ -35,6 +35,10 @@ bool FindDeltaOffer(const TIniSource& info, const TDigest256& base, TDeltaOffer&
   }
   auto count = ParseInt64(info.Read(Section, "Deltas", "0"));
   const int64_t entries = count && *count > 0 ? *count : 0;
+  if (entries == 0) {
+    why = "the information file offers no deltas";
+    return false;
+  }
   for (int i = 1; i <= entries && i <= MaxDeltaEntries; ++i) {
     TDigest256 entryBase{};
     if (!ParseDigestHex(info.Read(Section, Key("BaseSHA256_", i).c_str(), ""), entryBase) ||
@@ -49,7 +53,7 @@ bool FindDeltaOffer(const TIniSource& info, const TDigest256& base, TDeltaOffer&
     offer.size = uint64_t(*size);
     return true;
   }
-  why = "no delta is offered from this base";
+  why = "none of the " + std::to_string(entries) + " deltas offered starts from this base";
   return false;
 }
 
