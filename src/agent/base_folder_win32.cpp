@@ -66,7 +66,10 @@ bool KeepBase(HANDLE setup, std::string& error) {
 
 bool TBase::Open() {
   const std::string folder = WithBackslash(BaseFolderPath(), false);
-  if (!folder_.Hold(folder) || !IsOwnFolder(folder)) return false;
+  // Read, unlike written, without asking who owns the folder: the base decides nothing. What
+  // is rebuilt from it must have the information file's SHA-256 of the full update, so a base
+  // somebody else put there can only make the rebuild fail, and the full update comes.
+  if (!folder_.Hold(folder)) return false;
   const std::string path = WithBackslash(folder, true) + BaseName;
   file_.reset(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                           FILE_FLAG_OPEN_REPARSE_POINT, nullptr));

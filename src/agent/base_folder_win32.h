@@ -20,8 +20,8 @@ bool KeepBase(HANDLE setup, std::string& error);
 // The base, open for reading while the folder is held; other writers are shut out.
 class TBase {
 public:
-  // False when there is no base of ours: no folder or file, a link at either, a folder that is
-  // not ours, a file with a second name.
+  // False when there is no base: no folder or file, a link at either, a file with a second
+  // name.
   bool Open();
   HANDLE File() const { return file_.get(); }
 
