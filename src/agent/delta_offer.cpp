@@ -27,6 +27,16 @@ bool ParseDigestHex(const std::string& text, TDigest256& digest) {
   return true;
 }
 
+std::string DigestHex(const TDigest256& digest) {
+  static const char digits[] = "0123456789abcdef";
+  std::string text;
+  for (uint8_t b : digest) {
+    text += digits[b >> 4];
+    text += digits[b & 15];
+  }
+  return text;
+}
+
 bool FindDeltaOffer(const TIniSource& info, const TDigest256& base, TDeltaOffer& offer,
                     std::string& why) {
   if (!ParseDigestHex(info.Read(Section, "UpdateSHA256", ""), offer.update)) {

@@ -27,6 +27,8 @@ bool FindDeltaOffer(const TIniSource& info, const TDigest256& base, TDeltaOffer&
 
 // 64 hexadecimal digits, either letter case, nothing around them.
 bool ParseDigestHex(const std::string& text, TDigest256& digest);
+// The digest as 64 lower-case hexadecimal digits.
+std::string DigestHex(const TDigest256& digest);
 
 // A size for the log, as a person reads it: "812 bytes", "412 KB", "9.4 MB" (units of 1024).
 std::string TransferSizeText(uint64_t bytes);

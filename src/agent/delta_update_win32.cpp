@@ -65,8 +65,9 @@ bool WriteAll(HANDLE file, const uint8_t* data, size_t size) {
 }
 
 // The update streamed out of the patcher into a file made new; nothing of it is held whole.
+// deltaAtFault tells a delta that does not rebuild from a machine that cannot write.
 bool Rebuild(TBase& base, const std::string& deltaPath, const std::string& updatePath,
-             std::string& why) {
+             std::string& why, bool& deltaAtFault) {
   UniqueFileHandle delta(CreateFileA(deltaPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                      OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   UniqueFileHandle target = CreateNewFile(updatePath, GENERIC_WRITE, 0);
@@ -81,6 +82,7 @@ bool Rebuild(TBase& base, const std::string& deltaPath, const std::string& updat
       [&](const uint8_t* data, size_t size) { return WriteAll(target.get(), data, size); },
       header, Pump);
   if (error != DeltaError::None) {
+    deltaAtFault = error != DeltaError::SinkFailed && error != DeltaError::TooLarge;
     why = "the delta does not rebuild the update: " + DeltaErrorText(error);
     return false;
   }
@@ -100,12 +102,29 @@ bool HasHash(const std::string& updatePath, const TDigest256& wanted, std::strin
   return false;
 }
 
+// A delta that did not rebuild on this machine would not the next time either: its update
+// comes in full from then on (a later update has another hash, and its delta is tried).
+bool RefusedBefore(const TDeltaOffer& offer, std::string& why) {
+  if (Original::DeltaRefused() != DigestHex(offer.update)) return false;
+  why = "the delta for this update did not rebuild here before";
+  return true;
+}
+
 bool RebuildSteps(const std::string& deltaPath, const std::string& updatePath,
                   TDeltaOffer& offer, std::string& why) {
   TBase base;
-  if (!FindOffer(base, offer, why) || !FetchDelta(offer, deltaPath, why) ||
-      !Rebuild(base, deltaPath, updatePath, why) || !HasHash(updatePath, offer.update, why))
+  if (!FindOffer(base, offer, why) || RefusedBefore(offer, why) ||
+      !FetchDelta(offer, deltaPath, why))
     return false;
+  bool deltaAtFault = false;
+  if (!Rebuild(base, deltaPath, updatePath, why, deltaAtFault)) {
+    if (deltaAtFault) Original::SetDeltaRefused(DigestHex(offer.update));
+    return false;
+  }
+  if (!HasHash(updatePath, offer.update, why)) {
+    Original::SetDeltaRefused(DigestHex(offer.update));
+    return false;
+  }
   if (!TokenMatches(updatePath, dkUpdate)) {
     why = "the rebuilt update is not ours";
     return false;

@@ -92,6 +92,19 @@ TEST(DeltaOffer, EntriesBeyondTheLimitAreNotRead) {
   EXPECT_FALSE(FindDeltaOffer(info, DigestOf("base-b"), offer, why));
 }
 
+TEST(DeltaOffer, DigestTextRoundTrip) {
+  for (const char* text : {"", "base-b", "new"}) {
+    const TDigest256 digest = DigestOf(text);
+    EXPECT_EQ(DigestHex(digest), HexDigest(digest));
+    TDigest256 back{};
+    ASSERT_TRUE(ParseDigestHex(Upper(DigestHex(digest)), back));
+    EXPECT_EQ(back, digest);
+  }
+  TDigest256 out{};
+  EXPECT_FALSE(ParseDigestHex(" " + Hex("new").substr(1), out));
+  EXPECT_FALSE(ParseDigestHex(Hex("new").substr(0, 63) + "g", out));
+}
+
 TEST(DeltaOffer, SizesForTheLog) {
   const std::pair<uint64_t, const char*> cases[] = {
       {0, "0 bytes"},          {1023, "1023 bytes"},       {1024, "1 KB"},

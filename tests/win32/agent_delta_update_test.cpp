@@ -129,6 +129,7 @@ TEST_F(AgentDeltaWin32, AnyFailureFallsBackToTheFullUpdate) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Calls().clear();
+    Settings("");  // each case its own, with no delta refused before
     ASSERT_TRUE(WriteBytes(BaseFile(), first_));
     ASSERT_TRUE(WriteBytes(sourceDir_ + "Update.exe", full));
     DeleteFileA((sourceDir_ + "Acme-5-7.delta").c_str());
@@ -141,6 +142,36 @@ TEST_F(AgentDeltaWin32, AnyFailureFallsBackToTheFullUpdate) {
     EXPECT_EQ(ReadBytes(BaseFile()), full);
     EXPECT_FALSE(DirectoryExists(DownloadFolderPath()));
   }
+}
+
+// A delta that did not rebuild here is not tried again for the same update, even when a sound
+// one is offered later; the next update's delta is.
+TEST_F(AgentDeltaWin32, DeltaThatFailedHereIsNotTriedAgainForThatUpdate) {
+  const std::string full = UpdatePackage(Identity, 1000), delta = DeltaOf(first_, second_);
+  std::string damaged = delta;
+  damaged[damaged.size() / 2] = char(damaged[damaged.size() / 2] ^ 0x5A);
+  const std::string baseHash = HexDigest(Sha256Of(first_));
+  struct Step {
+    const char* what;
+    const std::string* offered;
+    const std::string* rebuilds;  // the update the delta rebuilds, named in the section
+    const std::string* installed;
+  };
+  const std::string third = UpdatePackage(Identity, 200000);
+  const std::string nextDelta = DeltaOf(first_, third);
+  const Step steps[] = {{"damaged", &damaged, &second_, &full},
+                        {"sound, same update", &delta, &second_, &full},
+                        {"next update", &nextDelta, &third, &third}};
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    ASSERT_TRUE(WriteBytes(BaseFile(), first_));
+    ASSERT_TRUE(WriteBytes(sourceDir_ + "Update.exe", full));
+    ASSERT_TRUE(WriteBytes(sourceDir_ + "Acme-5-7.delta", *s.offered));
+    Info(DeltaSection(baseHash, HexDigest(Sha256Of(*s.rebuilds)), s.offered->size()));
+    EXPECT_TRUE(PerformAutoUpdate());
+    EXPECT_EQ(ReadBytes(BaseFile()), *s.installed);
+  }
+  EXPECT_EQ(Original::DeltaRefused(), HexDigest(Sha256Of(second_)));
 }
 
 // Without a base the full update comes; a base changed on disk is not the one a delta was made
