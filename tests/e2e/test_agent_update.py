@@ -6,6 +6,7 @@ it is left stopped rather than started with the agent's elevated ones) and resta
 agent in its place. An update of another vendor is refused. Nothing
 talks to any address but 127.0.0.1."""
 
+import hashlib
 import os
 import re
 import shutil
@@ -421,6 +422,10 @@ class AgentUpdateTest(ag.AgentTestCase):
         self.assertEqual(self.update_gets(UPDATE), 2)
         self.assertRegex(log, r"No delta \((the delta does not rebuild the update|the rebuilt "
                               r"update does not have the SHA-256)[^\n]*: downloading the full")
+        # That update's delta is not tried again on this machine.
+        update = read_bytes(os.path.join(self.server.root, UPDATE))
+        self.assertEqual(ag.settings_key(self.folder, "DeltaRefused"),
+                         hashlib.sha256(update).hexdigest())
 
     def test_delta_from_another_base_falls_back_to_the_full_update(self):
         other = self.build_release(self.path("Setup100.exe"), 100)
