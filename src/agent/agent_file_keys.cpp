@@ -29,6 +29,8 @@ const std::vector<TAgentKey>& SettingsFileKeys() {
        "stamp of the last offer found; a different one is offered at once"},
       {"OriginalSetup", "VersionAnnounced", K::Int32, "0", "the agent",
        "highest version an announcement has shown; it is not announced again"},
+      {"OriginalSetup", "DeltaRefused", K::Text, "", "the agent",
+       "SHA-256 of the update whose delta did not rebuild here; that delta is not tried again"},
       {"OriginalSetup", "ProgramName", K::Text, "", Install,
        "product name for PROG_NAME in the question before a check (s22-s24)"},
       {"Directories", "TargetDir", K::Text, "", Install, "product folder (<InstallDir>)"},

@@ -51,6 +51,7 @@ public:
   int32_t VersionOriginal() const { return LowInt32(Int("OriginalSetup", "VersionOriginal")); }
   int32_t Stamp() const { return LowInt32(Int("OriginalSetup", "Stamp")); }
   int32_t VersionAnnounced() const { return LowInt32(Int("OriginalSetup", "VersionAnnounced")); }
+  std::string DeltaRefused() const { return Text("OriginalSetup", "DeltaRefused"); }
   std::string ProgramName() const { return Text("OriginalSetup", "ProgramName"); }
   // [Directories]
   std::string TargetDir() const { return Text("Directories", "TargetDir"); }

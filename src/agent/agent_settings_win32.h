@@ -45,6 +45,8 @@ void SetStamp(int64_t value);
 // Kept apart from VersionOriginal, which only an installed update raises.
 int32_t VersionAnnounced();
 void SetVersionAnnounced(int64_t value);
+std::string DeltaRefused();
+void SetDeltaRefused(const std::string& updateSha256);
 std::string ProgramName();
 // [Directories]
 std::string TargetDir();
@@ -65,6 +67,9 @@ int32_t FontSize();
 // the text).
 std::string AutoUpdateText(const std::string& key);
 }  // namespace Original
+
+// The downloaded information file itself, for sections read as a whole ([Delta]).
+const TIniSource& InfoFile();
 
 namespace Info {
 // [NewSetup]

@@ -48,7 +48,7 @@ struct TDownload {
 uint8_t Charset() { return uint8_t(Original::CharSet()); }
 
 void ShowStatus(TDownloadKind kind) {
-  static const char* const keys[] = {"s31", "s32", "s33"};
+  static const char* const keys[] = {"s31", "s32", "s33", "s32"};  // a delta is the update
   HWND line = AgentWindow().statusLine;
   if (!line) return;
   SetStatusText(line, Original::AutoUpdateText(keys[kind - 1]), Original::FontName(),
@@ -134,7 +134,7 @@ void FetchHttp(TDownload& d) {
 }
 
 void Fetch(TDownload& d) {
-  d.visible = d.kind == dkUpdate && Info::RequestConfirmationBeforeDownload() &&
+  d.visible = (d.kind == dkUpdate || d.kind == dkDelta) && Info::RequestConfirmationBeforeDownload() &&
               AgentState().manualMode != 1;
   // A close left over from an earlier transfer must not make this one's failure an abort.
   SetDownloadAborted(false);
@@ -191,11 +191,15 @@ bool FinishFile(TDownload& d) {
   bool ok = false;
   if (d.error.empty() && (d.localPath.empty() || !FileExists(d.localPath)))
     d.error = d.fileName + " --- Error downloading file";
-  if (d.error.empty()) {
+  if (d.error.empty() && d.kind == dkDelta) {
+    ok = true;  // its update's token is checked once it is rebuilt
+  } else if (d.error.empty()) {
     ok = TokenMatches(d.localPath, d.kind);
     if (!ok) ReportBadToken(d);
   }
-  if (!d.error.empty() && d.source.size() > 2 && Info::RequestConfirmationBeforeDownload())
+  // A delta that did not come is followed by the full download, which tells its own failure.
+  if (!d.error.empty() && d.source.size() > 2 && Info::RequestConfirmationBeforeDownload() &&
+      d.kind != dkDelta)
     NoticeFailure(d);
   return ok;
 }
@@ -215,7 +219,7 @@ bool Refuse(TDownload& d, const std::string& error) {
 // What may be fetched at all: a known kind, a plain name, a destination for a file, and (outside
 // test mode) a location the information file may name.
 bool Admissible(TDownload& d, const std::string& fileName, const std::string& location) {
-  if (d.kind != dkInfo && d.kind != dkUpdate && d.kind != dkInform)
+  if (d.kind != dkInfo && d.kind != dkUpdate && d.kind != dkInform && d.kind != dkDelta)
     return Refuse(d, "Unknown download kind " + std::to_string(int(d.kind)));
   if (d.fileName.empty()) return Refuse(d, "\"" + fileName + "\" --- Invalid file name");
   if (d.kind == dkInfo) return true;

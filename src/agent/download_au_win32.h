@@ -17,10 +17,10 @@ bool DownloadFileAU(const std::string& location, const std::string& fileName,
 // another try at the next probe); Rejected that what arrived is not ours (another product's
 // token, a location the information file may not name), which another try would not change.
 enum class TFetchResult { Fetched, Failed, Rejected };
-// An update (kind 2) or inform file (kind 3) named by the information file, fetched to destPath
-// (a file of the cycle's own download folder). A location that is not a web address is used
-// only when the agent's own location is a folder or share too. A file whose token is not ours
-// is deleted and reported.
+// An update (kind 2), inform file (kind 3) or delta (kind 4) named by the information file,
+// fetched to destPath (a file of the cycle's own download folder). A location that is not a
+// web address is used only when the agent's own location is a folder or share too. An update
+// or inform file whose token is not ours is deleted and reported.
 TFetchResult DownloadFileAU(const std::string& location, const std::string& fileName,
                             TDownloadKind kind, const std::string& destPath,
                             std::string& errorText);

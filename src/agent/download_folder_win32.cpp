@@ -11,6 +11,7 @@ namespace {
 // Fixed names: nothing of the information file's choice becomes a local name.
 constexpr const char* UpdateName = "update.exe";
 constexpr const char* InformName = "inform.txt";
+constexpr const char* DeltaName = "update.delta";
 
 // A leftover of a cycle that ended without removing its folder goes; a link or somebody else's
 // folder is left alone (a fresh name is taken instead).
@@ -41,7 +42,8 @@ bool TDownloadFolder::Create(std::string& error) {
 
 std::string TDownloadFolder::FileFor(TDownloadKind kind) const {
   if (!held_.IsHeld()) return "";
-  return WithBackslash(held_.Path(), true) + (kind == dkUpdate ? UpdateName : InformName);
+  const char* name = kind == dkUpdate ? UpdateName : kind == dkDelta ? DeltaName : InformName;
+  return WithBackslash(held_.Path(), true) + name;
 }
 
 void TDownloadFolder::Remove() {

@@ -22,7 +22,8 @@ public:
   // is never used, entered or removed: a fresh unpredictable name is taken instead. False, with
   // the reason, when no folder can be made new.
   bool Create(std::string& error);
-  // The local file of an update (kind 2) or inform file (kind 3); empty before Create.
+  // The local file of an update (kind 2), inform file (kind 3) or delta (kind 4); empty before
+  // Create.
   std::string FileFor(TDownloadKind kind) const;
   // Removes the folder with what is in it; also done when the object goes.
   void Remove();

@@ -6,7 +6,9 @@
 #include <string>
 
 // What DownloadFileAU fetches.
-enum TDownloadKind : int { dkInfo = 1, dkUpdate = 2, dkInform = 3 };
+// A delta (kind 4) rebuilds the update from the base the agent keeps; it carries no token of its
+// own: the update it rebuilds does.
+enum TDownloadKind : int { dkInfo = 1, dkUpdate = 2, dkInform = 3, dkDelta = 4 };
 
 // The number of tests passed; StageOk means the offer applies.
 constexpr int StageOk = 6;

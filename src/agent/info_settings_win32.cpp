@@ -17,6 +17,11 @@ public:
 
 }  // namespace
 
+const TIniSource& InfoFile() {
+  static const InfoProfile file;
+  return file;
+}
+
 // Made anew for every read: the override flags may change between two reads.
 TInfoSettings InfoSettings() {
   static const InfoProfile file;

@@ -49,6 +49,10 @@ int32_t Stamp() { return OriginalSettings().Stamp(); }
 void SetStamp(int64_t value) { SetInt("Stamp", value); }
 int32_t VersionAnnounced() { return OriginalSettings().VersionAnnounced(); }
 void SetVersionAnnounced(int64_t value) { SetInt("VersionAnnounced", value); }
+std::string DeltaRefused() { return OriginalSettings().DeltaRefused(); }
+void SetDeltaRefused(const std::string& updateSha256) {
+  WriteIniString(OriginalFilePath(), "OriginalSetup", "DeltaRefused", updateSha256);
+}
 std::string ProgramName() { return OriginalSettings().ProgramName(); }
 
 std::string TargetDir() { return OriginalSettings().TargetDir(); }

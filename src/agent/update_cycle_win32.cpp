@@ -9,12 +9,15 @@
 #include "agent/agent_settings_win32.h"
 #include "agent/agent_state.h"
 #include "agent/agent_window_win32.h"
+#include "agent/base_folder_win32.h"
+#include "agent/delta_update_win32.h"
 #include "agent/download_au_win32.h"
 #include "agent/download_folder_win32.h"
 #include "agent/eligibility_win32.h"
 #include "agent/offer_rules.h"
 #include "agent/shortcut_removal_win32.h"
 #include "agent/update_cycle.h"
+#include "inet/http_client_win32.h"
 #include "package/package_reader.h"
 #include "package/program_package_win32.h"
 #include "package/signer_check_win32.h"
@@ -132,12 +135,31 @@ public:
   std::string restart;    // the product to start again, once the cycle has stopped it
 };
 
-TFetchResult DownloadUpdate(const TOffer& offer, const std::string& updatePath) {
+// The update rebuilt from the base through a delta when one is offered for it; otherwise, or
+// when any step of that fails, the full update, in the same cycle. A user who cancelled the
+// delta's transfer cancelled the download.
+TFetchResult FetchUpdate(const TOffer& offer, const TDownloadFolder& folder,
+                         const std::string& updatePath) {
+  std::string why, sizes;
+  SetDownloadAborted(false);
+  if (RebuildUpdateFromDelta(folder, updatePath, why, sizes)) {
+    LogLine("  Update rebuilt from the base: " + sizes);
+    return TFetchResult::Fetched;
+  }
+  if (DownloadAborted()) {
+    LogLine("  Delta download cancelled");
+    return TFetchResult::Failed;
+  }
+  LogLine("  No delta (" + why + "): downloading the full update");
+  std::string error;
+  return DownloadFileAU(Info::DownloadURL_UPDATE(), offer.fileName, dkUpdate, updatePath, error);
+}
+
+TFetchResult DownloadUpdate(const TOffer& offer, const TDownloadFolder& folder,
+                            const std::string& updatePath) {
   AgentState().phase = apDownload;
   HostNotify(41, 1);
-  std::string error;
-  TFetchResult fetched =
-      DownloadFileAU(Info::DownloadURL_UPDATE(), offer.fileName, dkUpdate, updatePath, error);
+  TFetchResult fetched = FetchUpdate(offer, folder, updatePath);
   HostNotify(41, 2);
   return fetched;
 }
@@ -232,6 +254,20 @@ bool SignedByUs(const std::string& updatePath, UniqueFileHandle& lock) {
   return false;
 }
 
+// The installed setup becomes the base the next update's delta starts from. Read through the
+// handle that kept it unchanged since its checks, when there is one.
+void KeepInstalledSetup(const std::string& updatePath, const UniqueFileHandle& lock) {
+  UniqueFileHandle own;
+  if (!lock)
+    own.reset(CreateFileA(updatePath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  std::string error;
+  if (KeepBase(lock ? lock.get() : own.get(), error))
+    LogLine("  Kept the installed setup as the base for a delta");
+  else
+    LogLine("  No base kept: " + error);
+}
+
 TCycleEnd InstallDownloaded(const TOffer& offer, const std::string& updatePath,
                             TCycleCleanup& cleanup, bool& installed) {
   if (!AskToInstall()) return TCycleEnd::Refused;
@@ -244,6 +280,7 @@ TCycleEnd InstallDownloaded(const TOffer& offer, const std::string& updatePath,
   installed = Install(updatePath);
   if (installed) {
     Original::SetVersionOriginal(offer.versionNew);
+    KeepInstalledSetup(updatePath, cleanup.lock);
     RemoveShortcuts(shortcuts);
   }
   cleanup.DropUpdate();
@@ -270,7 +307,7 @@ TCycleEnd RunUpdateCycle(bool& installed) {
     return TCycleEnd::Retry;
   }
   const std::string updatePath = cleanup.folder.FileFor(dkUpdate);
-  switch (DownloadUpdate(offer, updatePath)) {
+  switch (DownloadUpdate(offer, cleanup.folder, updatePath)) {
     case TFetchResult::Failed: return TCycleEnd::Retry;
     case TFetchResult::Rejected: return TCycleEnd::Ended;
     case TFetchResult::Fetched: break;

@@ -6,6 +6,7 @@ it is left stopped rather than started with the agent's elevated ones) and resta
 agent in its place. An update of another vendor is refused. Nothing
 talks to any address but 127.0.0.1."""
 
+import hashlib
 import os
 import re
 import shutil
@@ -344,6 +345,94 @@ class AgentUpdateTest(ag.AgentTestCase):
         self.assertTrue(e2e.wait_until(lambda: self.started_lines(ag.AGENT), 40, 0.2),
                         self.viewer.lines()[-20:])
         self.assertEqual(ag.settings_key(self.folder, "VersionOriginal"), "101")
+
+
+    # ---- Delta updates ----------------------------------------------------------------------
+
+    def build_release(self, path, version):
+        """An update setup of ours whose engine takes over and succeeds, with the product's notes
+        (200 KB of text of which each release changes a line)."""
+        engine = e2e.copy_exe("fake_engine", self.scratch, "engine.exe")
+        notes = os.path.join(self.scratch, "notes.txt")
+        with open(notes, "w") as f:
+            f.write("".join("line %d of the product's notes\n" % i for i in range(8000)))
+            f.write("release %d\n" % version)
+        e2e.build_setup(path, [engine, notes], "engine.exe* --remove-atom --exit=0",
+                        ["--identity", ag.IDENTITY])
+        return path
+
+    def publish(self, agent, version, *options):
+        ag.pack_info(self.server.root, agent, os.path.join(self.server.root, UPDATE),
+                     self.server.url, version, "--shutdown", "Using WM_CLOSE",
+                     "--running-process", "<InstallDir>\\product.exe", *options)
+
+    def update_gets(self, name):
+        return len(self.server.requests("GET /" + name))
+
+    def second_update(self, delta_from=None, damage=False):
+        """Release 101 installed in full (the agent keeps it as its base), then release 102
+        offered in full and through a delta from delta_from (the kept base when None), damaged
+        on the server after info checked it when asked. Returns the agent's log once 102 is
+        installed, and the delta's name."""
+        _, copy = self.install(interval=2, agent_log=True)
+        agent = os.path.join(self.folder, ag.AGENT)
+        r101 = self.build_release(self.path("Setup101.exe"), 101)
+        shutil.copyfile(r101, os.path.join(self.server.root, UPDATE))
+        self.publish(agent, 101)
+        self.start_copy(copy)
+        self.assertTrue(e2e.wait_until(
+            lambda: ag.settings_key(self.folder, "VersionOriginal") == "101", 60, 0.2),
+            self.viewer.lines()[-20:])
+        base = os.path.join(self.folder, "X_Base", "base.exe")
+        self.assertEqual(read_bytes(base), read_bytes(r101))
+
+        r102 = self.build_release(self.path("Setup102.exe"), 102)
+        delta = os.path.join(self.server.root, "Product101-102.delta")
+        e2e.run_pack(["delta", "--from", delta_from or r101, "--to", r102, "-o", delta,
+                      "--quiet"])
+        self.assertLess(os.path.getsize(delta), os.path.getsize(r102) // 4)
+        shutil.copyfile(r102, os.path.join(self.server.root, UPDATE))
+        self.publish(agent, 102, "--delta", delta)
+        if damage:
+            data = bytearray(read_bytes(delta))
+            for i in range(len(data) // 2, len(data) // 2 + 16):
+                data[i] ^= 0x5A
+            with open(delta, "wb") as f:
+                f.write(data)
+        self.assertTrue(e2e.wait_until(
+            lambda: ag.settings_key(self.folder, "VersionOriginal") == "102", 90, 0.2),
+            self.viewer.lines()[-20:])
+        self.assertTrue(os.path.exists(self.record), "the update did not run")
+        # The base is not replaced here: Wine keeps no owner of the folder the copy before made
+        # (no extended attributes on this file system), so this copy cannot tell it is its own
+        # and leaves it. Windows keeps the owner.
+        self.assertEqual(read_bytes(base), read_bytes(r101))
+        return e2e.read_text(os.path.join(self.folder, "X_Agent.log")), os.path.basename(delta)
+
+    def test_second_update_is_rebuilt_from_the_kept_base_through_a_delta(self):
+        log, delta = self.second_update()
+        self.assertEqual(self.update_gets(delta), 1)
+        self.assertEqual(self.update_gets(UPDATE), 1, "the full update was downloaded again")
+        self.assertRegex(log, r"Update rebuilt from the base: delta \d+ (bytes|KB) instead of "
+                              r"\d+ KB")
+
+    def test_damaged_delta_falls_back_to_the_full_update(self):
+        log, delta = self.second_update(damage=True)
+        self.assertEqual(self.update_gets(delta), 1)
+        self.assertEqual(self.update_gets(UPDATE), 2)
+        self.assertRegex(log, r"No delta \((the delta does not rebuild the update|the rebuilt "
+                              r"update does not have the SHA-256)[^\n]*: downloading the full")
+        # That update's delta is not tried again on this machine.
+        update = read_bytes(os.path.join(self.server.root, UPDATE))
+        self.assertEqual(ag.settings_key(self.folder, "DeltaRefused"),
+                         hashlib.sha256(update).hexdigest())
+
+    def test_delta_from_another_base_falls_back_to_the_full_update(self):
+        other = self.build_release(self.path("Setup100.exe"), 100)
+        log, delta = self.second_update(delta_from=other)
+        self.assertEqual(self.update_gets(delta), 0, "a delta for another base was fetched")
+        self.assertEqual(self.update_gets(UPDATE), 2)
+        self.assertIn("No delta (none of the 1 deltas offered starts from this base)", log)
 
 
 if __name__ == "__main__":

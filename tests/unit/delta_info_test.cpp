@@ -77,11 +77,12 @@ TEST(DeltaInfo, OffersEachDeltaAndRefusesWhatWouldNotRebuildTheUpdate) {
                                          std::to_string(whole.size()) +
                                          " bytes instead of the full update's " + full),
             std::string::npos);
+  EXPECT_NE(explain("Setup100.exe").find("rebuilds the update from the two"), std::string::npos);
   EXPECT_NE(explain("Setup102.exe").find("none of the 2 deltas offered starts from this base"),
             std::string::npos);
   ASSERT_EQ(info({}).status, 0);
   EXPECT_NE(explain("Setup100.exe").find("offers no deltas"), std::string::npos);
-  EXPECT_NE(explain("Setup100.exe").find("does not take deltas yet"), std::string::npos);
+  EXPECT_NE(explain("Setup100.exe").find("downloads the full update."), std::string::npos);
   fs::remove(dir / "Product.info");
 
   struct Case {

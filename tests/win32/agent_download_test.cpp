@@ -231,7 +231,7 @@ TEST_F(DownloadAUWin32, OwnFileNamesNeverReachTheAgentsFiles) {
 
 TEST_F(DownloadAUWin32, UnknownKindsFetchNothing) {
   ASSERT_TRUE(WriteBytes(sourceDir_ + "Update.exe", UpdatePackage(agent_download::Identity)));
-  for (int kind : {0, 4, -1}) {
+  for (int kind : {0, 5, -1}) {
     EXPECT_FALSE(Download("Update.exe", static_cast<TDownloadKind>(kind)));
     EXPECT_EQ(error_, "Unknown download kind " + std::to_string(kind));
   }

@@ -128,7 +128,7 @@ beside the information file. --at DATE ("2026-12-24 18:00" or "24-DEC-2026 18:00
 local time) probes at that moment instead of now; --manual as a manual check; with
 --agent-setup the token of --update is checked too. --base FILE (the setup an installation
 keeps) says which delta the information file offers from it, its size against the full
-update's, or why there is none; the agent itself does not take deltas yet. Exit status 0
+update's, or why there is none (the agent's own choice). Exit status 0
 when the offer would be taken, 1 when not.)";
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <memory>
 #include <set>
 
+#include "agent/delta_offer.h"
 #include "package/byte_source.h"
 #include "package/delta_patch.h"
 #include "package/delta_stream.h"
@@ -88,37 +89,24 @@ bool DeltaInfoSection(const std::vector<std::string>& deltaPaths, const std::str
 
 std::vector<std::string> DeltaExplanation(const TIniText& info, const std::string& basePath,
                                           int64_t updateSize) {
-  std::vector<std::string> lines;
-  const std::string later =
-      "(The agent does not take deltas yet: it downloads the full update.)";
+  const std::string full = "The agent downloads the full update.";
   uint64_t baseSize = 0;
   Sha256Digest baseSha{};
-  if (!HashFile(basePath, baseSize, baseSha)) {
-    lines.push_back("Delta: the base " + basePath + " cannot be read: no delta.");
-    return lines.push_back(later), lines;
-  }
+  if (!HashFile(basePath, baseSize, baseSha))
+    return {"Delta: the base " + basePath + " cannot be read: no delta.", full};
   const std::string hex = HexDigest(baseSha);
-  auto count = ParseInt64(info.Read("Delta", "Deltas", "0"));
-  if (!count || *count <= 0) {
-    lines.push_back("Delta: the information file offers no deltas.");
-    return lines.push_back(later), lines;
-  }
-  for (int64_t i = 1; i <= *count && i <= 1000; ++i) {
-    std::string n = std::to_string(i);
-    if (info.Read("Delta", ("BaseSHA256_" + n).c_str(), "") != hex) continue;
-    std::string name = info.Read("Delta", ("NameOfDeltaFile_" + n).c_str(), "");
-    auto size = ParseInt64(info.Read("Delta", ("SizeOfDeltaFile_" + n).c_str(), ""));
-    std::string share = size && updateSize > 0
-                            ? " (" + std::to_string(*size * 100 / updateSize) + "%)"
-                            : "";
-    lines.push_back("Delta: the base (SHA-256 " + hex + ") has the delta " + name + ", " +
-                    (size ? std::to_string(*size) : std::string("?")) +
-                    " bytes instead of the full update's " + std::to_string(updateSize) +
-                    share + "; the rebuilt file must have SHA-256 " +
-                    info.Read("Delta", "UpdateSHA256", "?") + ".");
-    return lines.push_back(later), lines;
-  }
-  lines.push_back("Delta: none of the " + std::to_string(*count) +
-                  " deltas offered starts from this base (SHA-256 " + hex + ").");
-  return lines.push_back(later), lines;
+  // The agent's own choice, on the same keys.
+  TDeltaOffer offer;
+  std::string why;
+  if (!FindDeltaOffer(info, baseSha, offer, why))
+    return {"Delta: " + why + " (base SHA-256 " + hex + ").", full};
+  const std::string share =
+      updateSize > 0 ? " (" + std::to_string(offer.size * 100 / uint64_t(updateSize)) + "%)" : "";
+  return {"Delta: the base (SHA-256 " + hex + ") has the delta " + offer.name + ", " +
+              std::to_string(offer.size) + " bytes instead of the full update's " +
+              std::to_string(updateSize) + share + "; the rebuilt file must have SHA-256 " +
+              HexDigest(offer.update) + ".",
+          "The agent that keeps this base downloads the delta, rebuilds the update from the two "
+          "and checks its SHA-256; when any step fails it downloads the full update in the same "
+          "cycle."};
 }

@@ -1,0 +1,31 @@
+#pragma once
+// The agent's base: the update setup it installed last, kept beside it so that the next update
+// can come as a delta from it. One file under a fixed name in a folder made like the download
+// folder (new, owner-only, never a link, never somebody else's), replaced whole at each
+// installed update and written by nobody but the agent.
+#include <windows.h>
+
+#include <string>
+
+#include "util/safe_folder_win32.h"
+#include "util/unique_any_win32.h"
+
+// The folder's path in the agent's folder, with a trailing backslash.
+std::string BaseFolderPath();
+
+// Keeps the setup read through setup (a handle open for reading, at any position) as the
+// base, in place of the one before. False, with the reason and no base left, when it cannot.
+bool KeepBase(HANDLE setup, std::string& error);
+
+// The base, open for reading while the folder is held; other writers are shut out.
+class TBase {
+public:
+  // False when there is no base: no folder or file, a link at either, a file with a second
+  // name.
+  bool Open();
+  HANDLE File() const { return file_.get(); }
+
+private:
+  HeldFolder folder_;
+  UniqueFileHandle file_;
+};

@@ -1,0 +1,76 @@
+#include "agent/delta_offer.h"
+
+#include "util/ini_text.h"
+#include "util/text.h"
+
+namespace {
+constexpr const char* Section = "Delta";
+constexpr uint64_t MaxDeltaBytes = uint64_t(1) << 32;
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::string Key(const char* name, int i) { return name + std::to_string(i); }
+}  // namespace
+
+bool ParseDigestHex(const std::string& text, TDigest256& digest) {
+  if (text.size() != 64) return false;
+  for (size_t i = 0; i < 32; ++i) {
+    int high = HexValue(text[2 * i]), low = HexValue(text[2 * i + 1]);
+    if (high < 0 || low < 0) return false;
+    digest[i] = uint8_t(high * 16 + low);
+  }
+  return true;
+}
+
+std::string DigestHex(const TDigest256& digest) {
+  static const char digits[] = "0123456789abcdef";
+  std::string text;
+  for (uint8_t b : digest) {
+    text += digits[b >> 4];
+    text += digits[b & 15];
+  }
+  return text;
+}
+
+bool FindDeltaOffer(const TIniSource& info, const TDigest256& base, TDeltaOffer& offer,
+                    std::string& why) {
+  if (!ParseDigestHex(info.Read(Section, "UpdateSHA256", ""), offer.update)) {
+    why = "the information file offers no deltas";
+    return false;
+  }
+  auto count = ParseInt64(info.Read(Section, "Deltas", "0"));
+  const int64_t entries = count && *count > 0 ? *count : 0;
+  if (entries == 0) {
+    why = "the information file offers no deltas";
+    return false;
+  }
+  for (int i = 1; i <= entries && i <= MaxDeltaEntries; ++i) {
+    TDigest256 entryBase{};
+    if (!ParseDigestHex(info.Read(Section, Key("BaseSHA256_", i).c_str(), ""), entryBase) ||
+        entryBase != base)
+      continue;
+    offer.name = info.Read(Section, Key("NameOfDeltaFile_", i).c_str(), "");
+    auto size = ParseInt64(info.Read(Section, Key("SizeOfDeltaFile_", i).c_str(), ""));
+    if (offer.name.empty() || !size || *size <= 0 || uint64_t(*size) > MaxDeltaBytes) {
+      why = "the delta offered for this base has no usable name or size";
+      return false;
+    }
+    offer.size = uint64_t(*size);
+    return true;
+  }
+  why = "none of the " + std::to_string(entries) + " deltas offered starts from this base";
+  return false;
+}
+
+std::string TransferSizeText(uint64_t bytes) {
+  constexpr uint64_t KB = 1024, MB = KB * 1024;
+  if (bytes < KB) return std::to_string(bytes) + " bytes";
+  if (bytes < MB) return std::to_string((bytes + KB / 2) / KB) + " KB";
+  const uint64_t tenths = (bytes * 10 + MB / 2) / MB;
+  return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " MB";
+}
