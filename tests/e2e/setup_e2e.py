@@ -104,9 +104,16 @@ class SetupCase(e2e.E2ETestCase):
 
     def assert_engine_in_workspace(self, rec, setup):
         folder = ntpath.dirname(rec.exe)
-        self.assertEqual(ntpath.basename(folder), "SETUP_%d" % dos_time_word(setup))
-        self.assertEqual(os.path.normcase(e2e.linux_path(folder)),
-                         os.path.normcase(self.workspace(setup)))
+        usual = "SETUP_%d" % dos_time_word(setup)
+        name = ntpath.basename(folder)
+        # The usual name, or a fresh one beside it when a leftover holds it (a killed run of an
+        # earlier test in the same two seconds: elevated under Wine, every folder reads back as
+        # the user's, so no leftover can be proven ours and reclaimed).
+        if name != usual:
+            self.assertRegex(name, r"^%s_[0-9a-f]{8}$" % usual)
+            self.assertTrue(os.path.isdir(self.workspace(setup)), "%s was free" % usual)
+        self.assertEqual(os.path.normcase(os.path.dirname(e2e.linux_path(folder))),
+                         os.path.normcase(os.path.dirname(self.workspace(setup))))
         return folder
 
     def volume_set(self, launch="fake_engine.exe*", extra=()):

@@ -32,7 +32,7 @@ class TypicalRun(SetupCase):
                 self.assertEqual(rec.cwd.rstrip("\\").lower(), folder.lower())
                 self.assertEqual(rec.files, ["fake_engine.exe", "readme.txt"])
                 self.assertTrue(rec.atom_present)
-                self.assertFalse(os.path.exists(self.workspace(setup)))
+                self.assertFalse(os.path.exists(e2e.linux_path(folder)))
 
     def test_hidden_run_asks_nothing_and_passes_star_arguments(self):
         # The package wants the temp drive confirmed: only the hidden run skips the question.
@@ -112,16 +112,19 @@ class HandOver(SetupCase):
         setup = self.build("fake_engine.exe* --dialog-ms=60000 --detach --exit=4")
         run = self.start_setup(setup)
         self.assertTrue(e2e.wait_for_file(self.record, 60, contains="end=1"))
-        token = self.engine().token
-        dialog = e2e.DIALOG_CLASS_PREFIX + token
+        rec = self.engine()
+        dialog = e2e.DIALOG_CLASS_PREFIX + rec.token
+        # The folder this run unpacked into: a leftover of an earlier test may hold the usual
+        # name, which an elevated setup cannot prove its own under Wine and so leaves alone.
+        workspace = e2e.linux_path(ntpath.dirname(rec.exe))
         self.assertTrue(e2e.wait_for_window(dialog, 20))
         time.sleep(6)  # the engine ended long ago; the stub is held by the dialog alone
         self.assertTrue(run.running())
-        self.assertTrue(os.path.exists(self.workspace(setup)))
+        self.assertTrue(os.path.exists(workspace))
         closer = e2e.start_robot(self.path("closer.txt"), "close", class_name=dialog)
         closer.wait(30)
         self.assertEqual(run.wait(30), 4)
-        self.assertFalse(os.path.exists(self.workspace(setup)))
+        self.assertFalse(os.path.exists(workspace))
 
 
 class SingleInstance(SetupCase):
