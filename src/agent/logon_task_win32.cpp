@@ -127,11 +127,9 @@ void FreeBstr(BSTR text) {
 UniqueBstr AnsiToBstr(const std::string& ansi) {
   static const auto alloc = LibraryProc<SysAllocStringLenFn>(OleAut32(), "SysAllocStringLen");
   // Empty text converts to nothing (0, as a failure does): an empty BSTR.
-  int n = MultiByteToWideChar(CP_ACP, 0, ansi.data(), int(ansi.size()), nullptr, 0);
-  if (!alloc || (n == 0 && !ansi.empty())) return UniqueBstr();
-  UniqueBstr text(alloc(nullptr, UINT(n)));
-  if (text) MultiByteToWideChar(CP_ACP, 0, ansi.data(), int(ansi.size()), text.get(), n);
-  return text;
+  const std::wstring wide = AnsiToWide(ansi);
+  if (!alloc || (wide.empty() && !ansi.empty())) return UniqueBstr();
+  return UniqueBstr(alloc(wide.data(), UINT(wide.size())));
 }
 
 std::string RegisterLogonTask(const std::string& taskName, const std::string& xml) {

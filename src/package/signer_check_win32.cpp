@@ -28,15 +28,6 @@ constexpr GUID GenericVerifyV2 = {
 // A signer's certificate information is small; a larger size is not believed.
 constexpr DWORD SignerInfoLimit = 1 << 20;
 
-std::wstring Wide(const std::string& text) {
-  int count = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0);
-  if (count <= 0) return L"";
-  std::wstring wide(size_t(count), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, wide.data(), count);
-  wide.resize(size_t(count - 1));
-  return wide;
-}
-
 // The first bytes of a file, where its headers are; empty when they cannot be read.
 std::string HeadOf(ByteSource& file) {
   std::string head(size_t(file.Size() < PeHeaderBytes ? file.Size() : PeHeaderBytes), '\0');
@@ -91,7 +82,7 @@ std::string NameOf(PCCERT_CONTEXT cert) {
 
 // The system's verdict on file's signature and digest, read through the lock's handle.
 LONG VerifyDigest(const std::string& file, HANDLE lock) {
-  const std::wstring path = Wide(file);
+  const std::wstring path = AnsiToWide(file);
   WINTRUST_FILE_INFO info{};
   info.cbStruct = sizeof(info);
   info.pcwszFilePath = path.c_str();

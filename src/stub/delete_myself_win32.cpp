@@ -27,10 +27,9 @@ std::string ShortPath(const std::string& path) {
 bool ToOem(const std::string& ansi, std::string& oem) {
   oem.clear();
   if (ansi.empty()) return true;
-  int count = MultiByteToWideChar(CP_ACP, 0, ansi.data(), int(ansi.size()), nullptr, 0);
+  const std::wstring wide = AnsiToWide(ansi);
+  const int count = int(wide.size());
   if (count <= 0) return false;
-  std::wstring wide(size_t(count), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, ansi.data(), int(ansi.size()), wide.data(), count);
   BOOL lossy = FALSE;
   int size = WideCharToMultiByte(CP_OEMCP, WC_NO_BEST_FIT_CHARS, wide.data(), count, nullptr, 0,
                                  nullptr, &lossy);

@@ -90,6 +90,15 @@ void SetCancelAutoPlay(bool on) {
 
 UINT CancelAutoPlayMessage() { return AutoPlayMessage(); }
 
+std::wstring AnsiToWide(const std::string& text) {
+  const int n = text.empty() ? 0
+                             : MultiByteToWideChar(CP_ACP, 0, text.data(), int(text.size()), nullptr, 0);
+  if (n <= 0) return std::wstring();
+  std::wstring wide(size_t(n), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, text.data(), int(text.size()), wide.data(), n);
+  return wide;
+}
+
 std::string LastErrorText() {
   DWORD error = GetLastError();
   char buffer[1024] = {};
