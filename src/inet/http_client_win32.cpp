@@ -64,12 +64,7 @@ public:
       reason_ = LastErrorText();
   }
   bool Write(std::string_view bytes) override {
-    DWORD written = 0;
-    if (file_ &&
-        WriteFile(file_.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-        written == bytes.size()) {
-      return true;
-    }
+    if (file_ && WriteAll(file_.get(), bytes.data(), bytes.size())) return true;
     if (reason_.empty()) reason_ = LastErrorText();
     return false;
   }
@@ -165,8 +160,7 @@ void WriteResumeRecord(const std::string& temp, const TValidator& validator) {
   DeleteFileA(record.c_str());
   UniqueFileHandle file = CreateNewFile(record, GENERIC_WRITE, 0);
   const std::string text = ResumeRecord(validator);
-  DWORD written = 0;
-  if (file) WriteFile(file.get(), text.data(), DWORD(text.size()), &written, nullptr);
+  if (file) WriteAll(file.get(), text.data(), text.size());
 }
 
 // An opened response whose body is to be read.

@@ -59,9 +59,7 @@ UniqueFileHandle OpenForAppend(const std::string& path, const FileIdentity& crea
 bool WriteContent(HANDLE file, const std::string& content, uint32_t dosDate) {
   for (size_t done = 0; done < content.size();) {
     DWORD piece = DWORD(content.size() - done < WritePiece ? content.size() - done : WritePiece);
-    DWORD written = 0;
-    if (!WriteFile(file, content.data() + done, piece, &written, nullptr) || written != piece)
-      return false;
+    if (!WriteAll(file, content.data() + done, piece)) return false;
     done += piece;
   }
   if (dosDate != 0) SetFileHandleDosDateTime(file, dosDate);

@@ -126,9 +126,8 @@ bool CopyOwnFileTo(const std::string& target, bool createNew) {
   std::string buffer(Piece, '\0');
   for (uint64_t done = 0; done < source.Size();) {
     size_t want = size_t(source.Size() - done < Piece ? source.Size() - done : Piece);
-    DWORD written = 0;
     if (source.ReadAt(done, buffer.data(), want) != want ||
-        !WriteFile(out.get(), buffer.data(), DWORD(want), &written, nullptr) || written != want)
+        !WriteAll(out.get(), buffer.data(), want))
       return false;
     done += want;
   }

@@ -59,12 +59,6 @@ std::string MakeScriptFolder(HeldFolder& held) {
                            [&](const std::string& name) { return held.Create(name); });
 }
 
-bool WriteAll(HANDLE file, const std::string& text) {
-  DWORD written = 0;
-  return WriteFile(file, text.data(), DWORD(text.size()), &written, nullptr) &&
-         written == text.size();
-}
-
 }  // namespace
 
 void DeleteMySelf(bool removeFolder, bool shortNames) {
@@ -85,7 +79,8 @@ void DeleteMySelf(bool removeFolder, bool shortNames) {
     TDeleteScriptPaths paths{ScriptPath(exe, shortNames), ScriptPath(ExeDir(false), shortNames),
                              ScriptPath(script, shortNames), ScriptPath(scriptFolder, shortNames),
                              ScriptPath(SystemDir(false), shortNames) + "\\"};
-    ok = WriteAll(file.get(), DeleteScript(paths, removeFolder, shortNames ? "" : "\""));
+    const std::string text = DeleteScript(paths, removeFolder, shortNames ? "" : "\"");
+    ok = WriteAll(file.get(), text.data(), text.size());
     file.reset();
   }
   // The interpreter starts in the system folder, so that nothing it looks for by name is found

@@ -266,9 +266,8 @@ void WriteAgentCopy(const std::string& workspace, const std::string& agentName) 
     MakeAgentCopy(data);
     // Created new: never over a file or link somebody put at that name.
     UniqueFileHandle out = CreateNewFile(target, GENERIC_WRITE, FILE_SHARE_READ);
-    DWORD written = 0;
-    if (!out || !WriteFile(out.get(), data.data(), DWORD(data.size()), &written, nullptr) ||
-        written != data.size() || !CopyOwnLastWriteTime(out.get()))
+    if (!out || !WriteAll(out.get(), data.data(), data.size()) ||
+        !CopyOwnLastWriteTime(out.get()))
       ConsolePidLine(" WriteAgentCopy: cannot write " + target + " (" + LastErrorText() + ")");
   }
   ConsoleLine("WriteAgentCopy() - End");

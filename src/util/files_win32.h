@@ -17,6 +17,8 @@ std::string ReadFilePart(const std::string& file, uint64_t maxBytes, bool trim, 
 using WriteProgress = std::function<void(uint64_t total, uint64_t written, bool& cancel)>;
 bool WriteFileData(const std::string& file, const std::string& data, uint32_t fileDate,
                    bool append, const WriteProgress& progress = {});
+// Writes all size bytes at the handle's position in one call; false when fewer were written.
+bool WriteAll(HANDLE h, const char* data, uint64_t size);
 bool AppendText(const std::string& file, const std::string& text, bool addLineBreak,
                 uint32_t fileDate);
 // For files in a folder that others may write into (the agent's folder): a link planted at
