@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include <vector>
 
 #include "package/certificate_table.h"
 #include "package/crypt_api_win32.h"
@@ -65,7 +64,7 @@ UniqueCert ReadSigner(ByteSource& file) {
       !CryptApi::MsgGetParam(message.get(), CMSG_SIGNER_CERT_INFO_PARAM, 0, nullptr, &size) ||
       size == 0 || size > SignerInfoLimit)
     return {};
-  std::vector<uint64_t> info((size + 7) / 8);  // aligned for the pointers inside CERT_INFO
+  std::string info(size, '\0');  // a heap block (larger than the string's own): aligned
   if (!CryptApi::MsgGetParam(message.get(), CMSG_SIGNER_CERT_INFO_PARAM, 0, info.data(), &size))
     return {};
   UniqueCert cert(

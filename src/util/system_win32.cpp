@@ -5,7 +5,6 @@
 
 #include <shellapi.h>
 
-#include <vector>
 
 #include "util/text.h"
 
@@ -31,7 +30,7 @@ std::string FolderFrom(Query query, bool add) {
 }  // namespace
 
 std::string ExeFile(bool noExtension) {
-  std::vector<char> buffer(MAX_PATH + 1);
+  std::string buffer(MAX_PATH + 1, '\0');
   for (;;) {
     DWORD n = GetModuleFileNameA(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
     if (n == 0) return "";
