@@ -51,11 +51,11 @@ bool IsDots(const std::wstring& name) { return name == L"." || name == L".."; }
 // The entries of the folder the handle identifies, "." and ".." left out, each with the
 // attributes the listing gives.
 bool ListEntries(HANDLE folder, std::vector<Entry>& entries) {
-  std::vector<LONGLONG> buffer(8192);  // 64 KiB, aligned for the records
+  std::string buffer(65536, '\0');  // a heap block: aligned for the records
   IO_STATUS_BLOCK io{};
   for (BOOLEAN restart = TRUE;; restart = FALSE) {
     NTSTATUS status = NativeFileCalls().QueryDirectory(
-        folder, nullptr, nullptr, nullptr, &io, buffer.data(), ULONG(buffer.size() * 8),
+        folder, nullptr, nullptr, nullptr, &io, buffer.data(), ULONG(buffer.size()),
         FileDirectoryInformation, FALSE, nullptr, restart);
     if (status == NoMoreFiles) return true;
     if (status < 0) return false;
