@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+#include "util/function_ref.h"
+
 // What DownloadFileAU fetches.
 enum TDownloadKind : int { dkInfo = 1, dkUpdate = 2, dkInform = 3 };
 
@@ -34,7 +36,7 @@ int32_t VersionToBeat(const TOfferFacts& facts);
 
 // Runs the tests in order and stops at the first that fails. sizeOk is asked only when every
 // earlier test passed, since it may go to the network.
-int OfferStage(const TOfferFacts& facts, const std::function<bool()>& sizeOk);
+int OfferStage(const TOfferFacts& facts, FunctionRef<bool()> sizeOk);
 
 // Empty list: every version. Otherwise ",version," must occur in "," + list + "," as plain
 // text (a blank after a comma makes the next number a different text).

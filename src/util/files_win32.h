@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+#include "util/function_ref.h"
+
 bool FileExists(const std::string& path);
 bool DirectoryExists(const std::string& path);
 // Creates missing parents; true when the folder exists. On failure GetLastError is the reason
@@ -40,7 +42,7 @@ bool DeleteFiles(const std::string& mask, bool resetAttributes);
 // RemoveTree (util/safe_folder_win32.h) of the folder: by handle, never entering a link.
 // Progress returns false to stop the walk.
 bool DeleteTree(const std::string& folder, bool resetAttributes,
-                const std::function<bool()>& progress = {});
+                FunctionRef<bool()> progress = {});
 std::string FindFileInTree(const std::string& folder, const std::string& name);
 std::string FindFileOnDrives(const std::string& name, unsigned driveType);
 std::string FindDirInTree(const std::string& folder, const std::string& name);

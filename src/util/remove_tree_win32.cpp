@@ -13,6 +13,7 @@
 #include "util/pump_win32.h"
 #include "util/safe_folder_win32.h"
 #include "util/text.h"
+#include "util/function_ref.h"
 
 namespace {
 
@@ -119,7 +120,7 @@ void RemoveLink(HANDLE handle) {
 
 struct Walk {
   bool ResetAttributes;
-  const std::function<bool()>& Progress;
+  FunctionRef<bool()> Progress;
   bool Stopped = false;
 
   bool RemoveObject(HANDLE handle, DWORD listedAttributes);
@@ -213,8 +214,7 @@ bool Exists(const std::string& path) {
 
 }  // namespace
 
-bool RemoveTree(const std::string& path, bool resetAttributes,
-                const std::function<bool()>& progress) {
+bool RemoveTree(const std::string& path, bool resetAttributes, FunctionRef<bool()> progress) {
   DWORD listed = GetFileAttributesA(path.c_str());
   if (path.empty() || listed == INVALID_FILE_ATTRIBUTES || !NativeReady()) return false;
   UniqueFileHandle top(CreateFileA(path.c_str(), RemoveAccess, ShareAll, nullptr, OPEN_EXISTING,
@@ -228,7 +228,7 @@ bool RemoveTree(const std::string& path, bool resetAttributes,
 }
 
 bool DeleteTree(const std::string& folder, bool resetAttributes,
-                const std::function<bool()>& progress) {
+                FunctionRef<bool()> progress) {
   return RemoveTree(WithBackslash(folder, false), resetAttributes, progress);
 }
 
@@ -236,8 +236,7 @@ bool HeldFolder::Remove(bool resetAttributes) {
   if (!handle_ || !NativeReady()) return false;
   const std::string path = path_;
   const FileIdentity identity = identity_;
-  const std::function<bool()> none;
-  Walk walk{resetAttributes, none};
+  Walk walk{resetAttributes, nullptr};
   walk.Empty(handle_.get());
   // The folder itself needs delete access, which the hold leaves to nobody, us included: let
   // go, and remove what the path names only when it is still the folder that was held (what

@@ -22,6 +22,7 @@
 
 #include "util/safe_folder.h"
 #include "util/unique_any_win32.h"
+#include "util/function_ref.h"
 
 // Which file a handle is: the volume serial and the file index. Two handles with the same
 // identity are the same file or folder, whatever the paths they were opened by.
@@ -82,7 +83,7 @@ UniqueFileHandle CreateNewFile(const std::string& path, DWORD access, DWORD shar
 // given, is called after each subfolder and returns false to stop. True when something was
 // there before and nothing is there after.
 bool RemoveTree(const std::string& path, bool resetAttributes,
-                const std::function<bool()>& progress = {});
+                FunctionRef<bool()> progress = {});
 
 // True when a link (junction, symbolic link, mount point) stands at path.
 bool IsLinkAt(const std::string& path);
