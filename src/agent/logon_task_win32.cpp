@@ -6,6 +6,7 @@
 #include <taskschd.h>
 
 #include "agent/logon_task.h"
+#include "util/folder_security_win32.h"
 #include "util/system_win32.h"
 #include "util/text.h"
 #include "util/unique_any_win32.h"
@@ -64,13 +65,12 @@ HRESULT OpenRootFolder(UniqueCom<ITaskFolder>& folder, const char*& step) {
 // The Administrators group's name as the scheduler resolves accounts: "BUILTIN\Administrators"
 // in the system's language. The identifier itself when the name cannot be looked up.
 std::string AdministratorsAccount() {
-  BYTE sid[SECURITY_MAX_SID_SIZE];
-  DWORD sidSize = sizeof sid;
+  const TSidBytes sid = PartySid(TRightsParty::Administrators);
   char name[256], domain[256];
   DWORD nameSize = sizeof name, domainSize = sizeof domain;
   SID_NAME_USE use;
-  if (!CreateWellKnownSid(WinBuiltinAdministratorsSid, nullptr, sid, &sidSize) ||
-      !LookupAccountSidA(nullptr, sid, name, &nameSize, domain, &domainSize, &use))
+  if (sid.empty() ||
+      !LookupAccountSidA(nullptr, PSID(sid.data()), name, &nameSize, domain, &domainSize, &use))
     return AdministratorsSid;
   return std::string(domain) + "\\" + name;
 }

@@ -24,17 +24,10 @@ Pinned& Own() {
 
 using MappedNameFn = DWORD(WINAPI*)(HANDLE, void*, wchar_t*, DWORD);
 
-// kernel32 has it from Windows 7 on; older systems have it only in psapi.
+// psapi has it on every system (from Windows 7 on it passes the call to kernel32).
 MappedNameFn MappedName() {
-  static const MappedNameFn fn = [] {
-    void* proc = reinterpret_cast<void*>(
-        GetProcAddress(GetModuleHandleA("kernel32.dll"), "K32GetMappedFileNameW"));
-    if (!proc) {
-      HMODULE psapi = LoadSystemLibrary("psapi.dll");
-      if (psapi) proc = reinterpret_cast<void*>(GetProcAddress(psapi, "GetMappedFileNameW"));
-    }
-    return reinterpret_cast<MappedNameFn>(proc);
-  }();
+  static const auto fn = LibraryProc<MappedNameFn>(LoadSystemLibrary("psapi.dll"),
+                                                   "GetMappedFileNameW");
   return fn;
 }
 
