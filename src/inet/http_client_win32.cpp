@@ -135,10 +135,9 @@ TValidator ReadResumeRecord(const std::string& temp) {
 Partial FindPartial(const std::string& destFile, const THeadAnswer& head) {
   if (destFile.empty() || !head.HasLength() || head.length == 0) return {};
   std::string temp = DownloadTempName(destFile, head.length, head.fileDate);
-  UniqueFileHandle file(CreateFileA(temp.c_str(),
-                                    GENERIC_WRITE | READ_CONTROL | FILE_READ_ATTRIBUTES,
-                                    FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  UniqueFileHandle file =
+      OpenExisting(temp, GENERIC_WRITE | READ_CONTROL | FILE_READ_ATTRIBUTES, FILE_SHARE_READ,
+                   FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT);
   LARGE_INTEGER size{};
   if (!file || !GetFileSizeEx(file.get(), &size)) return {};
   if (size.QuadPart <= 0 || size.QuadPart >= int64_t(head.length)) return {};

@@ -73,8 +73,7 @@ bool IsImageOf(HANDLE file, HMODULE module) {
 bool PinOwnFile(const std::string& path) {
   Pinned& own = Own();
   own.attempted = true;
-  own.file.reset(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                             FILE_ATTRIBUTE_NORMAL, nullptr));
+  own.file = OpenExisting(path, GENERIC_READ, FILE_SHARE_READ, FILE_ATTRIBUTE_NORMAL);
   if (own.file && !IsImageOf(own.file.get(), GetModuleHandleA(nullptr))) own.file.reset();
   own.path = own.file ? path : std::string();
   return bool(own.file);

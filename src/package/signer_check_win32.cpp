@@ -13,6 +13,7 @@
 #include "util/files_win32.h"
 #include "util/system_win32.h"
 #include "util/text.h"
+#include "util/safe_folder_win32.h"
 
 namespace {
 
@@ -113,8 +114,7 @@ bool Refuse(TSignerVerdict verdict, const std::string& expected, const std::stri
 }
 
 UniqueFileHandle LockForReading(const std::string& file) {
-  return UniqueFileHandle(CreateFileA(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  return OpenExisting(file, GENERIC_READ, FILE_SHARE_READ, FILE_ATTRIBUTE_NORMAL);
 }
 
 }  // namespace

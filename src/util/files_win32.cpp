@@ -90,8 +90,7 @@ bool ForceDirectories(const std::string& path) {
 }
 
 std::string ReadFilePart(const std::string& file, uint64_t maxBytes, bool trim, int64_t offset) {
-  UniqueFileHandle h(CreateFileA(file.c_str(), GENERIC_READ, ShareAll, nullptr, OPEN_EXISTING,
-                                 FILE_ATTRIBUTE_NORMAL, nullptr));
+  UniqueFileHandle h = OpenExisting(file, GENERIC_READ, ShareAll, FILE_ATTRIBUTE_NORMAL);
   LARGE_INTEGER size;
   if (!h || !GetFileSizeEx(h.get(), &size) || offset < 0 || offset >= size.QuadPart) return "";
   uint64_t count = static_cast<uint64_t>(size.QuadPart - offset);
@@ -142,9 +141,8 @@ bool IsPlainSingleFile(HANDLE h, const std::string& file) {
 UniqueFileHandle OpenPlainFile(const std::string& file, DWORD access) {
   UniqueFileHandle h = CreateNewFile(file, access, FILE_SHARE_READ);
   if (h || GetLastError() != ERROR_FILE_EXISTS) return h;
-  h.reset(CreateFileA(file.c_str(), access | FILE_READ_ATTRIBUTES, FILE_SHARE_READ, nullptr,
-                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
-                      nullptr));
+  h = OpenExisting(file, access | FILE_READ_ATTRIBUTES, FILE_SHARE_READ,
+                   FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT);
   if (h && !IsPlainSingleFile(h.get(), file)) h.reset();
   return h;
 }
@@ -167,8 +165,7 @@ bool ReplaceByNewFile(const std::string& file, const std::string& data) {
 }
 
 bool SetFileDosDateTime(const std::string& file, uint32_t dosDateTime) {
-  UniqueFileHandle h(CreateFileA(file.c_str(), FILE_WRITE_ATTRIBUTES, ShareAll, nullptr,
-                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  UniqueFileHandle h = OpenExisting(file, FILE_WRITE_ATTRIBUTES, ShareAll, FILE_ATTRIBUTE_NORMAL);
   return h && SetFileHandleDosDateTime(h.get(), dosDateTime);
 }
 

@@ -217,9 +217,8 @@ bool Exists(const std::string& path) {
 bool RemoveTree(const std::string& path, bool resetAttributes, FunctionRef<bool()> progress) {
   DWORD listed = GetFileAttributesA(path.c_str());
   if (path.empty() || listed == INVALID_FILE_ATTRIBUTES || !NativeReady()) return false;
-  UniqueFileHandle top(CreateFileA(path.c_str(), RemoveAccess, ShareAll, nullptr, OPEN_EXISTING,
-                                   FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
-                                   nullptr));
+  UniqueFileHandle top = OpenExisting(path, RemoveAccess, ShareAll,
+                                      FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT);
   if (!top) return false;
   Walk walk{resetAttributes, progress};
   walk.RemoveObject(top.get(), listed);
@@ -242,9 +241,8 @@ bool HeldFolder::Remove(bool resetAttributes) {
   // go, and remove what the path names only when it is still the folder that was held (what
   // came into it meanwhile goes too).
   Release();
-  UniqueFileHandle top(CreateFileA(path.c_str(), RemoveAccess, ShareAll, nullptr, OPEN_EXISTING,
-                                   FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
-                                   nullptr));
+  UniqueFileHandle top = OpenExisting(path, RemoveAccess, ShareAll,
+                                      FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT);
   FileIdentity found;
   if (top && IdentityOf(top.get(), found) && found == identity &&
       !(AttributesOf(top.get()) & FILE_ATTRIBUTE_REPARSE_POINT) && !IsLinkAt(path))

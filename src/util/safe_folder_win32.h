@@ -76,6 +76,8 @@ private:
 // Creates the file new (never over an existing file or link) with the given access and sharing;
 // it takes the access list of its folder. Invalid handle on failure.
 UniqueFileHandle CreateNewFile(const std::string& path, DWORD access, DWORD share);
+// Opens what already exists at path (CreateFileA with OPEN_EXISTING and these flags).
+UniqueFileHandle OpenExisting(const std::string& path, DWORD access, DWORD share, DWORD flags);
 
 // Removes what is at path without following a link anywhere: a link is removed, never entered;
 // a folder is emptied through its handle and removed. Read-only files are made writable first
