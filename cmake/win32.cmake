@@ -64,7 +64,7 @@ target_link_options(stub PRIVATE -flto -flto-partition=one -Os)
 # The stub's ceiling: every user downloads it, so the build fails (and removes the file) when it
 # grows past this. Raise it only on purpose, saying in the commit what the bytes buy, and never
 # past 262144 (256 KiB), the size the whole stub has to fit in.
-set(ONDRIX_STUB_MAX_BYTES 269312)
+set(ONDRIX_STUB_MAX_BYTES 268800)
 add_custom_command(TARGET stub POST_BUILD
   COMMAND ${CMAKE_COMMAND} -DFILE=$<TARGET_FILE:stub> -DMAX=${ONDRIX_STUB_MAX_BYTES}
           -P ${PROJECT_SOURCE_DIR}/cmake/check_size.cmake
