@@ -5,6 +5,7 @@
 #include "agent/agent_state.h"
 #include "agent/offered_name.h"
 #include "util/sub.h"
+#include "util/function_ref.h"
 
 const char* const ReasonList =
     "|Error downloading .INFO file|Error reading .ORIGINAL file|Too early for retesting"
@@ -13,7 +14,7 @@ const char* const ReasonList =
 
 std::string ReasonText(int stage) { return SUB::Item(ReasonList, stage); }
 
-int OfferStage(const TOfferFacts& facts, const std::function<bool()>& sizeOk) {
+int OfferStage(const TOfferFacts& facts, FunctionRef<bool()> sizeOk) {
   int stage = 0;
   if (facts.infoOk) stage = 1;
   if (stage == 1 && facts.versionOriginal > 0) stage = 2;

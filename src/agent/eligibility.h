@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+#include "util/function_ref.h"
+
 // What DownloadFileAU fetches.
 // A delta (kind 4) rebuilds the update from the base the agent keeps; it carries no token of its
 // own: the update it rebuilds does.
@@ -36,7 +38,7 @@ int32_t VersionToBeat(const TOfferFacts& facts);
 
 // Runs the tests in order and stops at the first that fails. sizeOk is asked only when every
 // earlier test passed, since it may go to the network.
-int OfferStage(const TOfferFacts& facts, const std::function<bool()>& sizeOk);
+int OfferStage(const TOfferFacts& facts, FunctionRef<bool()> sizeOk);
 
 // Empty list: every version. Otherwise ",version," must occur in "," + list + "," as plain
 // text (a blank after a comma makes the next number a different text).

@@ -22,10 +22,9 @@ namespace {
 bool IsSafeImageFile(const std::string& path) {
   if (IsOwnFilePath(path)) return OwnFile() != INVALID_HANDLE_VALUE &&
                                   IsSafeToContinueFile(OwnFile(), path);
-  UniqueFileHandle file(CreateFileA(path.c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT,
-                                    nullptr));
+  UniqueFileHandle file = OpenExisting(path, READ_CONTROL | FILE_READ_ATTRIBUTES,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                       FILE_FLAG_OPEN_REPARSE_POINT);
   return file && IsSafeToContinueFile(file.get(), path);
 }
 

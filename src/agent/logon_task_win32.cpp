@@ -6,6 +6,7 @@
 #include <taskschd.h>
 
 #include "agent/logon_task.h"
+#include "util/folder_security_win32.h"
 #include "util/system_win32.h"
 #include "util/text.h"
 #include "util/unique_any_win32.h"
@@ -64,13 +65,12 @@ HRESULT OpenRootFolder(UniqueCom<ITaskFolder>& folder, const char*& step) {
 // The Administrators group's name as the scheduler resolves accounts: "BUILTIN\Administrators"
 // in the system's language. The identifier itself when the name cannot be looked up.
 std::string AdministratorsAccount() {
-  BYTE sid[SECURITY_MAX_SID_SIZE];
-  DWORD sidSize = sizeof sid;
+  const TSidBytes sid = PartySid(TRightsParty::Administrators);
   char name[256], domain[256];
   DWORD nameSize = sizeof name, domainSize = sizeof domain;
   SID_NAME_USE use;
-  if (!CreateWellKnownSid(WinBuiltinAdministratorsSid, nullptr, sid, &sidSize) ||
-      !LookupAccountSidA(nullptr, sid, name, &nameSize, domain, &domainSize, &use))
+  if (sid.empty() ||
+      !LookupAccountSidA(nullptr, PSID(sid.data()), name, &nameSize, domain, &domainSize, &use))
     return AdministratorsSid;
   return std::string(domain) + "\\" + name;
 }
@@ -127,11 +127,9 @@ void FreeBstr(BSTR text) {
 UniqueBstr AnsiToBstr(const std::string& ansi) {
   static const auto alloc = LibraryProc<SysAllocStringLenFn>(OleAut32(), "SysAllocStringLen");
   // Empty text converts to nothing (0, as a failure does): an empty BSTR.
-  int n = MultiByteToWideChar(CP_ACP, 0, ansi.data(), int(ansi.size()), nullptr, 0);
-  if (!alloc || (n == 0 && !ansi.empty())) return UniqueBstr();
-  UniqueBstr text(alloc(nullptr, UINT(n)));
-  if (text) MultiByteToWideChar(CP_ACP, 0, ansi.data(), int(ansi.size()), text.get(), n);
-  return text;
+  const std::wstring wide = AnsiToWide(ansi);
+  if (!alloc || (wide.empty() && !ansi.empty())) return UniqueBstr();
+  return UniqueBstr(alloc(wide.data(), UINT(wide.size())));
 }
 
 std::string RegisterLogonTask(const std::string& taskName, const std::string& xml) {

@@ -8,14 +8,12 @@
 #include "paths/shell_folders_win32.h"
 #include "ui/inform.h"
 #include "util/debug_log_win32.h"
+#include "util/native_files_win32.h"
 #include "util/system_win32.h"
 #include "util/text.h"
 #include "util/unique_any_win32.h"
 
 namespace {
-
-using SetInformationFn = BOOL(WINAPI*)(HANDLE, int, LPVOID, DWORD);
-constexpr int DispositionInfo = 4;  // FileDispositionInfo
 
 // True when a step of path below the shortcut folder that holds it is a link: a junction the
 // user made in their own folder could lead the deletion anywhere.
@@ -31,15 +29,6 @@ bool LinkOnTheWay(const std::string& path, const std::vector<std::string>& folde
     }
   }
   return false;
-}
-
-bool DeleteByHandle(HANDLE file) {
-  HMODULE kernel = GetModuleHandleA("kernel32.dll");
-  auto set = kernel ? reinterpret_cast<SetInformationFn>(reinterpret_cast<void*>(
-                          GetProcAddress(kernel, "SetFileInformationByHandle")))
-                    : nullptr;
-  BOOLEAN remove = TRUE;
-  return set && set(file, DispositionInfo, &remove, sizeof remove);
 }
 
 void RemoveIfAsked(bool asked, const std::string& link, const std::vector<std::string>& folders) {
@@ -82,7 +71,7 @@ bool RemoveShortcutFile(const std::string& path, const std::vector<std::string>&
   BY_HANDLE_FILE_INFORMATION info;
   if (admitted && file && GetFileInformationByHandle(file.get(), &info) &&
       !(info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
-    return DeleteByHandle(file.get());
+    return MarkDeleted(file.get()) >= 0;
   LogLine("  Kept: " + LinkForLog(path));
   return false;
 }

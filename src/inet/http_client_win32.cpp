@@ -64,12 +64,7 @@ public:
       reason_ = LastErrorText();
   }
   bool Write(std::string_view bytes) override {
-    DWORD written = 0;
-    if (file_ &&
-        WriteFile(file_.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-        written == bytes.size()) {
-      return true;
-    }
+    if (file_ && WriteAll(file_.get(), bytes.data(), bytes.size())) return true;
     if (reason_.empty()) reason_ = LastErrorText();
     return false;
   }
@@ -140,10 +135,9 @@ TValidator ReadResumeRecord(const std::string& temp) {
 Partial FindPartial(const std::string& destFile, const THeadAnswer& head) {
   if (destFile.empty() || !head.HasLength() || head.length == 0) return {};
   std::string temp = DownloadTempName(destFile, head.length, head.fileDate);
-  UniqueFileHandle file(CreateFileA(temp.c_str(),
-                                    GENERIC_WRITE | READ_CONTROL | FILE_READ_ATTRIBUTES,
-                                    FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  UniqueFileHandle file =
+      OpenExisting(temp, GENERIC_WRITE | READ_CONTROL | FILE_READ_ATTRIBUTES, FILE_SHARE_READ,
+                   FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT);
   LARGE_INTEGER size{};
   if (!file || !GetFileSizeEx(file.get(), &size)) return {};
   if (size.QuadPart <= 0 || size.QuadPart >= int64_t(head.length)) return {};
@@ -165,8 +159,7 @@ void WriteResumeRecord(const std::string& temp, const TValidator& validator) {
   DeleteFileA(record.c_str());
   UniqueFileHandle file = CreateNewFile(record, GENERIC_WRITE, 0);
   const std::string text = ResumeRecord(validator);
-  DWORD written = 0;
-  if (file) WriteFile(file.get(), text.data(), DWORD(text.size()), &written, nullptr);
+  if (file) WriteAll(file.get(), text.data(), text.size());
 }
 
 // An opened response whose body is to be read.

@@ -8,6 +8,7 @@
 #include "util/buffer.h"
 #include "util/file_name_rule.h"
 #include "util/text.h"
+#include "util/function_ref.h"
 
 std::string ZLibErrorText(int code) {
   switch (code) {
@@ -57,7 +58,7 @@ EZLibError Failed(std::string& out, int code) {
 }  // namespace
 
 EZLibError DecompressChunk(const std::string& compressed, std::string& out,
-                           const std::function<void()>& pump, size_t maxOutput) {
+                           FunctionRef<void()> pump, size_t maxOutput) {
   out.clear();
   InflateStream s;
   if (s.initCode != Z_OK) return Failed(out, s.initCode);

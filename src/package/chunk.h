@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+#include "util/function_ref.h"
+
 std::string ZLibErrorText(int code);  // "data error" for -3, ...
 
 // Why a chunk could not be inflated or compressed: zlib's code (Z_DATA_ERROR for a corrupt
@@ -21,7 +23,7 @@ struct EZLibError {
 // so is a buffer the heap cannot give. out is cleared first (so it is not compressed itself)
 // and stays empty on failure.
 EZLibError DecompressChunk(const std::string& compressed, std::string& out,
-                           const std::function<void()>& pump = {},
+                           FunctionRef<void()> pump = {},
                            size_t maxOutput = size_t(1) << 30);
 // The builder's side; kept in its own file so that the stub never links zlib's deflate.
 EZLibError CompressChunk(const std::string& record, int level, std::string& out);

@@ -16,12 +16,6 @@ HMODULE WinTrust() {
   return module;
 }
 
-template <typename Fn>
-Fn Bind(HMODULE module, const char* name) {
-  return module ? reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name)))
-                : nullptr;
-}
-
 using VerifyTrustFn = LONG(WINAPI*)(HWND, GUID*, LPVOID);
 using QueryObjectFn = BOOL(WINAPI*)(DWORD, const void*, DWORD, DWORD, DWORD, DWORD*, DWORD*,
                                     DWORD*, HCERTSTORE*, HCRYPTMSG*, const void**);
@@ -40,14 +34,14 @@ using CloseStoreFn = BOOL(WINAPI*)(HCERTSTORE, DWORD);
 namespace CryptApi {
 
 LONG VerifyTrust(GUID* action, WINTRUST_DATA* data) {
-  static const auto fn = Bind<VerifyTrustFn>(WinTrust(), "WinVerifyTrust");
+  static const auto fn = LibraryProc<VerifyTrustFn>(WinTrust(), "WinVerifyTrust");
   // No window: the check never shows the system's own trust dialog.
   return fn ? fn(static_cast<HWND>(INVALID_HANDLE_VALUE), action, data)
             : LONG(TRUST_E_PROVIDER_UNKNOWN);
 }
 
 bool QuerySignedData(const void* data, DWORD size, HCERTSTORE* store, HCRYPTMSG* message) {
-  static const auto fn = Bind<QueryObjectFn>(Crypt32(), "CryptQueryObject");
+  static const auto fn = LibraryProc<QueryObjectFn>(Crypt32(), "CryptQueryObject");
   *store = nullptr;
   *message = nullptr;
   CRYPT_DATA_BLOB blob{size, static_cast<BYTE*>(const_cast<void*>(data))};
@@ -58,44 +52,44 @@ bool QuerySignedData(const void* data, DWORD size, HCERTSTORE* store, HCRYPTMSG*
 }
 
 bool MsgGetParam(HCRYPTMSG message, DWORD type, DWORD index, void* data, DWORD* size) {
-  static const auto fn = Bind<MsgGetParamFn>(Crypt32(), "CryptMsgGetParam");
+  static const auto fn = LibraryProc<MsgGetParamFn>(Crypt32(), "CryptMsgGetParam");
   return fn && fn(message, type, index, data, size);
 }
 
 bool MsgVerifySigner(HCRYPTMSG message, CERT_INFO* signer) {
-  static const auto fn = Bind<MsgControlFn>(Crypt32(), "CryptMsgControl");
+  static const auto fn = LibraryProc<MsgControlFn>(Crypt32(), "CryptMsgControl");
   return fn && fn(message, 0, CMSG_CTRL_VERIFY_SIGNATURE, signer);
 }
 
 void MsgClose(HCRYPTMSG message) {
-  static const auto fn = Bind<MsgCloseFn>(Crypt32(), "CryptMsgClose");
+  static const auto fn = LibraryProc<MsgCloseFn>(Crypt32(), "CryptMsgClose");
   if (fn && message) fn(message);
 }
 
 PCCERT_CONTEXT FindSubjectCert(HCERTSTORE store, CERT_INFO* subject) {
-  static const auto fn = Bind<FindCertFn>(Crypt32(), "CertFindCertificateInStore");
+  static const auto fn = LibraryProc<FindCertFn>(Crypt32(), "CertFindCertificateInStore");
   return fn ? fn(store, Encoding, 0, CERT_FIND_SUBJECT_CERT, subject, nullptr) : nullptr;
 }
 
 bool SamePublicKey(PCCERT_CONTEXT a, PCCERT_CONTEXT b) {
-  static const auto fn = Bind<CompareKeyFn>(Crypt32(), "CertComparePublicKeyInfo");
+  static const auto fn = LibraryProc<CompareKeyFn>(Crypt32(), "CertComparePublicKeyInfo");
   return fn && a && b &&
          fn(X509_ASN_ENCODING, &a->pCertInfo->SubjectPublicKeyInfo,
             &b->pCertInfo->SubjectPublicKeyInfo);
 }
 
 DWORD NameString(PCCERT_CONTEXT cert, char* buffer, DWORD size) {
-  static const auto fn = Bind<NameStringFn>(Crypt32(), "CertGetNameStringA");
+  static const auto fn = LibraryProc<NameStringFn>(Crypt32(), "CertGetNameStringA");
   return fn ? fn(cert, CERT_NAME_SIMPLE_DISPLAY_TYPE, 0, nullptr, buffer, size) : 0;
 }
 
 void FreeCert(PCCERT_CONTEXT cert) {
-  static const auto fn = Bind<FreeCertFn>(Crypt32(), "CertFreeCertificateContext");
+  static const auto fn = LibraryProc<FreeCertFn>(Crypt32(), "CertFreeCertificateContext");
   if (fn && cert) fn(cert);
 }
 
 void CloseStore(HCERTSTORE store) {
-  static const auto fn = Bind<CloseStoreFn>(Crypt32(), "CertCloseStore");
+  static const auto fn = LibraryProc<CloseStoreFn>(Crypt32(), "CertCloseStore");
   if (fn && store) fn(store, 0);
 }
 

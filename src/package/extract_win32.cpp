@@ -45,8 +45,8 @@ std::string FailureDetails(const std::string& errorText, size_t dataSize, uint64
 // (a planted program, a leftover of an earlier run) keeps a byte of its own in front; its
 // further pieces are appended to the very file the first one created.
 UniqueFileHandle OpenForAppend(const std::string& path, const FileIdentity& created) {
-  UniqueFileHandle file(CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                    OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  UniqueFileHandle file =
+      OpenExisting(path, GENERIC_WRITE, FILE_SHARE_READ, FILE_FLAG_OPEN_REPARSE_POINT);
   FileIdentity found;
   LARGE_INTEGER zero{};
   if (file && (!IdentityOf(file.get(), found) || found != created ||
@@ -59,9 +59,7 @@ UniqueFileHandle OpenForAppend(const std::string& path, const FileIdentity& crea
 bool WriteContent(HANDLE file, const std::string& content, uint32_t dosDate) {
   for (size_t done = 0; done < content.size();) {
     DWORD piece = DWORD(content.size() - done < WritePiece ? content.size() - done : WritePiece);
-    DWORD written = 0;
-    if (!WriteFile(file, content.data() + done, piece, &written, nullptr) || written != piece)
-      return false;
+    if (!WriteAll(file, content.data() + done, piece)) return false;
     done += piece;
   }
   if (dosDate != 0) SetFileHandleDosDateTime(file, dosDate);
@@ -171,8 +169,7 @@ bool Extraction::ExtractVolume(const std::string& fileName) {
   UniqueFileHandle opened;
   HANDLE handle = first ? options_.FirstVolume : nullptr;
   if (!handle) {
-    opened.reset(CreateFileA(fileName.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    opened = OpenExisting(fileName, GENERIC_READ, FILE_SHARE_READ, FILE_ATTRIBUTE_NORMAL);
     handle = opened ? opened.get() : INVALID_HANDLE_VALUE;
   }
   if (handle == INVALID_HANDLE_VALUE) {

@@ -24,17 +24,10 @@ Pinned& Own() {
 
 using MappedNameFn = DWORD(WINAPI*)(HANDLE, void*, wchar_t*, DWORD);
 
-// kernel32 has it from Windows 7 on; older systems have it only in psapi.
+// psapi has it on every system (from Windows 7 on it passes the call to kernel32).
 MappedNameFn MappedName() {
-  static const MappedNameFn fn = [] {
-    void* proc = reinterpret_cast<void*>(
-        GetProcAddress(GetModuleHandleA("kernel32.dll"), "K32GetMappedFileNameW"));
-    if (!proc) {
-      HMODULE psapi = LoadSystemLibrary("psapi.dll");
-      if (psapi) proc = reinterpret_cast<void*>(GetProcAddress(psapi, "GetMappedFileNameW"));
-    }
-    return reinterpret_cast<MappedNameFn>(proc);
-  }();
+  static const auto fn = LibraryProc<MappedNameFn>(LoadSystemLibrary("psapi.dll"),
+                                                   "GetMappedFileNameW");
   return fn;
 }
 
@@ -80,8 +73,7 @@ bool IsImageOf(HANDLE file, HMODULE module) {
 bool PinOwnFile(const std::string& path) {
   Pinned& own = Own();
   own.attempted = true;
-  own.file.reset(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                             FILE_ATTRIBUTE_NORMAL, nullptr));
+  own.file = OpenExisting(path, GENERIC_READ, FILE_SHARE_READ, FILE_ATTRIBUTE_NORMAL);
   if (own.file && !IsImageOf(own.file.get(), GetModuleHandleA(nullptr))) own.file.reset();
   own.path = own.file ? path : std::string();
   return bool(own.file);
@@ -126,9 +118,8 @@ bool CopyOwnFileTo(const std::string& target, bool createNew) {
   std::string buffer(Piece, '\0');
   for (uint64_t done = 0; done < source.Size();) {
     size_t want = size_t(source.Size() - done < Piece ? source.Size() - done : Piece);
-    DWORD written = 0;
     if (source.ReadAt(done, buffer.data(), want) != want ||
-        !WriteFile(out.get(), buffer.data(), DWORD(want), &written, nullptr) || written != want)
+        !WriteAll(out.get(), buffer.data(), want))
       return false;
     done += want;
   }

@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include <vector>
 
 #include "package/certificate_table.h"
 #include "package/crypt_api_win32.h"
@@ -14,6 +13,7 @@
 #include "util/files_win32.h"
 #include "util/system_win32.h"
 #include "util/text.h"
+#include "util/safe_folder_win32.h"
 
 namespace {
 
@@ -27,15 +27,6 @@ constexpr GUID GenericVerifyV2 = {
 
 // A signer's certificate information is small; a larger size is not believed.
 constexpr DWORD SignerInfoLimit = 1 << 20;
-
-std::wstring Wide(const std::string& text) {
-  int count = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0);
-  if (count <= 0) return L"";
-  std::wstring wide(size_t(count), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, wide.data(), count);
-  wide.resize(size_t(count - 1));
-  return wide;
-}
 
 // The first bytes of a file, where its headers are; empty when they cannot be read.
 std::string HeadOf(ByteSource& file) {
@@ -74,7 +65,7 @@ UniqueCert ReadSigner(ByteSource& file) {
       !CryptApi::MsgGetParam(message.get(), CMSG_SIGNER_CERT_INFO_PARAM, 0, nullptr, &size) ||
       size == 0 || size > SignerInfoLimit)
     return {};
-  std::vector<uint64_t> info((size + 7) / 8);  // aligned for the pointers inside CERT_INFO
+  std::string info(size, '\0');  // a heap block (larger than the string's own): aligned
   if (!CryptApi::MsgGetParam(message.get(), CMSG_SIGNER_CERT_INFO_PARAM, 0, info.data(), &size))
     return {};
   UniqueCert cert(
@@ -91,7 +82,7 @@ std::string NameOf(PCCERT_CONTEXT cert) {
 
 // The system's verdict on file's signature and digest, read through the lock's handle.
 LONG VerifyDigest(const std::string& file, HANDLE lock) {
-  const std::wstring path = Wide(file);
+  const std::wstring path = AnsiToWide(file);
   WINTRUST_FILE_INFO info{};
   info.cbStruct = sizeof(info);
   info.pcwszFilePath = path.c_str();
@@ -123,8 +114,7 @@ bool Refuse(TSignerVerdict verdict, const std::string& expected, const std::stri
 }
 
 UniqueFileHandle LockForReading(const std::string& file) {
-  return UniqueFileHandle(CreateFileA(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  return OpenExisting(file, GENERIC_READ, FILE_SHARE_READ, FILE_ATTRIBUTE_NORMAL);
 }
 
 }  // namespace

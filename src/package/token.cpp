@@ -1,7 +1,6 @@
 // Decoding of package tokens: hexadecimal digits shifted by 50, a check byte and an XOR key.
 #include <algorithm>
 #include <chrono>
-#include <vector>
 
 #include "package/package_reader.h"
 
@@ -14,8 +13,8 @@ int HexDigit(char c) {
 }
 
 // Pairs of characters (the last may stand alone) read as hexadecimal; anything else is 0xFF.
-std::vector<uint8_t> HexGroups(const std::string& shifted) {
-  std::vector<uint8_t> bytes;
+std::string HexGroups(const std::string& shifted) {
+  std::string bytes;
   for (size_t i = 0; i < shifted.size(); i += 2) {
     int value = 0;
     size_t end = std::min(i + 2, shifted.size());
@@ -23,7 +22,7 @@ std::vector<uint8_t> HexGroups(const std::string& shifted) {
       int digit = HexDigit(shifted[j]);
       value = digit < 0 ? -1 : value * 16 + digit;
     }
-    bytes.push_back(value < 0 ? 0xFF : uint8_t(value));
+    bytes.push_back(char(value < 0 ? 0xFF : value));
   }
   return bytes;
 }
@@ -52,18 +51,19 @@ std::string FailedTokenText() {
 std::string DecodeToken(const std::string& text) {
   std::string shifted = text;
   for (char& c : shifted) c = char(uint8_t(c) - 50);
-  std::vector<uint8_t> d = HexGroups(shifted);
+  std::string d = HexGroups(shifted);
+  auto at = [&d](size_t i) { return uint8_t(d[i]); };
   size_t n = d.size();
   if (n <= 4) return FailedTokenText();
   uint8_t sum = 0;
   for (size_t i = 0; i < n; ++i)
-    if (i != n - 2) sum = uint8_t(sum + d[i]);
-  if (sum != d[n - 2]) return FailedTokenText();
-  uint8_t key = d[0] ^ d[n - 1];
-  for (size_t i = 1; i + 1 < n; ++i) d[i] ^= key;
-  size_t start = size_t(d[1]) + 3;
-  int64_t count = int64_t(n) - d[1] - d[2] - 4;
+    if (i != n - 2) sum = uint8_t(sum + at(i));
+  if (sum != at(n - 2)) return FailedTokenText();
+  uint8_t key = at(0) ^ at(n - 1);
+  for (size_t i = 1; i + 1 < n; ++i) d[i] = char(at(i) ^ key);
+  size_t start = size_t(at(1)) + 3;
+  int64_t count = int64_t(n) - at(1) - at(2) - 4;
   if (start >= n || count <= 0) return std::string();
   size_t stop = std::min(n, start + size_t(count));
-  return std::string(d.begin() + start, d.begin() + stop);
+  return d.substr(start, stop - start);
 }

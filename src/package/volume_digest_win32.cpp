@@ -6,6 +6,7 @@
 #include <string>
 
 #include "util/unique_any_win32.h"
+#include "util/function_ref.h"
 
 namespace {
 void ReleaseProvider(HCRYPTPROV provider) { CryptReleaseContext(provider, 0); }
@@ -16,7 +17,7 @@ using UniqueHash = unique_any<HCRYPTHASH, DestroyHash>;
 constexpr size_t Piece = 65536;
 }  // namespace
 
-bool VolumeDigestOf(ByteSource& file, const std::function<void()>& pump, VolumeDigest& digest) {
+bool VolumeDigestOf(ByteSource& file, FunctionRef<void()> pump, VolumeDigest& digest) {
   UniqueProvider provider;
   UniqueHash hash;
   if (!CryptAcquireContextA(provider.put(), nullptr, nullptr, PROV_RSA_AES,

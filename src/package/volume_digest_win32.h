@@ -6,6 +6,7 @@
 
 #include "package/byte_source.h"
 #include "package/volume_list.h"
+#include "util/function_ref.h"
 
 // False when the file cannot be read whole or the system offers no SHA-256.
-bool VolumeDigestOf(ByteSource& file, const std::function<void()>& pump, VolumeDigest& digest);
+bool VolumeDigestOf(ByteSource& file, FunctionRef<void()> pump, VolumeDigest& digest);

@@ -5,6 +5,7 @@
 
 #include "package/package_reader.h"
 #include "util/buffer.h"
+#include "util/function_ref.h"
 
 namespace {
 constexpr size_t ReadPiece = 65536;
@@ -12,8 +13,8 @@ constexpr size_t ReadPiece = 65536;
 // False when the body cannot be read whole (the volume shrank or the medium failed) or does not
 // inflate (error says why).
 bool FileChunk(ByteSource& file, uint64_t offset, uint64_t size, bool compressed,
-               const std::function<void()>& pump,
-               const std::function<void(std::string& record)>& onRecord, EZLibError& error) {
+               FunctionRef<void()> pump,
+               FunctionRef<void(std::string& record)> onRecord, EZLibError& error) {
   std::string record;
   if (size > MaxChunkBytes || !TryResize(record, size_t(size))) {
     error = EZLibError{Z_MEM_ERROR};
@@ -46,7 +47,7 @@ TVolumeCheck CheckVolume(ByteSource& file) {
 }
 
 bool ReadPieces(ByteSource& file, uint64_t offset, std::string& buffer, size_t count,
-                const std::function<void()>& pump) {
+                FunctionRef<void()> pump) {
   if (count > buffer.size()) return false;
   size_t done = 0;
   while (done < count) {
@@ -60,8 +61,8 @@ bool ReadPieces(ByteSource& file, uint64_t offset, std::string& buffer, size_t c
 }
 
 bool WalkFileChunks(ByteSource& file, const TVolumeCheck& volume, TChunkCursor& cursor,
-                    const std::function<void()>& pump,
-                    const std::function<void(std::string& record)>& onRecord,
+                    FunctionRef<void()> pump,
+                    FunctionRef<void(std::string& record)> onRecord,
                     EZLibError& error) {
   error = {};
   const uint64_t end = volume.End;

@@ -9,6 +9,7 @@
 #include "package/byte_source.h"
 #include "package/chunk.h"
 #include "package/package_format.h"
+#include "util/function_ref.h"
 
 struct TVolumeCheck {
   TPackTrailer Trailer{};
@@ -27,7 +28,7 @@ struct TChunkCursor {
 // Reads count bytes at offset into buffer (already sized) in 64 KiB pieces, calling pump after
 // each; false when the file ended first or a read failed.
 bool ReadPieces(ByteSource& file, uint64_t offset, std::string& buffer, size_t count,
-                const std::function<void()>& pump);
+                FunctionRef<void()> pump);
 
 // Walks the chunks from the trailer's PackageStart while more than a trailer's worth of bytes is
 // left before the volume end, and gives each file record, inflated, to onRecord (which may take
@@ -36,5 +37,5 @@ bool ReadPieces(ByteSource& file, uint64_t offset, std::string& buffer, size_t c
 // for a chunk over MaxChunkBytes or one that does not inflate, with error set to why (error is
 // clear on every other way out).
 bool WalkFileChunks(ByteSource& file, const TVolumeCheck& volume, TChunkCursor& cursor,
-                    const std::function<void()>& pump,
-                    const std::function<void(std::string& record)>& onRecord, EZLibError& error);
+                    FunctionRef<void()> pump,
+                    FunctionRef<void(std::string& record)> onRecord, EZLibError& error);

@@ -1,7 +1,6 @@
 // Where each macro's value comes from on this machine.
 #include <windows.h>
 
-#include <vector>
 
 #include "paths/macros_win32.h"
 #include "paths/shell_folders_win32.h"
@@ -98,7 +97,7 @@ std::string CurrentDomainName() {
 }
 
 std::string FullPathName(const std::string& path) {
-  std::vector<char> buffer(MAX_PATH + 1);
+  std::string buffer(MAX_PATH + 1, '\0');
   for (;;) {
     DWORD n = GetFullPathNameA(path.c_str(), static_cast<DWORD>(buffer.size()), buffer.data(),
                                nullptr);

@@ -2,7 +2,6 @@
 // suffix before a text that starts with one, leaves doubled backslashes; ".." parts are
 // resolved by the system against the current folder.
 #include <string_view>
-#include <vector>
 
 #include "paths/macro_text.h"
 
@@ -24,9 +23,9 @@ std::string CollapseBackslashes(const std::string& text,
   const char delimiter = s.front();
   // Which bytes are second bytes of a double-byte character, found from the start: a second
   // byte may itself look like a lead byte, so the byte before a "\" cannot tell.
-  std::vector<bool> second(s.size(), false);
+  std::string second(s.size(), '\0');  // one flag per byte
   for (size_t i = 0; isLeadByte && i + 1 < s.size(); ++i) {
-    if (isLeadByte(s[i])) second[++i] = true;
+    if (isLeadByte(s[i])) second[++i] = 1;
   }
   for (size_t i = s.size() - 1; i >= 2; --i) {
     if (i >= s.size() || s[i] != '\\' || s[i - 1] != '\\') continue;

@@ -54,14 +54,15 @@ std::vector<TSnapshotEntry> ProcessSnapshot() {
 std::vector<uint32_t> ProcessIds() {
   const TProcessApi& api = ProcessApi();
   if (!api.HasPsapi()) return {};
-  std::vector<DWORD> pids;
+  static_assert(sizeof(DWORD) == sizeof(uint32_t));
+  std::vector<uint32_t> pids;
   for (DWORD bytes = 1024; bytes <= MaxPidBytes; bytes += 1024) {
     pids.assign(bytes / sizeof(DWORD), 0);
     DWORD returned = 0;
-    if (!api.enumProcesses(pids.data(), bytes, &returned)) return {};
+    if (!api.enumProcesses(reinterpret_cast<DWORD*>(pids.data()), bytes, &returned)) return {};
     if (returned < bytes) {
       pids.resize(returned / sizeof(DWORD));
-      return std::vector<uint32_t>(pids.begin(), pids.end());
+      return pids;
     }
   }
   return {};

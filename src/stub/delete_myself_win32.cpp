@@ -27,10 +27,9 @@ std::string ShortPath(const std::string& path) {
 bool ToOem(const std::string& ansi, std::string& oem) {
   oem.clear();
   if (ansi.empty()) return true;
-  int count = MultiByteToWideChar(CP_ACP, 0, ansi.data(), int(ansi.size()), nullptr, 0);
+  const std::wstring wide = AnsiToWide(ansi);
+  const int count = int(wide.size());
   if (count <= 0) return false;
-  std::wstring wide(size_t(count), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, ansi.data(), int(ansi.size()), wide.data(), count);
   BOOL lossy = FALSE;
   int size = WideCharToMultiByte(CP_OEMCP, WC_NO_BEST_FIT_CHARS, wide.data(), count, nullptr, 0,
                                  nullptr, &lossy);
@@ -60,12 +59,6 @@ std::string MakeScriptFolder(HeldFolder& held) {
                            [&](const std::string& name) { return held.Create(name); });
 }
 
-bool WriteAll(HANDLE file, const std::string& text) {
-  DWORD written = 0;
-  return WriteFile(file, text.data(), DWORD(text.size()), &written, nullptr) &&
-         written == text.size();
-}
-
 }  // namespace
 
 void DeleteMySelf(bool removeFolder, bool shortNames) {
@@ -86,7 +79,8 @@ void DeleteMySelf(bool removeFolder, bool shortNames) {
     TDeleteScriptPaths paths{ScriptPath(exe, shortNames), ScriptPath(ExeDir(false), shortNames),
                              ScriptPath(script, shortNames), ScriptPath(scriptFolder, shortNames),
                              ScriptPath(SystemDir(false), shortNames) + "\\"};
-    ok = WriteAll(file.get(), DeleteScript(paths, removeFolder, shortNames ? "" : "\""));
+    const std::string text = DeleteScript(paths, removeFolder, shortNames ? "" : "\"");
+    ok = WriteAll(file.get(), text.data(), text.size());
     file.reset();
   }
   // The interpreter starts in the system folder, so that nothing it looks for by name is found

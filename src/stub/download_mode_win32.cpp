@@ -70,8 +70,7 @@ bool CopyOwnLastWriteTime(HANDLE target) {
 // itself for that file would launch its own empty package.
 bool IsRunningFile(const std::string& path) {
   const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-  UniqueFileHandle other(CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES, share, nullptr,
-                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  UniqueFileHandle other = OpenExisting(path, FILE_READ_ATTRIBUTES, share, FILE_ATTRIBUTE_NORMAL);
   FileIdentity selfId, otherId;
   return other && IdentityOf(OwnFile(), selfId) && IdentityOf(other.get(), otherId) &&
          selfId == otherId;
@@ -191,8 +190,7 @@ void CheckPairing(const std::string& url, HANDLE lock, DownloadRun& run) {
 }
 
 UniqueFileHandle LockSetupFile(const std::string& path, std::string& error) {
-  UniqueFileHandle lock(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  UniqueFileHandle lock = OpenExisting(path, GENERIC_READ, FILE_SHARE_READ, FILE_ATTRIBUTE_NORMAL);
   if (!lock) error = "Unable to open file: " + path + " (" + LastErrorText() + ")";
   return lock;
 }
@@ -266,9 +264,8 @@ void WriteAgentCopy(const std::string& workspace, const std::string& agentName) 
     MakeAgentCopy(data);
     // Created new: never over a file or link somebody put at that name.
     UniqueFileHandle out = CreateNewFile(target, GENERIC_WRITE, FILE_SHARE_READ);
-    DWORD written = 0;
-    if (!out || !WriteFile(out.get(), data.data(), DWORD(data.size()), &written, nullptr) ||
-        written != data.size() || !CopyOwnLastWriteTime(out.get()))
+    if (!out || !WriteAll(out.get(), data.data(), data.size()) ||
+        !CopyOwnLastWriteTime(out.get()))
       ConsolePidLine(" WriteAgentCopy: cannot write " + target + " (" + LastErrorText() + ")");
   }
   ConsoleLine("WriteAgentCopy() - End");

@@ -61,8 +61,8 @@ ExtractResult Extract(const std::string& packageFile, const std::string& folder,
 UniqueFileHandle PinEngine(const std::string& folder, const std::string& path,
                            const ExtractResult& extracted) {
   if (!extracted.LaunchFileMade || !IsOwnWorkspace(folder)) return UniqueFileHandle();
-  UniqueFileHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                    OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  UniqueFileHandle file =
+      OpenExisting(path, GENERIC_READ, FILE_SHARE_READ, FILE_FLAG_OPEN_REPARSE_POINT);
   FileIdentity found;
   if (file && (!IdentityOf(file.get(), found) || found != extracted.LaunchFile)) file.reset();
   return file;

@@ -52,8 +52,7 @@ double ProbeFreeSpace(char letter) {
       [&](const std::string& name) { return CreateInSafeParent(name, probe); });
   if (folder.empty()) return 0;
   UniqueFileHandle file = CreateNewFile(folder + "\\~aa.tmp", GENERIC_WRITE, 0);
-  DWORD written = 0;
-  bool wrote = file && WriteFile(file.get(), "aa", 2, &written, nullptr) && written == 2;
+  bool wrote = file && WriteAll(file.get(), "aa", 2);
   file.reset();
   double freeBytes = wrote && FileExists(folder + "\\~aa.tmp") ? DiskFreeBytes(folder) : 0;
   probe.Remove(false);

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "util/text.h"
+#include "util/function_ref.h"
 
 namespace {
 
@@ -106,7 +107,7 @@ Size2 TextControlSize(const std::vector<int>& lineExtents, int lineHeight) {
   return {width + 10, height};
 }
 
-int SearchBoldWidth(int width, int height, const std::function<Size2(int)>& tryWidth) {
+int SearchBoldWidth(int width, int height, FunctionRef<Size2(int)> tryWidth) {
   int widest = width;
   for (int i = 0; i <= 20; ++i) {
     Size2 requested = tryWidth(width + 10 * i);

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "util/function_ref.h"
+
 // The button captions of a box when its caller names none.
 constexpr const char* DefaultButtonTexts = "|&OK|&Cancel|&Yes|&No|&Abort|&Retry|&Ignore|";
 
@@ -63,7 +65,7 @@ Size2 TextControlSize(const std::vector<int>& lineExtents, int lineHeight);
 
 // Bold text is wider than measured: widen the control in steps of 10 pixels until the height
 // it asks for fits. tryWidth resizes the control and returns the size it last requested.
-int SearchBoldWidth(int width, int height, const std::function<Size2(int width)>& tryWidth);
+int SearchBoldWidth(int width, int height, FunctionRef<Size2(int width)> tryWidth);
 
 struct SystemMetrics {
   int FrameX = 0;   // sizing-frame width

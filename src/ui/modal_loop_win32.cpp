@@ -1,7 +1,8 @@
 // A window's own message loop that ends on its done flag, a quit request or an error.
 #include "ui/modal_loop_win32.h"
+#include "util/function_ref.h"
 
-LoopResult RunModalLoop(const bool& done, const std::function<bool(const MSG&)>& filter,
+LoopResult RunModalLoop(const bool& done, FunctionRef<bool(const MSG&)> filter,
                         GetMessageFn get) {
   MSG msg{};
   while (!done) {

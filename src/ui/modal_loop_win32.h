@@ -5,6 +5,8 @@
 
 #include <functional>
 
+#include "util/function_ref.h"
+
 enum class LoopEnd { Done, Quit, Error };
 
 struct LoopResult {
@@ -16,5 +18,5 @@ using GetMessageFn = BOOL(WINAPI*)(LPMSG, HWND, UINT, UINT);
 
 // Gets, filters, translates and dispatches until `done` is set. A message for which `filter`
 // returns true is consumed. The caller passes a quit request on once its window is gone.
-LoopResult RunModalLoop(const bool& done, const std::function<bool(const MSG&)>& filter,
+LoopResult RunModalLoop(const bool& done, FunctionRef<bool(const MSG&)> filter,
                         GetMessageFn get = &GetMessageA);

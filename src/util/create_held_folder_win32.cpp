@@ -4,22 +4,13 @@
 
 #include <winternl.h>
 
-namespace {
+#include "util/native_files_win32.h"
 
-using NtCreateFileFn = NTSTATUS(NTAPI*)(PHANDLE, ACCESS_MASK, POBJECT_ATTRIBUTES,
-                                        PIO_STATUS_BLOCK, PLARGE_INTEGER, ULONG, ULONG, ULONG,
-                                        ULONG, PVOID, ULONG);
+namespace {
 
 constexpr NTSTATUS NameCollision = NTSTATUS(0xC0000035L);  // STATUS_OBJECT_NAME_COLLISION
 constexpr ULONG OpenReparsePoint = 0x00200000;              // FILE_OPEN_REPARSE_POINT
 constexpr ULONG SynchronousIo = 0x00000020;                 // FILE_SYNCHRONOUS_IO_NONALERT
-
-NtCreateFileFn NtCreate() {
-  HMODULE ntdll = GetModuleHandleA("ntdll.dll");
-  return ntdll ? reinterpret_cast<NtCreateFileFn>(
-                     reinterpret_cast<void*>(GetProcAddress(ntdll, "NtCreateFile")))
-               : nullptr;
-}
 
 // The native name of a full path, "\??\C:\..." or "\??\UNC\server\share\...", in wide; false for
 // anything else (a relative path, a device name: our folders are made under full paths only)
@@ -49,7 +40,7 @@ bool NativeName(const std::string& path, wchar_t (&name)[LongestName], USHORT& b
 FolderCreation CreateAndOpenFolder(const std::string& path, SECURITY_ATTRIBUTES* security,
                                    DWORD access, DWORD share, UniqueFileHandle& folder) {
   folder.reset();
-  static const NtCreateFileFn create = NtCreate();
+  const auto create = NativeFileCalls().Create;
   wchar_t name[LongestName];
   UNICODE_STRING text;
   if (!create || !NativeName(path, name, text.Length)) {

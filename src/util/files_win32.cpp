@@ -25,11 +25,6 @@ UniqueFileHandle OpenForWrite(const std::string& file, bool append) {
   return h;
 }
 
-bool WriteAll(HANDLE h, const char* data, uint64_t size) {
-  DWORD written = 0;
-  return WriteFile(h, data, static_cast<DWORD>(size), &written, nullptr) && written == size;
-}
-
 uint64_t ChunkSize(uint64_t total) {
   uint64_t chunk = std::min(total / 10, LargeWriteBytes);
   if (chunk <= SmallChunkBytes) chunk = std::min(SmallChunkBytes, total);
@@ -58,6 +53,11 @@ bool DosToFileTime(uint32_t dosDateTime, FILETIME& utc) {
 }
 
 }  // namespace
+
+bool WriteAll(HANDLE h, const char* data, uint64_t size) {
+  DWORD written = 0;
+  return WriteFile(h, data, static_cast<DWORD>(size), &written, nullptr) && written == size;
+}
 
 bool SetFileHandleDosDateTime(HANDLE file, uint32_t dosDateTime) {
   FILETIME utc;
@@ -90,8 +90,7 @@ bool ForceDirectories(const std::string& path) {
 }
 
 std::string ReadFilePart(const std::string& file, uint64_t maxBytes, bool trim, int64_t offset) {
-  UniqueFileHandle h(CreateFileA(file.c_str(), GENERIC_READ, ShareAll, nullptr, OPEN_EXISTING,
-                                 FILE_ATTRIBUTE_NORMAL, nullptr));
+  UniqueFileHandle h = OpenExisting(file, GENERIC_READ, ShareAll, FILE_ATTRIBUTE_NORMAL);
   LARGE_INTEGER size;
   if (!h || !GetFileSizeEx(h.get(), &size) || offset < 0 || offset >= size.QuadPart) return "";
   uint64_t count = static_cast<uint64_t>(size.QuadPart - offset);
@@ -137,20 +136,13 @@ bool IsPlainSingleFile(HANDLE h, const std::string& file) {
          GetFileType(h) == FILE_TYPE_DISK;
 }
 
-UniqueFileHandle CreateNew(const std::string& file, DWORD access) {
-  return UniqueFileHandle(CreateFileA(file.c_str(), access, FILE_SHARE_READ, nullptr, CREATE_NEW,
-                                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
-                                      nullptr));
-}
-
 // Opens the file for `access`: made new when nothing is there, otherwise only when it is a
 // plain file with this one name.
 UniqueFileHandle OpenPlainFile(const std::string& file, DWORD access) {
-  UniqueFileHandle h = CreateNew(file, access);
+  UniqueFileHandle h = CreateNewFile(file, access, FILE_SHARE_READ);
   if (h || GetLastError() != ERROR_FILE_EXISTS) return h;
-  h.reset(CreateFileA(file.c_str(), access | FILE_READ_ATTRIBUTES, FILE_SHARE_READ, nullptr,
-                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
-                      nullptr));
+  h = OpenExisting(file, access | FILE_READ_ATTRIBUTES, FILE_SHARE_READ,
+                   FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT);
   if (h && !IsPlainSingleFile(h.get(), file)) h.reset();
   return h;
 }
@@ -163,7 +155,7 @@ bool AppendToPlainFile(const std::string& file, const std::string& text) {
 
 bool ReplaceByNewFile(const std::string& file, const std::string& data) {
   const std::string temp = FreshFolderName(file, RandomWord());
-  UniqueFileHandle h = CreateNew(temp, GENERIC_WRITE);
+  UniqueFileHandle h = CreateNewFile(temp, GENERIC_WRITE, FILE_SHARE_READ);
   if (!h) return false;
   bool ok = WriteAll(h.get(), data.data(), data.size());
   h.reset();  // closed before the rename: it holds the name without delete sharing
@@ -173,8 +165,7 @@ bool ReplaceByNewFile(const std::string& file, const std::string& data) {
 }
 
 bool SetFileDosDateTime(const std::string& file, uint32_t dosDateTime) {
-  UniqueFileHandle h(CreateFileA(file.c_str(), FILE_WRITE_ATTRIBUTES, ShareAll, nullptr,
-                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  UniqueFileHandle h = OpenExisting(file, FILE_WRITE_ATTRIBUTES, ShareAll, FILE_ATTRIBUTE_NORMAL);
   return h && SetFileHandleDosDateTime(h.get(), dosDateTime);
 }
 

@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+#include "util/function_ref.h"
+
 bool FileExists(const std::string& path);
 bool DirectoryExists(const std::string& path);
 // Creates missing parents; true when the folder exists. On failure GetLastError is the reason
@@ -17,6 +19,8 @@ std::string ReadFilePart(const std::string& file, uint64_t maxBytes, bool trim, 
 using WriteProgress = std::function<void(uint64_t total, uint64_t written, bool& cancel)>;
 bool WriteFileData(const std::string& file, const std::string& data, uint32_t fileDate,
                    bool append, const WriteProgress& progress = {});
+// Writes all size bytes at the handle's position in one call; false when fewer were written.
+bool WriteAll(HANDLE h, const char* data, uint64_t size);
 bool AppendText(const std::string& file, const std::string& text, bool addLineBreak,
                 uint32_t fileDate);
 // For files in a folder that others may write into (the agent's folder): a link planted at
@@ -38,7 +42,7 @@ bool DeleteFiles(const std::string& mask, bool resetAttributes);
 // RemoveTree (util/safe_folder_win32.h) of the folder: by handle, never entering a link.
 // Progress returns false to stop the walk.
 bool DeleteTree(const std::string& folder, bool resetAttributes,
-                const std::function<bool()>& progress = {});
+                FunctionRef<bool()> progress = {});
 std::string FindFileInTree(const std::string& folder, const std::string& name);
 std::string FindFileOnDrives(const std::string& name, unsigned driveType);
 std::string FindDirInTree(const std::string& folder, const std::string& name);

@@ -15,13 +15,13 @@ TSidBytes TokenSid(TOKEN_INFORMATION_CLASS which) {
   DWORD needed = 0;
   GetTokenInformation(token.get(), which, nullptr, 0, &needed);
   if (needed < sizeof(PSID) || needed > 4096) return {};
-  std::vector<uint8_t> buffer(needed);
+  std::string buffer(needed, '\0');
   if (!GetTokenInformation(token.get(), which, buffer.data(), needed, &needed)) return {};
   return SidBytes(*reinterpret_cast<PSID*>(buffer.data()));
 }
 
 TSidBytes WellKnown(WELL_KNOWN_SID_TYPE type) {
-  TSidBytes sid(SECURITY_MAX_SID_SIZE);
+  TSidBytes sid(SECURITY_MAX_SID_SIZE, '\0');
   DWORD size = DWORD(sid.size());
   if (!CreateWellKnownSid(type, nullptr, sid.data(), &size)) return {};
   sid.resize(size);
@@ -29,14 +29,14 @@ TSidBytes WellKnown(WELL_KNOWN_SID_TYPE type) {
 }
 
 // Full access for each party of the set, in the parties' order; false when a SID is missing.
-bool BuildDacl(TParties parties, const TSidBytes* sids, std::vector<uint8_t>& acl) {
+bool BuildDacl(TParties parties, const TSidBytes* sids, std::string& acl) {
   DWORD size = sizeof(ACL);
   for (unsigned p = 0; p <= unsigned(LastParty); ++p) {
     if (!(parties & PartyBit(TRightsParty(p)))) continue;
     if (sids[p].empty()) return false;
     size += sizeof(ACCESS_ALLOWED_ACE) - sizeof(DWORD) + DWORD(sids[p].size());
   }
-  acl.assign((size + 3) & ~3u, 0);
+  acl.assign((size + 3) & ~3u, '\0');
   PACL list = reinterpret_cast<PACL>(acl.data());
   if (!InitializeAcl(list, DWORD(acl.size()), ACL_REVISION)) return false;
   for (unsigned p = 0; p <= unsigned(LastParty); ++p)

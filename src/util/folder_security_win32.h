@@ -6,11 +6,12 @@
 #include <windows.h>
 
 #include <cstdint>
-#include <vector>
+#include <string>
 
 #include "util/folder_rights.h"
 
-using TSidBytes = std::vector<uint8_t>;
+// A SID's bytes, kept in a string (whose code the stub has anyway) rather than a vector.
+using TSidBytes = std::string;
 
 // The SID of a party for the running token; empty when the system cannot tell.
 TSidBytes PartySid(TRightsParty party);
@@ -33,7 +34,7 @@ public:
 private:
   TSidBytes granted_[unsigned(LastParty) + 1];  // one per party, empty when not granted
   TSidBytes owner_;
-  std::vector<uint8_t> dacl_, sacl_;
+  std::string dacl_, sacl_;  // the lists' bytes
   SECURITY_DESCRIPTOR descriptor_{};
   SECURITY_ATTRIBUTES attributes_{};
 };

@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "util/debug_log_win32.h"
+#include "util/function_ref.h"
 
 namespace {
 
@@ -98,7 +99,7 @@ bool WaitObjectYield(void* object, int64_t limitMs) {
   }
 }
 
-bool WaitUntilYield(const std::function<bool()>& done, int64_t limitMs) {
+bool WaitUntilYield(FunctionRef<bool()> done, int64_t limitMs) {
   int64_t end = MsClock() + limitMs;
   for (;;) {
     if (done()) return true;

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "util/function_ref.h"
+
 void YieldX(unsigned milliseconds);  // dispatch every pending message, then sleep
 // YieldX(interval) until MsClock passes start + duration; at least one pass. Interval 0 means
 // duration / 10 clamped to 1..25 ms.
@@ -22,6 +24,6 @@ void PumpPending();
 // Until `object` (a process, an event) is signalled; false at once for a null handle.
 bool WaitObjectYield(void* object, int64_t limitMs);
 // Until done() is true, asked after every pass through the queue and at least every few ms.
-bool WaitUntilYield(const std::function<bool()>& done, int64_t limitMs);
+bool WaitUntilYield(FunctionRef<bool()> done, int64_t limitMs);
 // Until the window and its children have no part left to paint; true at once for a hidden one.
 bool WaitPainted(void* window, int64_t limitMs);

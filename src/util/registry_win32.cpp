@@ -1,7 +1,6 @@
 // Registry reads and the user and computer names.
 #include <windows.h>
 
-#include <vector>
 
 #include "util/settings_win32.h"
 #include "util/system_win32.h"
@@ -68,7 +67,7 @@ std::string RegReadString(const std::string& path, const std::string& valueName,
   UniqueHkey key;
   REGSAM access = KEY_READ | (view64 ? KEY_WOW64_64KEY : 0);
   if (RegOpenKeyExA(root, subKey.c_str(), 0, access, key.put()) != ERROR_SUCCESS) return def;
-  std::vector<char> buffer(RegBufferBytes);
+  std::string buffer(RegBufferBytes, '\0');
   DWORD type = 0, size = RegBufferBytes;
   if (RegQueryValueExA(key.get(), valueName.c_str(), nullptr, &type,
                        reinterpret_cast<BYTE*>(buffer.data()), &size) != ERROR_SUCCESS ||

@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "util/files_win32.h"
+#include "util/native_files_win32.h"
 #include "util/pump_win32.h"
 #include "util/safe_folder_win32.h"
 #include "util/text.h"
+#include "util/function_ref.h"
 
 namespace {
 
@@ -24,7 +26,6 @@ constexpr ULONG FileOnly = 0x00000040;           // FILE_NON_DIRECTORY_FILE
 constexpr NTSTATUS NoMoreFiles = NTSTATUS(0x80000006L);
 constexpr NTSTATUS CannotDelete = NTSTATUS(0xC0000121L);
 constexpr NTSTATUS NotEmpty = NTSTATUS(0xC0000101L);
-constexpr auto DispositionClass = FILE_INFORMATION_CLASS(13);  // FileDispositionInformation
 constexpr auto BasicClass = FILE_INFORMATION_CLASS(4);         // FileBasicInformation
 constexpr DWORD RemoveAccess = DELETE | FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES |
                                FILE_WRITE_ATTRIBUTES | SYNCHRONIZE;
@@ -35,37 +36,10 @@ constexpr DWORD ShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELET
 constexpr int64_t PendingRetryMs = 10;
 constexpr int PendingRetries = 25;
 
-using OpenFn = NTSTATUS(NTAPI*)(PHANDLE, ACCESS_MASK, POBJECT_ATTRIBUTES, PIO_STATUS_BLOCK,
-                                ULONG, ULONG);
-using QueryDirFn = NTSTATUS(NTAPI*)(HANDLE, HANDLE, PVOID, PVOID, PIO_STATUS_BLOCK, PVOID, ULONG,
-                                    FILE_INFORMATION_CLASS, BOOLEAN, PUNICODE_STRING, BOOLEAN);
-using InfoFn = NTSTATUS(NTAPI*)(HANDLE, PIO_STATUS_BLOCK, PVOID, ULONG, FILE_INFORMATION_CLASS);
-
-struct NativeCalls {
-  OpenFn Open = nullptr;
-  QueryDirFn QueryDirectory = nullptr;
-  InfoFn QueryInformation = nullptr;
-  InfoFn SetInformation = nullptr;
-  bool Ready() const { return Open && QueryDirectory && QueryInformation && SetInformation; }
-};
-
-template <typename Fn>
-Fn Bind(HMODULE module, const char* name) {
-  return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-}
-
-const NativeCalls& Native() {
-  static const NativeCalls calls = [] {
-    HMODULE ntdll = GetModuleHandleA("ntdll.dll");
-    NativeCalls c;
-    if (!ntdll) return c;
-    c.Open = Bind<OpenFn>(ntdll, "NtOpenFile");
-    c.QueryDirectory = Bind<QueryDirFn>(ntdll, "NtQueryDirectoryFile");
-    c.QueryInformation = Bind<InfoFn>(ntdll, "NtQueryInformationFile");
-    c.SetInformation = Bind<InfoFn>(ntdll, "NtSetInformationFile");
-    return c;
-  }();
-  return calls;
+// All four are needed: a tree is removed by handle or not at all.
+bool NativeReady() {
+  const TNativeFileCalls& c = NativeFileCalls();
+  return c.Open && c.QueryDirectory && c.QueryInformation && c.SetInformation;
 }
 
 struct Entry {
@@ -78,11 +52,11 @@ bool IsDots(const std::wstring& name) { return name == L"." || name == L".."; }
 // The entries of the folder the handle identifies, "." and ".." left out, each with the
 // attributes the listing gives.
 bool ListEntries(HANDLE folder, std::vector<Entry>& entries) {
-  std::vector<LONGLONG> buffer(8192);  // 64 KiB, aligned for the records
+  std::string buffer(65536, '\0');  // a heap block: aligned for the records
   IO_STATUS_BLOCK io{};
   for (BOOLEAN restart = TRUE;; restart = FALSE) {
-    NTSTATUS status = Native().QueryDirectory(
-        folder, nullptr, nullptr, nullptr, &io, buffer.data(), ULONG(buffer.size() * 8),
+    NTSTATUS status = NativeFileCalls().QueryDirectory(
+        folder, nullptr, nullptr, nullptr, &io, buffer.data(), ULONG(buffer.size()),
         FileDirectoryInformation, FALSE, nullptr, restart);
     if (status == NoMoreFiles) return true;
     if (status < 0) return false;
@@ -110,7 +84,7 @@ UniqueFileHandle OpenChild(HANDLE folder, const std::wstring& name, ULONG option
   HANDLE child = nullptr;
   status = name.size() > 32767 / sizeof(WCHAR)
                ? NTSTATUS(0xC0000033L)  // STATUS_OBJECT_NAME_INVALID
-               : Native().Open(&child, RemoveAccess, &object, &io, ShareAll,
+               : NativeFileCalls().Open(&child, RemoveAccess, &object, &io, ShareAll,
                                options | OpenReparsePoint | SynchronousIo | OpenForBackup);
   return status < 0 ? UniqueFileHandle() : UniqueFileHandle(child);
 }
@@ -125,7 +99,7 @@ struct BasicInformation {
 DWORD AttributesOf(HANDLE handle) {
   BasicInformation basic{};
   IO_STATUS_BLOCK io{};
-  return Native().QueryInformation(handle, &io, &basic, sizeof basic, BasicClass) >= 0
+  return NativeFileCalls().QueryInformation(handle, &io, &basic, sizeof basic, BasicClass) >= 0
              ? basic.Attributes
              : 0;
 }
@@ -134,14 +108,7 @@ void MakeWritable(HANDLE handle) {
   BasicInformation basic{};
   basic.Attributes = FILE_ATTRIBUTE_NORMAL;
   IO_STATUS_BLOCK io{};
-  Native().SetInformation(handle, &io, &basic, sizeof basic, BasicClass);
-}
-
-// Deleted when the last handle closes; a folder must be empty by then.
-NTSTATUS MarkDeleted(HANDLE handle) {
-  BOOLEAN remove = TRUE;
-  IO_STATUS_BLOCK io{};
-  return Native().SetInformation(handle, &io, &remove, sizeof remove, DispositionClass);
+  NativeFileCalls().SetInformation(handle, &io, &basic, sizeof basic, BasicClass);
 }
 
 // Removes one opened object that the listing or its handle shows to be a link. Only a handle
@@ -153,7 +120,7 @@ void RemoveLink(HANDLE handle) {
 
 struct Walk {
   bool ResetAttributes;
-  const std::function<bool()>& Progress;
+  FunctionRef<bool()> Progress;
   bool Stopped = false;
 
   bool RemoveObject(HANDLE handle, DWORD listedAttributes);
@@ -247,13 +214,11 @@ bool Exists(const std::string& path) {
 
 }  // namespace
 
-bool RemoveTree(const std::string& path, bool resetAttributes,
-                const std::function<bool()>& progress) {
+bool RemoveTree(const std::string& path, bool resetAttributes, FunctionRef<bool()> progress) {
   DWORD listed = GetFileAttributesA(path.c_str());
-  if (path.empty() || listed == INVALID_FILE_ATTRIBUTES || !Native().Ready()) return false;
-  UniqueFileHandle top(CreateFileA(path.c_str(), RemoveAccess, ShareAll, nullptr, OPEN_EXISTING,
-                                   FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
-                                   nullptr));
+  if (path.empty() || listed == INVALID_FILE_ATTRIBUTES || !NativeReady()) return false;
+  UniqueFileHandle top = OpenExisting(path, RemoveAccess, ShareAll,
+                                      FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT);
   if (!top) return false;
   Walk walk{resetAttributes, progress};
   walk.RemoveObject(top.get(), listed);
@@ -262,24 +227,22 @@ bool RemoveTree(const std::string& path, bool resetAttributes,
 }
 
 bool DeleteTree(const std::string& folder, bool resetAttributes,
-                const std::function<bool()>& progress) {
+                FunctionRef<bool()> progress) {
   return RemoveTree(WithBackslash(folder, false), resetAttributes, progress);
 }
 
 bool HeldFolder::Remove(bool resetAttributes) {
-  if (!handle_ || !Native().Ready()) return false;
+  if (!handle_ || !NativeReady()) return false;
   const std::string path = path_;
   const FileIdentity identity = identity_;
-  const std::function<bool()> none;
-  Walk walk{resetAttributes, none};
+  Walk walk{resetAttributes, nullptr};
   walk.Empty(handle_.get());
   // The folder itself needs delete access, which the hold leaves to nobody, us included: let
   // go, and remove what the path names only when it is still the folder that was held (what
   // came into it meanwhile goes too).
   Release();
-  UniqueFileHandle top(CreateFileA(path.c_str(), RemoveAccess, ShareAll, nullptr, OPEN_EXISTING,
-                                   FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
-                                   nullptr));
+  UniqueFileHandle top = OpenExisting(path, RemoveAccess, ShareAll,
+                                      FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT);
   FileIdentity found;
   if (top && IdentityOf(top.get(), found) && found == identity &&
       !(AttributesOf(top.get()) & FILE_ATTRIBUTE_REPARSE_POINT) && !IsLinkAt(path))

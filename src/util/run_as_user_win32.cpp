@@ -14,15 +14,6 @@ namespace {
 using CreateWithTokenFn = BOOL(WINAPI*)(HANDLE, DWORD, LPCWSTR, LPWSTR, DWORD, LPVOID, LPCWSTR,
                                         LPSTARTUPINFOW, LPPROCESS_INFORMATION);
 
-std::wstring Wide(const std::string& text) {
-  if (text.empty()) return std::wstring();
-  int n = MultiByteToWideChar(CP_ACP, 0, text.data(), int(text.size()), nullptr, 0);
-  if (n <= 0) return std::wstring();
-  std::wstring wide(size_t(n), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, text.data(), int(text.size()), wide.data(), n);
-  return wide;
-}
-
 // A primary token of the desktop shell's process: the signed-in user at normal rights.
 UniqueHandle ShellUserToken() {
   HWND shell = GetShellWindow();
@@ -45,10 +36,8 @@ UniqueHandle ShellUserToken() {
 
 bool StartWithShellToken(const std::string& applicationPath, const std::string& commandLine,
                          int show) {
-  HMODULE advapi = LoadSystemLibrary("advapi32.dll");
-  auto create = advapi ? reinterpret_cast<CreateWithTokenFn>(
-                             reinterpret_cast<void*>(GetProcAddress(advapi, "CreateProcessWithTokenW")))
-                       : nullptr;
+  auto create = LibraryProc<CreateWithTokenFn>(LoadSystemLibrary("advapi32.dll"),
+                                              "CreateProcessWithTokenW");
   if (!create) return false;
   UniqueHandle token = ShellUserToken();
   if (!token) return false;
@@ -57,8 +46,8 @@ bool StartWithShellToken(const std::string& applicationPath, const std::string& 
   startup.dwFlags = STARTF_USESHOWWINDOW;
   startup.wShowWindow = WORD(show);
   PROCESS_INFORMATION info{};
-  std::wstring app = Wide(applicationPath);
-  std::wstring line = Wide(commandLine);  // the call may write into its command line
+  std::wstring app = AnsiToWide(applicationPath);
+  std::wstring line = AnsiToWide(commandLine);  // the call may write into its command line
   if (app.empty() || !create(token.get(), 0, app.c_str(), line.data(), 0, nullptr, nullptr,
                              &startup, &info))
     return false;

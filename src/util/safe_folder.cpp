@@ -1,8 +1,8 @@
 // Decisions about folders in shared places.
 #include "util/safe_folder.h"
 
-std::string CreateFreshFolder(const std::function<std::string()>& nextName,
-                              const std::function<FolderCreation(const std::string&)>& create,
+std::string CreateFreshFolder(FunctionRef<std::string()> nextName,
+                              FunctionRef<FolderCreation(const std::string&)> create,
                               int maxNames) {
   for (int i = 0; i < maxNames; ++i) {
     std::string name = nextName();
@@ -16,9 +16,9 @@ std::string CreateFreshFolder(const std::function<std::string()>& nextName,
 }
 
 std::string ClaimFolder(const std::string& wanted,
-                        const std::function<FolderCreation(const std::string&)>& create,
-                        const std::function<bool(const std::string&)>& reclaim,
-                        const std::function<std::string()>& nextFresh, int maxNames) {
+                        FunctionRef<FolderCreation(const std::string&)> create,
+                        FunctionRef<bool(const std::string&)> reclaim,
+                        FunctionRef<std::string()> nextFresh, int maxNames) {
   FolderCreation first = create(wanted);
   if (first == FolderCreation::Created) return wanted;
   if (first == FolderCreation::Exists && reclaim(wanted) &&
@@ -28,9 +28,9 @@ std::string ClaimFolder(const std::string& wanted,
 }
 
 std::string ReuseOrFreshFolder(const std::string& wanted,
-                               const std::function<FolderCreation(const std::string&)>& create,
-                               const std::function<bool(const std::string&)>& reuse,
-                               const std::function<std::string()>& nextFresh, bool& reused,
+                               FunctionRef<FolderCreation(const std::string&)> create,
+                               FunctionRef<bool(const std::string&)> reuse,
+                               FunctionRef<std::string()> nextFresh, bool& reused,
                                int maxNames) {
   FolderCreation first = create(wanted);
   reused = first == FolderCreation::Exists && reuse(wanted);

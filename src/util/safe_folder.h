@@ -4,9 +4,10 @@
 // (util/safe_folder_win32.h). Every such folder is made new for this run; a name somebody else
 // may have prepared is never cleared and reused unless it is provably our own.
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
+
+#include "util/function_ref.h"
 
 // What creating one folder in one step gave.
 enum class FolderCreation { Created, Exists, Failed };
@@ -15,26 +16,26 @@ enum class FolderCreation { Created, Exists, Failed };
 // exists already may have been prepared by another user of the drive, so it is never cleared
 // or reused: another name is drawn. Empty when a creation fails for another reason or after
 // maxNames names.
-std::string CreateFreshFolder(const std::function<std::string()>& nextName,
-                              const std::function<FolderCreation(const std::string&)>& create,
+std::string CreateFreshFolder(FunctionRef<std::string()> nextName,
+                              FunctionRef<FolderCreation(const std::string&)> create,
                               int maxNames = 50);
 
 // Takes the wanted name when it can be created new, or when what stands there is our own and
 // reclaim(name) removes it completely (it is then created again). Otherwise the first fresh name
 // from nextFresh that can be created (CreateFreshFolder). Empty when none can be.
 std::string ClaimFolder(const std::string& wanted,
-                        const std::function<FolderCreation(const std::string&)>& create,
-                        const std::function<bool(const std::string&)>& reclaim,
-                        const std::function<std::string()>& nextFresh, int maxNames = 50);
+                        FunctionRef<FolderCreation(const std::string&)> create,
+                        FunctionRef<bool(const std::string&)> reclaim,
+                        FunctionRef<std::string()> nextFresh, int maxNames = 50);
 
 // Takes the wanted name when it can be created new, or when what stands there is our own and
 // reuse(name) takes it as it is, contents included (a place that keeps work of an earlier run,
 // such as a transfer that ended short). Otherwise the first fresh name from nextFresh that can
 // be created (CreateFreshFolder); `reused` tells which. Empty when none can be.
 std::string ReuseOrFreshFolder(const std::string& wanted,
-                               const std::function<FolderCreation(const std::string&)>& create,
-                               const std::function<bool(const std::string&)>& reuse,
-                               const std::function<std::string()>& nextFresh, bool& reused,
+                               FunctionRef<FolderCreation(const std::string&)> create,
+                               FunctionRef<bool(const std::string&)> reuse,
+                               FunctionRef<std::string()> nextFresh, bool& reused,
                                int maxNames = 50);
 
 // A name that a later run works out again, but that differs for every key: base, "_" and eight

@@ -15,9 +15,8 @@ namespace {
 // Opens what is at path itself, never what a link there points to (on Windows; Wine follows
 // a Unix link, which IsLinkHandle therefore also asks of the path).
 UniqueFileHandle OpenNoFollow(const std::string& path, DWORD access, DWORD share) {
-  return UniqueFileHandle(CreateFileA(path.c_str(), access, share, nullptr, OPEN_EXISTING,
-                                      FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
-                                      nullptr));
+  return OpenExisting(path, access, share,
+                      FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT);
 }
 
 bool HandleAttributes(HANDLE handle, DWORD& attributes) {
@@ -144,6 +143,11 @@ void HeldFolder::Release() {
   handle_.reset();
   path_.clear();
   identity_ = FileIdentity{};
+}
+
+UniqueFileHandle OpenExisting(const std::string& path, DWORD access, DWORD share, DWORD flags) {
+  return UniqueFileHandle(
+      CreateFileA(path.c_str(), access, share, nullptr, OPEN_EXISTING, flags, nullptr));
 }
 
 UniqueFileHandle CreateNewFile(const std::string& path, DWORD access, DWORD share) {

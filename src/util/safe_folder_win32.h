@@ -22,6 +22,7 @@
 
 #include "util/safe_folder.h"
 #include "util/unique_any_win32.h"
+#include "util/function_ref.h"
 
 // Which file a handle is: the volume serial and the file index. Two handles with the same
 // identity are the same file or folder, whatever the paths they were opened by.
@@ -75,6 +76,8 @@ private:
 // Creates the file new (never over an existing file or link) with the given access and sharing;
 // it takes the access list of its folder. Invalid handle on failure.
 UniqueFileHandle CreateNewFile(const std::string& path, DWORD access, DWORD share);
+// Opens what already exists at path (CreateFileA with OPEN_EXISTING and these flags).
+UniqueFileHandle OpenExisting(const std::string& path, DWORD access, DWORD share, DWORD flags);
 
 // Removes what is at path without following a link anywhere: a link is removed, never entered;
 // a folder is emptied through its handle and removed. Read-only files are made writable first
@@ -82,7 +85,7 @@ UniqueFileHandle CreateNewFile(const std::string& path, DWORD access, DWORD shar
 // given, is called after each subfolder and returns false to stop. True when something was
 // there before and nothing is there after.
 bool RemoveTree(const std::string& path, bool resetAttributes,
-                const std::function<bool()>& progress = {});
+                FunctionRef<bool()> progress = {});
 
 // True when a link (junction, symbolic link, mount point) stands at path.
 bool IsLinkAt(const std::string& path);

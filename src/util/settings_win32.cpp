@@ -2,7 +2,6 @@
 #include <windows.h>
 
 #include <exception>
-#include <vector>
 
 #include "util/critical_section_win32.h"
 #include "util/debug_log_win32.h"
@@ -27,7 +26,7 @@ std::string ReadIniString(const std::string& file, const std::string& section,
   LockGuard guard(IniLock());
   std::string result = def;
   if (section.empty() || key.empty()) return result;
-  std::vector<char> buffer(IniBufferChars);
+  std::string buffer(IniBufferChars, '\0');
   DWORD count = GetPrivateProfileStringA(section.c_str(), key.c_str(), def.c_str(),
                                          buffer.data(), IniBufferChars, file.c_str());
   if (count > 0 && count < IniBufferChars) result.assign(buffer.data(), count);

@@ -1,13 +1,12 @@
 // Hidden process start: the CD relaunch, the self-removal script and the agent copy.
 #include "util/start_hidden_win32.h"
 
-#include <vector>
+#include <string>
 
 #include "util/unique_any_win32.h"
 
 bool StartHidden(const std::string& commandLine, const std::string& folder, bool inheritHandles) {
-  std::vector<char> line(commandLine.begin(), commandLine.end());
-  line.push_back('\0');
+  std::string line = commandLine;  // the call may write into its command line
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESHOWWINDOW;

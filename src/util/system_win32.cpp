@@ -5,7 +5,6 @@
 
 #include <shellapi.h>
 
-#include <vector>
 
 #include "util/text.h"
 
@@ -31,7 +30,7 @@ std::string FolderFrom(Query query, bool add) {
 }  // namespace
 
 std::string ExeFile(bool noExtension) {
-  std::vector<char> buffer(MAX_PATH + 1);
+  std::string buffer(MAX_PATH + 1, '\0');
   for (;;) {
     DWORD n = GetModuleFileNameA(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
     if (n == 0) return "";
@@ -89,6 +88,15 @@ void SetCancelAutoPlay(bool on) {
 }
 
 UINT CancelAutoPlayMessage() { return AutoPlayMessage(); }
+
+std::wstring AnsiToWide(const std::string& text) {
+  const int n = text.empty() ? 0
+                             : MultiByteToWideChar(CP_ACP, 0, text.data(), int(text.size()), nullptr, 0);
+  if (n <= 0) return std::wstring();
+  std::wstring wide(size_t(n), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, text.data(), int(text.size()), wide.data(), n);
+  return wide;
+}
 
 std::string LastErrorText() {
   DWORD error = GetLastError();

@@ -30,6 +30,8 @@ bool ShellOpen(const std::string& file, const std::string& parameters, int show)
 void SetCancelAutoPlay(bool on);
 UINT CancelAutoPlayMessage();  // the registered "QueryCancelAutoPlay" number, 0 when not set
 std::string LastErrorText();
+// The text in the ANSI code page as wide characters; empty when it is empty or does not convert.
+std::wstring AnsiToWide(const std::string& text);
 POINT CenterInWorkArea(int width, int height);
 // The lead bytes of a code page's double-byte characters as the system knows them (CP_ACP: the
 // ANSI code page's); none when the system does not know the code page.

@@ -3,7 +3,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <vector>
 
 #include "util/debug_log_win32.h"
 #include "util/system_win32.h"
@@ -11,7 +10,7 @@
 
 namespace {
 
-using Block = std::vector<char>;
+using Block = std::string;  // a heap block: aligned for the resource's structures
 
 // The version library is no KnownDLL: imported by name, the loader would take a "version.dll"
 // from the setup file's folder before any code of ours runs. It is bound here, from the system
@@ -38,7 +37,7 @@ Block VersionBlock(const std::string& file) {
   DWORD ignored = 0;
   DWORD size = sizeOf(file.c_str(), &ignored);
   if (size == 0) return {};
-  Block block(size);
+  Block block(size, '\0');
   if (!read(file.c_str(), 0, size, block.data())) return {};
   return block;
 }
