@@ -2,7 +2,6 @@
 #include "stub/workspace_win32.h"
 
 #include <windows.h>
-#include <winternl.h>
 
 #include "package/own_file_win32.h"
 #include "stub/run_modes_win32.h"
@@ -11,6 +10,7 @@
 #include "util/debug_log_win32.h"
 #include "util/command_line_win32.h"
 #include "util/files_win32.h"
+#include "util/native_files_win32.h"
 #include "util/safe_folder_win32.h"
 #include "util/system_win32.h"
 #include "util/text.h"
@@ -49,22 +49,6 @@ void DeleteWorkspace() {
 }
 
 namespace {
-// What a handle may do, from ntdll (bound at run time, as the other native calls).
-bool GrantedAccessOf(HANDLE handle, ACCESS_MASK& access) {
-  using QueryObjectFn = NTSTATUS(NTAPI*)(HANDLE, OBJECT_INFORMATION_CLASS, PVOID, ULONG, PULONG);
-  static const QueryObjectFn query = [] {
-    HMODULE ntdll = GetModuleHandleA("ntdll.dll");
-    return ntdll ? reinterpret_cast<QueryObjectFn>(
-                       reinterpret_cast<void*>(GetProcAddress(ntdll, "NtQueryObject")))
-                 : nullptr;
-  }();
-  PUBLIC_OBJECT_BASIC_INFORMATION info{};
-  if (!query || query(handle, ObjectBasicInformation, &info, sizeof info, nullptr) < 0)
-    return false;
-  access = info.GrantedAccess;
-  return true;
-}
-
 // The folder handle the first instance handed over: a folder opened to be listed and its rights
 // read, as a held folder is. The only folder handle a new process has of its own, its current
 // folder (which whoever starts it chooses), may only be traversed.

@@ -23,6 +23,7 @@ const TNativeFileCalls& NativeFileCalls() {
     BindTo(c.QueryDirectory, ntdll, "NtQueryDirectoryFile");
     BindTo(c.QueryInformation, ntdll, "NtQueryInformationFile");
     BindTo(c.SetInformation, ntdll, "NtSetInformationFile");
+    BindTo(c.QueryObject, ntdll, "NtQueryObject");
     return c;
   }();
   return calls;
@@ -33,4 +34,13 @@ NTSTATUS MarkDeleted(HANDLE handle) {
   IO_STATUS_BLOCK io{};
   const auto set = NativeFileCalls().SetInformation;
   return set ? set(handle, &io, &remove, sizeof remove, DispositionClass) : NotImplemented;
+}
+
+bool GrantedAccessOf(HANDLE handle, ACCESS_MASK& access) {
+  PUBLIC_OBJECT_BASIC_INFORMATION info{};
+  const auto query = NativeFileCalls().QueryObject;
+  if (!query || query(handle, ObjectBasicInformation, &info, sizeof info, nullptr) < 0)
+    return false;
+  access = info.GrantedAccess;
+  return true;
 }

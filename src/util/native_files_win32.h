@@ -18,6 +18,7 @@ struct TNativeFileCalls {
                                     FILE_INFORMATION_CLASS) = nullptr;
   NTSTATUS(NTAPI* SetInformation)(HANDLE, PIO_STATUS_BLOCK, PVOID, ULONG,
                                   FILE_INFORMATION_CLASS) = nullptr;
+  NTSTATUS(NTAPI* QueryObject)(HANDLE, OBJECT_INFORMATION_CLASS, PVOID, ULONG, PULONG) = nullptr;
 };
 
 const TNativeFileCalls& NativeFileCalls();
@@ -25,3 +26,5 @@ const TNativeFileCalls& NativeFileCalls();
 // Marks what the handle (opened with DELETE access) names to go when its last handle closes; a
 // folder must be empty by then. A failed or missing call is a negative status.
 NTSTATUS MarkDeleted(HANDLE handle);
+// The access the handle was opened with; false when the system cannot tell.
+bool GrantedAccessOf(HANDLE handle, ACCESS_MASK& access);
