@@ -37,18 +37,18 @@ std::string DigestHex(const TDigest256& digest) {
   return text;
 }
 
+bool DeltasOffered(const TIniSource& info, TDigest256& update, std::string& why) {
+  auto count = ParseInt64(info.Read(Section, "Deltas", "0"));
+  if (ParseDigestHex(info.Read(Section, "UpdateSHA256", ""), update) && count && *count > 0)
+    return true;
+  why = "the information file offers no deltas";
+  return false;
+}
+
 bool FindDeltaOffer(const TIniSource& info, const TDigest256& base, TDeltaOffer& offer,
                     std::string& why) {
-  if (!ParseDigestHex(info.Read(Section, "UpdateSHA256", ""), offer.update)) {
-    why = "the information file offers no deltas";
-    return false;
-  }
-  auto count = ParseInt64(info.Read(Section, "Deltas", "0"));
-  const int64_t entries = count && *count > 0 ? *count : 0;
-  if (entries == 0) {
-    why = "the information file offers no deltas";
-    return false;
-  }
+  if (!DeltasOffered(info, offer.update, why)) return false;
+  const int64_t entries = *ParseInt64(info.Read(Section, "Deltas", "0"));
   for (int i = 1; i <= entries && i <= MaxDeltaEntries; ++i) {
     TDigest256 entryBase{};
     if (!ParseDigestHex(info.Read(Section, Key("BaseSHA256_", i).c_str(), ""), entryBase) ||

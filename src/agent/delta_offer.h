@@ -19,6 +19,10 @@ struct TDeltaOffer {
 // The most entries looked at: a section naming more is cut there.
 constexpr int MaxDeltaEntries = 64;
 
+// True when the section offers any delta at all: a valid UpdateSHA256 (into update) and a
+// positive Deltas. Asked before the base is read, which costs a whole read of it.
+bool DeltasOffered(const TIniSource& info, TDigest256& update, std::string& why);
+
 // Finds the entry whose BaseSHA256_i equals base. False, with why, when the section offers
 // none: no section or no valid UpdateSHA256, no entry for this base, or that entry's name or
 // size is not usable (a size of 0 or beyond 4 GiB, which no delta has).

@@ -54,16 +54,6 @@ bool FetchDelta(const TDeltaOffer& offer, const std::string& deltaPath, std::str
   return true;
 }
 
-bool WriteAll(HANDLE file, const uint8_t* data, size_t size) {
-  while (size > 0) {
-    DWORD piece = DWORD(size < (1u << 20) ? size : (1u << 20)), written = 0;
-    if (!WriteFile(file, data, piece, &written, nullptr) || written != piece) return false;
-    data += piece;
-    size -= piece;
-  }
-  return true;
-}
-
 // The update streamed out of the patcher into a file made new; nothing of it is held whole.
 // deltaAtFault tells a delta that does not rebuild from a machine that cannot write.
 bool Rebuild(TBase& base, const std::string& deltaPath, const std::string& updatePath,
@@ -79,7 +69,9 @@ bool Rebuild(TBase& base, const std::string& deltaPath, const std::string& updat
   TDeltaHeader header;
   const DeltaError error = ApplyDelta(
       deltaSource, baseSource,
-      [&](const uint8_t* data, size_t size) { return WriteAll(target.get(), data, size); },
+      [&](const uint8_t* data, size_t size) {
+        return WriteAll(target.get(), reinterpret_cast<const char*>(data), size);
+      },
       header, Pump);
   if (error != DeltaError::None) {
     deltaAtFault = error != DeltaError::SinkFailed && error != DeltaError::TooLarge;
@@ -113,8 +105,10 @@ bool RefusedBefore(const TDeltaOffer& offer, std::string& why) {
 bool RebuildSteps(const std::string& deltaPath, const std::string& updatePath,
                   TDeltaOffer& offer, std::string& why) {
   TBase base;
-  if (!FindOffer(base, offer, why) || RefusedBefore(offer, why) ||
-      !FetchDelta(offer, deltaPath, why))
+  // Whether any delta is offered, and whether this update's was refused before, is known
+  // without the base: it is read (all of it, to hash it) only when a delta may be taken.
+  if (!DeltasOffered(InfoFile(), offer.update, why) || RefusedBefore(offer, why) ||
+      !FindOffer(base, offer, why) || !FetchDelta(offer, deltaPath, why))
     return false;
   bool deltaAtFault = false;
   if (!Rebuild(base, deltaPath, updatePath, why, deltaAtFault)) {
