@@ -172,7 +172,10 @@ struct Patcher {
     if (size > header.OldSize - offset - 4) return DeltaError::Damaged;
     const size_t room = MaxChunkBytes - content.size();
     std::string body;
-    if (size > MaxChunkBytes || !TryResize(body, size_t(size))) return DeltaError::TooLarge;
+    // Bounds the delta's offset leads to are the delta's fault (the base is the hashed one);
+    // only memory the machine cannot give is TooLarge.
+    if (size > MaxChunkBytes) return DeltaError::Damaged;
+    if (!TryResize(body, size_t(size))) return DeltaError::TooLarge;
     if (size > 0 && base.ReadAt(offset + 4, body.data(), size_t(size)) != size)
       return DeltaError::WrongBase;
     if (length > 0) {
@@ -181,9 +184,13 @@ struct Patcher {
       if (error) return error.Code == Z_MEM_ERROR ? DeltaError::TooLarge : DeltaError::WrongBase;
       body = std::move(inflated);
     }
+    if (body.size() > room) return DeltaError::Damaged;
+    if (content.empty()) {  // the usual single source: no second buffer of its size
+      content = std::move(body);
+      return DeltaError::None;
+    }
     const size_t before = content.size();
-    if (body.size() > room || !TryResize(content, before + body.size()))
-      return DeltaError::TooLarge;
+    if (!TryResize(content, before + body.size())) return DeltaError::TooLarge;
     if (!body.empty()) std::memcpy(&content[before], body.data(), body.size());
     return DeltaError::None;
   }
@@ -261,7 +268,7 @@ std::string DeltaErrorText(DeltaError error) {
     case DeltaError::Truncated: return "the delta is cut short";
     case DeltaError::WrongBase: return "the base is not the one the delta was made from";
     case DeltaError::NotApplicable: return "the delta was made with another zlib version";
-    case DeltaError::TooLarge: return "a chunk of the base is too large to hold";
+    case DeltaError::TooLarge: return "no memory for a chunk of the base";
     case DeltaError::SinkFailed: return "the rebuilt file could not be written";
   }
   return "unknown delta error";

@@ -19,7 +19,7 @@ enum class DeltaError {
   Truncated,      // the delta ended before its End record
   WrongBase,      // OLD is not the size the header names
   NotApplicable,  // deflated by another zlib version
-  TooLarge,       // an old chunk's content is too large to hold
+  TooLarge,       // the memory for an old chunk's content cannot be had
   SinkFailed,     // the sink refused bytes (disk full, ...)
 };
 std::string DeltaErrorText(DeltaError error);
