@@ -354,6 +354,19 @@ TEST_F(PackCli, HelpAndUsageErrors) {
     EXPECT_NE((r.out + r.err).find(c.text), std::string::npos) << r.out << r.err;
   }
 }
+
+// Every command's own --help prints its help as "help COMMAND" does, a line at a time: a line
+// break inside one printed line would come out escaped.
+TEST_F(PackCli, CommandHelpIsPrintedLineByLine) {
+  for (const char* command : {"build", "delta", "info", "list"}) {
+    RunResult own = Run({command, "--help"});
+    RunResult topic = Run({"help", command});
+    EXPECT_EQ(own.status, 0) << command;
+    EXPECT_EQ(own.out, topic.out) << command;
+    EXPECT_EQ(own.out.find("\\x0a"), std::string::npos) << own.out;
+  }
+}
+
 // Two builds differ only in their made-up token bytes: the chunks after the header blocks,
 // every further volume and the trailers (without a checksum: the volumes are large) agree.
 TEST_F(PackCli, ThreadsChangeNoByteOfTheChunksOrVolumes) {

@@ -2,6 +2,7 @@
 // Where the builder's commands print: normal output and one-line errors.
 #include <functional>
 #include <string>
+#include <string_view>
 
 struct Console {
   std::function<void(const std::string&)> Out;  // one line, without the line end
@@ -10,6 +11,14 @@ struct Console {
   // error is no terminal).
   std::function<void(const std::string& text, bool end)> Status = {};
 };
+
+// Prints a text of several lines one line at a time: every line printed is made printable, and
+// a line break would be too.
+inline void OutLines(const Console& console, std::string_view text) {
+  for (size_t end; (end = text.find('\n')) != std::string_view::npos; text.remove_prefix(end + 1))
+    console.Out(std::string(text.substr(0, end)));
+  console.Out(std::string(text));
+}
 
 // Exit statuses of ondrix-pack.
 constexpr int ExitOk = 0;

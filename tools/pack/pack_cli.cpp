@@ -151,14 +151,10 @@ int Usage(Console& console, const std::string& command, const std::string& error
   return ExitUsage;
 }
 
-// One line at a time: every line printed is made printable, and a line break would be too.
 int Help(Console& console, const std::vector<std::string>& topics) {
   const char* text = topics.empty() ? MainHelp : HelpFor(topics[0]);
   if (!text) return Usage(console, "", "no help on " + topics[0]);
-  std::string_view rest = text;
-  for (size_t end; (end = rest.find('\n')) != std::string_view::npos; rest.remove_prefix(end + 1))
-    console.Out(std::string(rest.substr(0, end)));
-  console.Out(std::string(rest));
+  OutLines(console, text);
   return ExitOk;
 }
 

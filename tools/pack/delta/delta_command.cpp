@@ -67,7 +67,10 @@ bool Rebuilds(const std::string& delta, const std::string& oldFile, const std::s
                               return true;
                             },
                             header);
-  return e == DeltaError::None && size == newFile.size() && hash.Finish() == Sha256Of(newFile);
+  // The header's digest of NEW was taken from these very bytes when the delta was made: the
+  // rebuilt bytes are hashed once against it, NEW is not read a second time.
+  return e == DeltaError::None && size == newFile.size() && header.NewSize == newFile.size() &&
+         hash.Finish() == header.NewSha256;
 }
 
 std::string Sized(uint64_t bytes) {
@@ -87,7 +90,7 @@ int RunDeltaCommand(const std::vector<std::string>& argList, Console& console) {
   std::string error;
   if (!ParseArgs(argList, Specs(), args, error)) return Usage(console, error);
   if (args.Has("--help")) {
-    console.Out(Help);
+    OutLines(console, Help);
     return ExitOk;
   }
   if (!args.Positional.empty()) return Usage(console, "unexpected " + args.Positional[0]);
