@@ -1,5 +1,8 @@
 #include "util/sha256.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace {
 constexpr uint32_t K[64] = {
     0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4,
@@ -36,15 +39,22 @@ void Sha256::Block(const uint8_t* p) {
   h_[0] += a, h_[1] += b, h_[2] += c, h_[3] += d, h_[4] += e, h_[5] += f, h_[6] += g, h_[7] += h;
 }
 
+// Whole blocks of the input are hashed where they stand; only a partial block is copied.
 void Sha256::Add(std::string_view bytes) {
   total_ += bytes.size();
-  for (char ch : bytes) {
-    buffer_[used_++] = uint8_t(ch);
-    if (used_ == 64) {
-      Block(buffer_.data());
-      used_ = 0;
-    }
+  const uint8_t* p = reinterpret_cast<const uint8_t*>(bytes.data());
+  size_t left = bytes.size();
+  if (used_ > 0) {
+    const size_t take = std::min(left, size_t(64) - used_);
+    std::memcpy(buffer_.data() + used_, p, take);
+    used_ += take, p += take, left -= take;
+    if (used_ < 64) return;
+    Block(buffer_.data());
+    used_ = 0;
   }
+  for (; left >= 64; p += 64, left -= 64) Block(p);
+  if (left > 0) std::memcpy(buffer_.data(), p, left);
+  used_ = left;
 }
 
 Sha256Digest Sha256::Finish() const {
