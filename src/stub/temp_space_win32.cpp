@@ -100,10 +100,6 @@ bool IsOwnAlternativeWorkspace(const std::string& folder) {
          alternativeWorkspace.IsAt(folder);
 }
 
-bool TempSpaceOk(const std::string& folder, const std::string& packageFile) {
-  return TempSpaceOk(folder, TGFileInfo(packageFile));
-}
-
 bool TempSpaceOk(const std::string& folder, const TGFileInfo& package) {
   double needed = package.RequiredSpace(folder);
   return needed < DiskFreeBytes(folder) && DirectoryExists(folder);

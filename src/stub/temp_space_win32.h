@@ -20,8 +20,6 @@ bool IsOwnAlternativeWorkspace(const std::string& folder);
 
 // True when the package needs less than the free space of the folder's drive and the folder
 // exists.
-bool TempSpaceOk(const std::string& folder, const std::string& packageFile);
-// The same for a package already read.
 bool TempSpaceOk(const std::string& folder, const TGFileInfo& package);
 // Asks the user when the package wants the drive confirmed or the space is short; true to go on.
 bool ConfirmTempSpace(const std::string& folder, const TGFileInfo& package);

@@ -82,8 +82,8 @@ TEST(TempSpace, EnoughRoomOnAnExistingFolder) {
   p.trailer.BlockCount = 2;
   for (auto& s : p.trailer.SpaceNeeded) s = 1u << 20;
   std::ofstream(package, std::ios::binary) << fixture::BuildPackage(p);
-  EXPECT_TRUE(TempSpaceOk(folder, package));
-  EXPECT_FALSE(TempSpaceOk(folder + "\\missing", package));
+  EXPECT_TRUE(TempSpaceOk(folder, TGFileInfo(package)));
+  EXPECT_FALSE(TempSpaceOk(folder + "\\missing", TGFileInfo(package)));
   DeleteTree(folder, true);
 }
 
