@@ -8,7 +8,10 @@
 #include <vector>
 
 #include "pack_run_util.h"
+#include "delta/delta_records.h"
 #include "pack_test_util.h"
+#include "package/byte_source.h"
+#include "package/delta_patch.h"
 #include "util/ini_text.h"
 #include "util/sha256.h"
 
@@ -43,6 +46,17 @@ TEST(DeltaInfo, OffersEachDeltaAndRefusesWhatWouldNotRebuildTheUpdate) {
   std::string whole = ReadAll(dir / "From100.delta");
   WriteAll(dir / "Cut.delta", whole.substr(0, whole.size() - 10));
   WriteAll(dir / "Same100.delta", whole);
+  {
+    // The right header, then records that inflate far past what the update could need: a few
+    // kilobytes that would be read on and on.
+    MemorySource source(whole);
+    TDeltaHeader header;
+    size_t headerBytes = 0;
+    ASSERT_EQ(ReadDeltaHeader(source, header, headerBytes), DeltaError::None);
+    DeltaRecords endless;
+    endless.Literal(std::string(24u << 20, '\0'));
+    WriteAll(dir / "Endless.delta", FinishDelta(header, std::move(endless)));
+  }
   auto info = [&](std::vector<std::string> deltas) {
     std::vector<std::string> args = {"info", "-o", P("Product.info"), "--agent-setup",
                                      P("Setup100.exe"), "--update", P("Setup102.exe"),
@@ -94,6 +108,7 @@ TEST(DeltaInfo, OffersEachDeltaAndRefusesWhatWouldNotRebuildTheUpdate) {
       {{"Cut.delta"}, "cut short"},
       {{"Setup101.exe"}, "not a delta"},
       {{"From100.delta", "Same100.delta"}, "same base"},
+      {{"Endless.delta"}, "damaged"},
   };
   for (const Case& c : cases) {
     RunResult bad = info(c.deltas);

@@ -1,5 +1,6 @@
 #include "delta/delta_info.h"
 
+#include <algorithm>
 #include <memory>
 #include <set>
 
@@ -43,9 +44,14 @@ bool ReadIntactDelta(const std::string& path, TDeltaHeader& header, uint64_t& si
   if (e == DeltaError::None) {
     DeltaStream records(file, headerBytes);
     std::unique_ptr<uint8_t[]> piece(new uint8_t[1 << 16]);
-    while (records.Read(piece.get(), 1 << 16)) {
-    }
-    if (!records.AtEnd()) e = records.Error();
+    // The records rebuild NEW: its bytes come from them at most once as literals and once as
+    // differences, besides the controls. A stream that inflates past that bound (a small file
+    // of endless zeros) is refused instead of being read on and on.
+    const uint64_t bound = 2 * std::min(header.NewSize, uint64_t(1) << 40) + (uint64_t(16) << 20);
+    uint64_t inflated = 0;
+    while (inflated <= bound && records.Read(piece.get(), 1 << 16)) inflated += 1 << 16;
+    if (inflated > bound) e = DeltaError::Damaged;
+    else if (!records.AtEnd()) e = records.Error();
   }
   if (e != DeltaError::None) error = "--delta " + path + ": " + DeltaErrorText(e);
   return e == DeltaError::None;
