@@ -45,7 +45,7 @@ class AgentResumeTest(e2e.E2ETestCase):
     def engine(self):
         return e2e.copy_exe("fake_engine", self.scratch, "engine.exe")
 
-    def release(self, path, version, engine_args=""):
+    def release(self, path, version, engine_args="", extra=()):
         """An update setup of ours whose engine takes over and succeeds, with 200 KB of notes
         of which each release changes a line."""
         notes = self.path("notes.txt")
@@ -54,7 +54,7 @@ class AgentResumeTest(e2e.E2ETestCase):
             f.write("release %d\n" % version)
         e2e.build_setup(path, [self.engine(), notes],
                         "engine.exe* --remove-atom --exit=0" + engine_args,
-                        ["--identity", IDENTITY])
+                        ["--identity", IDENTITY] + list(extra))
         return path
 
     def offer(self, update, delta_section=""):
@@ -167,26 +167,23 @@ class AgentResumeTest(e2e.E2ETestCase):
     def test_file_changed_on_the_server_between_probes_starts_over(self):
         # Another update of the same length and date, told apart by its ETag alone: the kept
         # piece of the first one is not continued, the new one comes whole and installs.
+        # Stored, not compressed, the two setups differ in one byte of the engine's command.
         self.serve("mode=cutfirst,etag")
-        update = self.release(os.path.join(self.www, UPDATE), 101, " --sleep-ms=1")
+        stored = ["--level", "0"]
+        update = self.release(os.path.join(self.www, UPDATE), 101, " --sleep-ms=1", stored)
         self.offer(update)
         self.assertEqual(self.probe(1), ["6,0"])
         self.assertEqual(os.path.getsize(self.piece()), CUT)
         stamp, size = os.path.getmtime(update), os.path.getsize(update)
-        # The engine's command line is packed: the first pause whose setup has the same length.
-        other = self.path("other.exe")
-        for pause in range(2, 60):
-            if os.path.getsize(self.release(other, 101, " --sleep-ms=%d" % pause)) == size:
-                break
-        self.assertEqual(os.path.getsize(other), size, "no release of the same length")
-        shutil.copyfile(other, update)
+        self.release(update, 101, " --sleep-ms=2", stored)
         os.utime(update, (stamp, stamp))
+        self.assertEqual(os.path.getsize(update), size)
         self.forget()
 
         self.assertEqual(self.probe(1), ["6,1"])
 
         self.assertEqual(self.answers(UPDATE), [(200, os.path.getsize(update))])
-        self.installed("--sleep-ms=%d" % pause)
+        self.installed("--sleep-ms=2")
 
     def cut_once(self):
         """A first probe whose update download is cut: returns the kept piece and its bytes."""
