@@ -18,7 +18,9 @@ namespace {
 
 // Fixed names: nothing of the information file's choice becomes a local name. The records lie
 // outside the "name.*" pattern a transfer clears up beside its destination.
-const char* PieceName(TDownloadKind kind) { return kind == dkDelta ? "update.delta" : "update.exe"; }
+const char* PieceName(TDownloadKind kind) {
+  return kind == dkDelta ? "update.delta" : "update.exe";
+}
 const char* RecordName(TDownloadKind kind) {
   return kind == dkDelta ? "offer-delta.txt" : "offer-update.txt";
 }
@@ -76,7 +78,8 @@ bool Sweep(const std::string& folder, const TPartialOffer& offer, bool recordMat
   bool removed = true;
   do {
     const std::string name = found.cFileName;
-    const bool isPiece = IsDownloadLeftover(piece, name) && !EndsWithText(name, ResumeRecordSuffix);
+    const bool isPiece =
+        IsDownloadLeftover(piece, name) && !EndsWithText(name, ResumeRecordSuffix);
     if (!isPiece && !SameText(name, piece)) continue;
     TPartialFacts facts;
     facts.recordMatches = recordMatches;
