@@ -19,8 +19,8 @@ namespace {
 
 void Pump() { PumpPending(); }
 
-// The base's SHA-256 and the entry offered for it.
-bool FindOffer(TBase& base, TDeltaOffer& offer, std::string& why) {
+// The base's SHA-256 (into baseHash) and the entry offered for it.
+bool FindOffer(TBase& base, TDeltaOffer& offer, TDigest256& baseHash, std::string& why) {
   if (!base.Open()) {
     why = "no base is kept";
     return false;
@@ -31,17 +31,25 @@ bool FindOffer(TBase& base, TDeltaOffer& offer, std::string& why) {
     why = "the base cannot be read";
     return false;
   }
+  baseHash = digest.Digest;
   return FindDeltaOffer(InfoFile(), digest.Digest, offer, why);
 }
 
-bool FetchDelta(const TDeltaOffer& offer, const std::string& deltaPath, std::string& why) {
+// A delta download that ends short is continued at the next probe only for the same entry:
+// the same name and size, from the same base to the same update.
+bool FetchDelta(const TDeltaOffer& offer, const TDigest256& baseHash,
+                const std::string& deltaPath, std::string& why) {
   const std::string name = AgentOfferedFileName(offer.name);
   if (name.empty()) {
     why = "the delta's name is refused: " + offer.name;
     return false;
   }
   std::string error;
-  if (DownloadFileAU(Info::DownloadURL_UPDATE(), name, dkDelta, deltaPath, error) !=
+  TPartialOffer partial;
+  partial.size = int64_t(offer.size);
+  partial.base = DigestHex(baseHash);
+  partial.update = DigestHex(offer.update);
+  if (DownloadFileAU(Info::DownloadURL_UPDATE(), name, dkDelta, deltaPath, error, partial) !=
       TFetchResult::Fetched) {
     why = "the delta was not downloaded" + (error.empty() ? "" : ": " + error);
     return false;
@@ -105,10 +113,11 @@ bool RefusedBefore(const TDeltaOffer& offer, std::string& why) {
 bool RebuildSteps(const std::string& deltaPath, const std::string& updatePath,
                   TDeltaOffer& offer, std::string& why) {
   TBase base;
+  TDigest256 baseHash{};
   // Whether any delta is offered, and whether this update's was refused before, is known
   // without the base: it is read (all of it, to hash it) only when a delta may be taken.
   if (!DeltasOffered(InfoFile(), offer.update, why) || RefusedBefore(offer, why) ||
-      !FindOffer(base, offer, why) || !FetchDelta(offer, deltaPath, why))
+      !FindOffer(base, offer, baseHash, why) || !FetchDelta(offer, baseHash, deltaPath, why))
     return false;
   bool deltaAtFault = false;
   if (!Rebuild(base, deltaPath, updatePath, why, deltaAtFault)) {

@@ -12,6 +12,7 @@
 #include "agent/inform_text.h"
 #include "agent/offer_rules.h"
 #include "agent/offered_name.h"
+#include "agent/partial_folder_win32.h"
 #include "agent/source_location.h"
 #include "inet/download_rules.h"
 #include "inet/http_client_win32.h"
@@ -43,6 +44,7 @@ struct TDownload {
   bool attempted = false;  // a file was found or a transfer was made
   bool visible = false;
   bool rejected = false;   // what arrived is not ours, or was not to be fetched at all
+  TPartialOffer offer;     // what a transfer that ends short is kept for
 };
 
 uint8_t Charset() { return uint8_t(Original::CharSet()); }
@@ -126,8 +128,12 @@ void FetchHttp(TDownload& d) {
   d.source = d.location + "/" + d.fileName;
   if (d.kind == dkInfo || ClearDestination(d)) {
     HWND window = AgentState().manualMode == 1 ? AgentWindow().window : nullptr;
-    HTTP_DownloadFile_Incremental(window, d.source, d.localPath, d.content, &AgentProgBar(),
-                                  d.error);
+    // Into the partial folder when the offer can be continued; from there, once complete, into
+    // the cycle's folder, where every check reads it.
+    const std::string partial = d.kind == dkInfo ? "" : PartialTarget(d.offer);
+    HTTP_DownloadFile_Incremental(window, d.source, partial.empty() ? d.localPath : partial,
+                                  d.content, &AgentProgBar(), d.error);
+    if (!partial.empty() && d.error.empty()) TakeComplete(d.kind, partial, d.localPath, d.error);
     ClearAgentProgressLine();
   }
   SettleStatusWindow();
@@ -264,10 +270,13 @@ bool DownloadFileAU(const std::string& location, const std::string& fileName,
 
 TFetchResult DownloadFileAU(const std::string& location, const std::string& fileName,
                             TDownloadKind kind, const std::string& destPath,
-                            std::string& errorText) {
+                            std::string& errorText, TPartialOffer offer) {
   TDownload d;
   d.kind = kind;
   d.destPath = destPath;
+  d.offer = std::move(offer);
+  d.offer.kind = kind;
+  d.offer.name = PlainName(fileName, kind);
   bool ok = Run(d, location, fileName);
   errorText = d.error;
   if (ok) return TFetchResult::Fetched;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "agent/eligibility.h"
+#include "agent/partial_offer.h"
 
 // Fetches location + file name (the name reduced to a plain file name). The information file
 // (kind 1) comes from the agent's own location and always leaves a file behind in the agent's
@@ -21,9 +22,13 @@ enum class TFetchResult { Fetched, Failed, Rejected };
 // fetched to destPath (a file of the cycle's own download folder). A location that is not a
 // web address is used only when the agent's own location is a folder or share too. An update
 // or inform file whose token is not ours is deleted and reported.
+// An update or delta fetched over HTTP goes through the partial folder (partial_folder_win32.h)
+// when offer gives its offered size (and a delta's hashes; kind and name are the download's
+// own): a transfer that ends short is kept there, and the next fetch of the same offer asks
+// only for the rest.
 TFetchResult DownloadFileAU(const std::string& location, const std::string& fileName,
                             TDownloadKind kind, const std::string& destPath,
-                            std::string& errorText);
+                            std::string& errorText, TPartialOffer offer = {});
 // The downloaded file belongs to this agent: its package token (an update) or the token of its
 // inform text equals ours.
 bool TokenMatches(const std::string& localPath, TDownloadKind kind);

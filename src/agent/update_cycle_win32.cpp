@@ -15,6 +15,7 @@
 #include "agent/download_folder_win32.h"
 #include "agent/eligibility_win32.h"
 #include "agent/offer_rules.h"
+#include "agent/partial_folder_win32.h"
 #include "agent/shortcut_removal_win32.h"
 #include "agent/update_cycle.h"
 #include "inet/http_client_win32.h"
@@ -152,7 +153,10 @@ TFetchResult FetchUpdate(const TOffer& offer, const TDownloadFolder& folder,
   }
   LogLine("  No delta (" + why + "): downloading the full update");
   std::string error;
-  return DownloadFileAU(Info::DownloadURL_UPDATE(), offer.fileName, dkUpdate, updatePath, error);
+  TPartialOffer partial;
+  partial.size = Info::SizeOfUpdateFile();
+  return DownloadFileAU(Info::DownloadURL_UPDATE(), offer.fileName, dkUpdate, updatePath, error,
+                        partial);
 }
 
 TFetchResult DownloadUpdate(const TOffer& offer, const TDownloadFolder& folder,
@@ -279,6 +283,8 @@ TCycleEnd InstallDownloaded(const TOffer& offer, const std::string& updatePath,
   const TShortcutRemoval shortcuts = ReadShortcutRemoval();
   installed = Install(updatePath);
   if (installed) {
+    // What was kept of cut downloads served this update or an older one.
+    DropPartials();
     Original::SetVersionOriginal(offer.versionNew);
     KeepInstalledSetup(updatePath, cleanup.lock);
     RemoveShortcuts(shortcuts);

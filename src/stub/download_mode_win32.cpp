@@ -1,7 +1,5 @@
 #include "stub/download_mode_win32.h"
 
-#include <cstring>
-
 #include "agent/eligibility.h"
 #include "agent/test_mode_win32.h"
 #include "inet/http_client_win32.h"
@@ -101,16 +99,12 @@ void Download(HWND progressWindow, const std::string& url, DownloadRun& run) {
   run.transferFailed = !run.error.empty();
 }
 
-// Takes the folder left at the stable name by an earlier run only when it is provably ours: a
-// plain folder, no link (Hold refuses one), held first, so that what is checked cannot be
-// renamed or swapped from then on, and owned by a trusted party with nobody else allowed to
-// change it. A partial file in it is checked again on its own before it is continued
+// Takes the folder left at the stable name by an earlier run only when it is provably ours
+// (HoldOwn). A partial file in it is checked again on its own before it is continued
 // (IsSafeToContinueFile).
 bool HoldOwnFolder(HeldFolder& folder, const std::string& path) {
-  if (!folder.Hold(path)) return false;
-  if (IsSafeParentFolder(path) && folder.IsAt(path)) return true;
+  if (folder.HoldOwn(path)) return true;
   ConsolePidLine(" DownloadAndLaunch: not ours, passed over: " + path);
-  folder.Release();
   return false;
 }
 
@@ -195,17 +189,6 @@ UniqueFileHandle LockSetupFile(const std::string& path, std::string& error) {
   return lock;
 }
 
-// Whether a folder holds any entry; an empty one is not worth keeping for the next run.
-bool HoldsAnything(const std::string& folder) {
-  WIN32_FIND_DATAA found{};
-  UniqueFindHandle find(FindFirstFileA((folder + "\\*").c_str(), &found));
-  if (!find) return false;
-  do {
-    if (strcmp(found.cFileName, ".") != 0 && strcmp(found.cFileName, "..") != 0) return true;
-  } while (FindNextFileA(find.get(), &found));
-  return false;
-}
-
 void ObtainAndLaunch(HWND window, const std::string& workspace, const std::string& location,
                      const std::string& fileName, DownloadRun& run) {
   std::string url = location + "/" + fileName;
@@ -224,7 +207,7 @@ void ObtainAndLaunch(HWND window, const std::string& workspace, const std::strin
   // A transfer that ended short stays in the setup's own folder for the next run to continue;
   // otherwise the folder goes with everything in it.
   const std::string folder = run.folder.Path();
-  if (run.stable && run.transferFailed && HoldsAnything(folder))
+  if (run.stable && run.transferFailed && FolderHoldsAnything(folder))
     run.folder.Release();
   else if (run.folder.IsHeld() && !run.folder.Remove(true))
     ConsolePidLine(" DownloadAndLaunch: cannot remove " + folder);

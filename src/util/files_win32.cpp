@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "util/safe_folder_win32.h"
 #include "util/text.h"
@@ -67,6 +68,16 @@ bool SetFileHandleDosDateTime(HANDLE file, uint32_t dosDateTime) {
 bool FileExists(const std::string& path) {
   DWORD attributes = GetFileAttributesA(path.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool FolderHoldsAnything(const std::string& folder) {
+  WIN32_FIND_DATAA found{};
+  UniqueFindHandle find(FindFirstFileA((WithBackslash(folder, true) + "*").c_str(), &found));
+  if (!find) return false;
+  do {
+    if (strcmp(found.cFileName, ".") != 0 && strcmp(found.cFileName, "..") != 0) return true;
+  } while (FindNextFileA(find.get(), &found));
+  return false;
 }
 
 bool DirectoryExists(const std::string& path) {

@@ -10,6 +10,8 @@
 
 bool FileExists(const std::string& path);
 bool DirectoryExists(const std::string& path);
+// Whether the folder holds any entry at all.
+bool FolderHoldsAnything(const std::string& folder);
 // Creates missing parents; true when the folder exists. On failure GetLastError is the reason
 // of the creation that failed.
 bool ForceDirectories(const std::string& path);

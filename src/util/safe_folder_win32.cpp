@@ -135,6 +135,13 @@ bool HeldFolder::Hold(const std::string& path) {
   return true;
 }
 
+bool HeldFolder::HoldOwn(const std::string& path) {
+  if (!Hold(path)) return false;
+  if (IsSafeParentFolder(path) && IsAt(path)) return true;
+  Release();
+  return false;
+}
+
 bool HeldFolder::IsAt(const std::string& path) const {
   return handle_ && IsSameFileAt(path, identity_);
 }

@@ -57,6 +57,11 @@ public:
   FolderCreation Create(const std::string& path);
   // Holds an existing folder; false for a link, a file or a folder that cannot be opened.
   bool Hold(const std::string& path);
+  // Holds an existing folder only when it is provably ours (a place that keeps work of an
+  // earlier run): held first, so that what is checked cannot be renamed or swapped from then
+  // on, then owned by a trusted party with nobody else allowed to change it
+  // (IsSafeParentFolder), and still at its path. False, and nothing held, otherwise.
+  bool HoldOwn(const std::string& path);
   bool IsHeld() const { return bool(handle_); }
   const std::string& Path() const { return path_; }
   HANDLE Handle() const { return handle_.get(); }

@@ -369,10 +369,11 @@ def _log_lines(path):
 class LocalServer:
     """tests/support/http_server.py on 127.0.0.1, serving root (folder/www unless given) and
     logging in folder each request ("requests.log", "METHOD /path") and each answer
-    ("sent.log", "METHOD /path STATUS BYTES"); throttle paces it at that many KiB a second.
+    ("sent.log", "METHOD /path STATUS BYTES"); throttle paces it at that many KiB a second;
+    modes is the query of every request that names no mode (e.g. "mode=cutfirst&send=1000").
     With tls=(certificate chain PEM, key PEM) it speaks HTTPS, and url begins with https."""
 
-    def __init__(self, folder, root=None, throttle=0, tls=None):
+    def __init__(self, folder, root=None, throttle=0, tls=None, modes=""):
         self.root = root or os.path.join(folder, "www")
         os.makedirs(folder, exist_ok=True)
         os.makedirs(self.root, exist_ok=True)
@@ -384,7 +385,7 @@ class LocalServer:
         self.process = subprocess.Popen(
             [sys.executable, os.path.join(SOURCE, "tests", "support", "http_server.py"),
              "--root", self.root, "--port-file", port_file, "--log", self.log,
-             "--sent-log", self.sent_log, "--throttle", str(throttle)] +
+             "--sent-log", self.sent_log, "--throttle", str(throttle), "--modes", modes] +
             (["--tls-cert", tls[0], "--tls-key", tls[1]] if tls else []),
             stdin=subprocess.DEVNULL)
         if not wait_for_file(port_file, 10):

@@ -260,6 +260,28 @@ class AgentUpdateTest(ag.AgentTestCase):
         self.assertEqual(ag.settings_key(self.folder, "VersionOriginal"), "101")
         self.assertEqual(ag.settings_key(self.folder, "Stamp"), "7")
 
+    def test_cut_download_installs_at_the_next_probe(self):
+        # The server cuts the first transfer of the update. The copy keeps what came in its
+        # partial folder and holds that folder until the next probe. Elevated, only a file
+        # owned by SYSTEM or the Administrators is provably its own, and Wine reads every file
+        # back as the user's: so under Wine the next probe fetches the whole file again, where
+        # Windows asks for the rest (test_agent_resume.py shows that under the rules Wine can
+        # show). Either way it installs, and nothing is kept afterwards.
+        cut = 5000
+        update = self.offer(ag.IDENTITY, DownloadURL_UPDATE=self.server.location(
+            "mode=cutfirst&send=%d" % cut, name=UPDATE))
+        product, copy = self.install(interval=2, agent_log=True)
+        self.start_copy(copy)
+
+        self.assertTrue(e2e.wait_until(lambda: self.started_lines(ag.AGENT), 60, 0.2),
+                        self.viewer.lines()[-20:])
+        gets = [a for a in self.server.sent() if a[0] == "GET" and UPDATE in a[1].split("?")[0]]
+        self.assertEqual([(a[2], a[3]) for a in gets], [(200, cut), (200, os.path.getsize(update))],
+                         gets)
+        self.assertEqual(ag.settings_key(self.folder, "VersionOriginal"), "101")
+        self.assertFalse(os.path.exists(os.path.join(self.folder, "X_Partial")),
+                         os.listdir(self.folder))
+
     def test_offered_name_of_a_product_file_deletes_nothing(self):
         # "product" is missing on the server: the transfer's clean-up of "product.*" once took
         # the product's own files with it, and an 8.3 alias the settings file.

@@ -2,7 +2,7 @@
 """A small HTTP server for the tests: serves one folder on 127.0.0.1 at an ephemeral port.
 
     python3 http_server.py --root DIR --port-file FILE [--log FILE] [--sent-log FILE]
-                           [--throttle KIB_PER_S] [--tls-cert PEM --tls-key PEM]
+                           [--throttle KIB_PER_S] [--tls-cert PEM --tls-key PEM] [--modes M]
 
 It writes the port it listens on to --port-file once it accepts connections, and, with --log,
 appends one line per request ("GET /path?query", "HEAD /path?query") so that tests can count
@@ -13,7 +13,9 @@ a second. With --tls-cert and --tls-key it speaks HTTPS with that certificate ch
 It runs until it is terminated.
 
 Each request chooses how it is answered by its query string (several modes may be given,
-separated by commas: mode=noranges,nohead):
+separated by commas: mode=noranges,nohead; --modes gives the modes, and their values, of every
+request that names none, e.g. --modes "mode=cutfirst,etag&send=1000", for a client that
+appends the file name to its location itself):
   (none) or mode=normal      the file with Content-Length and Last-Modified
   mode=nolength              the file without Content-Length; the connection closes after it
   mode=errorpage             an HTML error page sent as status 200, as some servers do
@@ -24,6 +26,9 @@ separated by commas: mode=noranges,nohead):
                              (default 503); later ones, and every HEAD, are answered as usual
   mode=short&send=N          announces the whole file but sends only its first N bytes (default:
                              half), then closes the connection
+  mode=cutfirst&send=N       the first GET of this exact path and query answers as mode=short
+                             (a whole-file answer cut after N bytes); later ones, and every
+                             HEAD, are answered as usual, byte ranges included
   mode=more&extra=N          announces the file's length but sends N more bytes (default 1000)
                              after it in the chunked transfer coding, which a client must
                              follow rather than the length; then closes the connection
@@ -64,7 +69,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
     log_file = None
     sent_log = None
     throttle = 0  # KiB per second; 0: as fast as the connection takes it
-    failed_once = set()  # the paths a failfirst request has failed already
+    default_modes = ""  # the query of a request that names no mode
+    failed_once = set()  # (mode, path) of each failfirst or cutfirst request already answered
     failed_lock = threading.Lock()
 
     def log_message(self, format, *args):  # keep the test output quiet
@@ -93,6 +99,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def dispatch(self):
         url = urllib.parse.urlsplit(self.path)
         query = dict(urllib.parse.parse_qsl(url.query))
+        if "mode" not in query:
+            query.update(urllib.parse.parse_qsl(self.default_modes))
         modes = set(query.get("mode", "normal").split(","))
         path = os.path.join(self.root, urllib.parse.unquote(url.path).lstrip("/"))
         html = {"Content-Type": "text/html"}
@@ -105,7 +113,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if "status" in modes:
             self.answer(int(query.get("code", 500)), NOT_FOUND_PAGE, html)
             return
-        if "failfirst" in modes and not self.head and self.first_get():
+        if "failfirst" in modes and not self.head and self.first_get("failfirst"):
             self.answer(int(query.get("code", 503)), NOT_FOUND_PAGE, html)
             return
         if "notfound" in modes or not os.path.isfile(path):
@@ -125,7 +133,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             wanted = ""  # another version: the whole file
         if "nolength" in modes:
             self.answer(200, body, headers, length=None)
-        elif "short" in modes:
+        elif "short" in modes or ("cutfirst" in modes and not self.head and
+                                  self.first_get("cutfirst")):
             send = int(query.get("send", len(body) // 2))
             self.answer(200, body[:send], headers, length=len(body))
         elif "more" in modes:
@@ -138,10 +147,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
         else:
             self.answer(200, body, headers)
 
-    def first_get(self):
+    def first_get(self, mode):
         with self.failed_lock:
-            first = self.path not in self.failed_once
-            self.failed_once.add(self.path)
+            first = (mode, self.path) not in self.failed_once
+            self.failed_once.add((mode, self.path))
         return first
 
     def answer_range(self, body, wanted, headers):
@@ -212,11 +221,13 @@ def main():
     parser.add_argument("--throttle", type=int, default=0)
     parser.add_argument("--tls-cert")
     parser.add_argument("--tls-key")
+    parser.add_argument("--modes", default="")
     args = parser.parse_args()
     Handler.root = args.root
     Handler.log_file = args.log
     Handler.sent_log = args.sent_log
     Handler.throttle = args.throttle
+    Handler.default_modes = args.modes
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
     server.daemon_threads = True
     if args.tls_cert:

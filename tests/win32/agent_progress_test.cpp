@@ -8,6 +8,8 @@
 #include <string>
 
 #include "agent/agent_window_win32.h"
+#include "inet/download_rules.h"
+#include "inet/prog_bar_win32.h"
 #include "inet/progress_line.h"
 
 namespace {
@@ -63,6 +65,18 @@ TEST_F(AgentProgressWin32, LineShowsOnlyWhileTheWindowIsVisibleAndEmptiesAfterwa
   AgentProgressCallback(Range, 0, 10, 0, 1, "");
   EXPECT_EQ(Line(), "");
   SetWindowLongA(window_, GWL_STYLE, GetWindowLongA(window_, GWL_STYLE) & ~WS_VISIBLE);
+}
+
+// A continued transfer sets its range with the bytes it already had as the position (its
+// chunks begun, as the client counts them): the bar starts there and steps on from it.
+TEST_F(AgentProgressWin32, ContinuedTransferStartsWhereItsKeptPieceEnds) {
+  const uint32_t chunk = DownloadChunkSize(20u << 20);
+  AgentProgBar().SetRange(DownloadProgressPosition(12u << 20, chunk),
+                          DownloadProgressMaximum(20u << 20, chunk));
+  EXPECT_EQ(SendMessageA(bar_, PBM_GETPOS, 0, 0), 1537);
+  EXPECT_EQ(SendMessageA(bar_, PBM_GETRANGE, FALSE, 0), 2561);
+  AgentProgBar().Step(Progress, 3);
+  EXPECT_EQ(SendMessageA(bar_, PBM_GETPOS, 0, 0), 1540);
 }
 
 TEST_F(AgentProgressWin32, NoPartsNoHarm) {

@@ -207,6 +207,30 @@ TEST_F(HeldFolderTest, HoldsOnlyAnExistingPlainFolder) {
   EXPECT_EQ(held.Path(), root_ + "plain");
 }
 
+// A folder an earlier run left is held again only when it is provably ours; otherwise nothing
+// is held, and what stands there is left as it is.
+TEST_F(HeldFolderTest, HoldsAnEarlierFolderOnlyWhenItIsOurs) {
+  const std::string own = root_ + "own", shared = root_ + "shared", file = root_ + "file";
+  ASSERT_EQ(CreateOwnerOnlyFolder(own), FolderCreation::Created);
+  ASSERT_EQ(CreateOwnerOnlyFolder(shared), FolderCreation::Created);
+  ASSERT_TRUE(shared_folder::OpenToEveryone(shared));
+  ASSERT_TRUE(WriteFileData(file, "x", 0, false));
+  struct Case {
+    std::string path;
+    bool held;
+  };
+  const Case cases[] = {{own, true}, {shared, false}, {file, false}, {root_ + "missing", false}};
+  for (const Case& c : cases) {
+    HeldFolder held;
+    EXPECT_EQ(held.HoldOwn(c.path), c.held) << c.path;
+    EXPECT_EQ(held.IsHeld(), c.held) << c.path;
+    if (c.held) {
+      EXPECT_FALSE(MoveFileA(c.path.c_str(), (root_ + "moved").c_str())) << "renamed while held";
+    }
+  }
+  EXPECT_TRUE(DirectoryExists(shared));
+}
+
 TEST_F(HeldFolderTest, NewFilesNeverOpenAnExistingOne) {
   ASSERT_TRUE(WriteFileData(root_ + "planted.exe", "planted", 0, false));
   EXPECT_FALSE(CreateNewFile(root_ + "planted.exe", GENERIC_WRITE, 0));
