@@ -11,6 +11,7 @@
 #include "delta/chunk_match.h"
 #include "delta/delta_records.h"
 #include "delta/setup_layout.h"
+#include "delta/window_diff.h"
 #include "package/chunk.h"
 #include "package/chunk_deflater.h"
 #include "package/package_format.h"
@@ -26,6 +27,27 @@ std::vector<int> LevelsOfClass(uint8_t flags) {
     case 2: return {6};
     default: return {9, 8, 7};
   }
+}
+
+// What bytes deflate to at level, counted without holding the result.
+uint64_t DeflatedSize(const std::string& bytes, int level) {
+  z_stream z{};
+  if (deflateInit(&z, level) != Z_OK) return ~uint64_t(0);
+  char scratch[16384];
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+  uint64_t left = bytes.size(), made = 0;
+  int rc = Z_OK;
+  while (rc == Z_OK) {
+    const uInt take = uInt(std::min<uint64_t>(left, uint64_t(1) << 30));
+    z.avail_in += take;
+    left -= take;
+    z.next_out = reinterpret_cast<Bytef*>(scratch);
+    z.avail_out = sizeof scratch;
+    rc = deflate(&z, left == 0 ? Z_FINISH : Z_NO_FLUSH);
+    made += sizeof scratch - z.avail_out;
+  }
+  deflateEnd(&z);
+  return rc == Z_STREAM_END ? made : ~uint64_t(0);
 }
 
 // The level whose deflate gives body exactly from record; -1 when none does.
@@ -61,6 +83,8 @@ private:
   void Bytes(uint64_t oldStart, uint64_t oldEnd, uint64_t newStart, uint64_t newEnd,
              DeltaRecords& records, DeltaStats& stats);
   void Chunk(const SetupChunk& chunk, const std::string& name, int piece, ChunkResult& result);
+  std::string Patch(const std::vector<const OldContent*>& bases, uint64_t oldSize,
+                    const std::string& record, DiffStats& diff, bool& windowed);
   void Progress(uint64_t bytes);
 
   std::string_view old_, new_;
@@ -84,7 +108,7 @@ void Builder::Bytes(uint64_t oldStart, uint64_t oldEnd, uint64_t newStart, uint6
                     DeltaRecords& records, DeltaStats& stats) {
   std::string_view oldBytes = old_.substr(oldStart, oldEnd - oldStart);
   std::string_view newBytes = new_.substr(newStart, newEnd - newStart);
-  uint64_t need = DiffMemory(oldBytes.size(), newBytes.size(), false);
+  uint64_t need = DiffMemory(oldBytes.size(), newBytes.size());
   std::string controls;
   if (oldBytes.size() <= MaxDiffOld && budget_.Acquire(need)) {
     DiffStats diff;
@@ -97,6 +121,26 @@ void Builder::Bytes(uint64_t oldStart, uint64_t oldEnd, uint64_t newStart, uint6
   }
   records.Diff(oldStart, oldBytes.size(), newBytes.size(), controls);
   Progress(newBytes.size());
+}
+
+// The controls patching the old contents (one after the other) into record; empty when an old
+// one does not inflate. Their suffix sort covers a window of them when the whole would pass
+// the memory budget.
+std::string Builder::Patch(const std::vector<const OldContent*>& bases, uint64_t oldSize,
+                           const std::string& record, DiffStats& diff, bool& windowed) {
+  const uint64_t window = ChunkDiffWindow(oldSize, record.size(), budget_.Total());
+  windowed = window < oldSize;
+  const uint64_t need = ChunkDiffMemory(oldSize, record.size(), window);
+  budget_.Acquire(need);
+  std::string controls, oldRecords;
+  oldRecords.reserve(size_t(oldSize));
+  bool read = true;
+  for (const OldContent* b : bases) read = read && AppendChunkRecord(old_, b->Chunk, oldRecords);
+  if (read && oldRecords.size() == oldSize)
+    controls = WindowedDiff(oldRecords, record, window, &diff);
+  oldRecords = std::string();
+  budget_.Release(need);
+  return controls;
 }
 
 void Builder::Chunk(const SetupChunk& chunk, const std::string& name, int piece,
@@ -135,31 +179,23 @@ void Builder::Chunk(const SetupChunk& chunk, const std::string& name, int piece,
     oldSize += b->RecordSize;
     offsets.push_back(b->Chunk.Offset);
   }
-  uint64_t need = DiffMemory(oldSize, record.size(), true);
-  if (oldSize > MaxDiffOld || oldSize > MaxChunkBytes || !budget_.Acquire(need)) {
+  if (oldSize > MaxDiffOld || oldSize > MaxChunkBytes) {
     ++result.Stats.GaveUp;
     return literal();
   }
   DiffStats diff;
-  std::string controls, oldRecords, one;
-  bool read = true;
-  for (const OldContent* b : bases) {
-    read = read && ChunkRecord(old_, b->Chunk, one);
-    oldRecords += one;
-  }
-  if (read) controls = BsDiff(oldRecords, record, &diff);
-  oldRecords = std::string();
-  budget_.Release(need);
+  bool windowed = false;
+  std::string controls = Patch(bases, oldSize, record, diff, windowed);
   if (controls.empty() && !record.empty()) return literal();
   result.Stats.GaveUp += diff.GaveUp;
   // Content unlike the old one patches to more than the chunk itself: carried as it is.
-  std::string packed;
-  if (CompressChunk(controls, 6, packed) || packed.size() >= body.size()) {
+  if (DeflatedSize(controls, 6) >= body.size()) {
     ++result.Stats.Unlike;
     return literal();
   }
   result.Records.Rechunk(offsets, record.size(), uint8_t(level), chunk.Word, controls);
   ++result.Stats.Rechunked;
+  result.Stats.Windowed += windowed;
   result.Deflates = level != RawChunkForm;
 }
 
@@ -204,6 +240,7 @@ bool Builder::Run(std::string& delta, DeltaStats& stats, std::string& error) {
     r.Records = DeltaRecords();  // each part once in memory
     stats.Copied += r.Stats.Copied;
     stats.Rechunked += r.Stats.Rechunked;
+    stats.Windowed += r.Stats.Windowed;
     stats.Literal += r.Stats.Literal;
     stats.NotReflated += r.Stats.NotReflated;
     stats.Unlike += r.Stats.Unlike;

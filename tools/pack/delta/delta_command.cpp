@@ -121,7 +121,8 @@ int RunDeltaCommand(const std::vector<std::string>& argList, Console& console) {
   if (!WriteWholeFile(args.Get("--output"), delta, error)) return Failed(console, error);
   console.Out(args.Get("--output") + ": " + Sized(delta.size()) + " instead of " +
               Sized(newFile.size()) + "; chunks: " + std::to_string(stats.Copied) + " copied, " +
-              std::to_string(stats.Rechunked) + " patched, " + std::to_string(stats.Literal) +
+              std::to_string(stats.Rechunked) + " patched (" + std::to_string(stats.Windowed) +
+              " of them in windows of the base's content), " + std::to_string(stats.Literal) +
               " carried whole (" + std::to_string(stats.NotReflated) +
               " of them not reproducible by deflate, " + std::to_string(stats.Unlike) +
               " unlike anything in the base); " + std::to_string(stats.GaveUp) +

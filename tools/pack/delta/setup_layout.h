@@ -26,6 +26,8 @@ bool ReadSetupLayout(std::string_view file, const std::string& what, SetupLayout
 
 // A chunk's record: inflated when it is a zlib stream. False when it does not inflate.
 bool ChunkRecord(std::string_view file, const SetupChunk& chunk, std::string& record);
+// The same appended to out (left as it was when the chunk does not inflate).
+bool AppendChunkRecord(std::string_view file, const SetupChunk& chunk, std::string& out);
 // The file name in a record's "|name|date|" header, without a launch marker ("Engine.exe* /S"
 // gives "Engine.exe"); empty when it has none.
 std::string RecordName(const std::string& record);
