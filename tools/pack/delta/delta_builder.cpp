@@ -50,16 +50,22 @@ uint64_t DeflatedSize(const std::string& bytes, int level) {
   return rc == Z_STREAM_END ? made : ~uint64_t(0);
 }
 
-// The level whose deflate gives body exactly from record; -1 when none does.
+// The level whose deflate gives body exactly from record; -1 when none does. The output is
+// compared as it comes, held nowhere, and a level stops at its first byte that differs.
 int ReflateLevel(const std::string& record, std::string_view body) {
   if (body.size() < 2) return -1;
   for (int level : LevelsOfClass(uint8_t(body[1]))) {
     TDeflateParams params;
     params.Level = level;
-    std::string again;
-    if (DeflateRecord(params, reinterpret_cast<const uint8_t*>(record.data()), record.size(),
-                      again) &&
-        again == body)
+    size_t at = 0;
+    ChunkDeflater deflater(params, [&](const uint8_t* data, size_t size) {
+      std::string_view piece(reinterpret_cast<const char*>(data), size);
+      if (size > body.size() - at || body.substr(at, size) != piece) return false;
+      at += size;
+      return true;
+    });
+    if (deflater.Feed(reinterpret_cast<const uint8_t*>(record.data()), record.size()) &&
+        deflater.Finish() && at == body.size())
       return level;
   }
   return -1;
@@ -84,7 +90,7 @@ private:
              DeltaRecords& records, DeltaStats& stats);
   void Chunk(const SetupChunk& chunk, const std::string& name, int piece, ChunkResult& result);
   std::string Patch(const std::vector<const OldContent*>& bases, uint64_t oldSize,
-                    const std::string& record, DiffStats& diff, bool& windowed);
+                    const std::string& record, uint64_t window, DiffStats& diff);
   void Progress(uint64_t bytes);
 
   std::string_view old_, new_;
@@ -108,12 +114,11 @@ void Builder::Bytes(uint64_t oldStart, uint64_t oldEnd, uint64_t newStart, uint6
                     DeltaRecords& records, DeltaStats& stats) {
   std::string_view oldBytes = old_.substr(oldStart, oldEnd - oldStart);
   std::string_view newBytes = new_.substr(newStart, newEnd - newStart);
-  uint64_t need = DiffMemory(oldBytes.size(), newBytes.size());
   std::string controls;
-  if (oldBytes.size() <= MaxDiffOld && budget_.Acquire(need)) {
+  if (oldBytes.size() <= MaxDiffOld) {
+    BudgetShare held(budget_, DiffMemory(oldBytes.size(), newBytes.size()));
     DiffStats diff;
     controls = BsDiff(oldBytes, newBytes, &diff);
-    budget_.Release(need);
     stats.GaveUp += diff.GaveUp;
   } else {
     controls = ExtraOnly(newBytes);
@@ -124,22 +129,15 @@ void Builder::Bytes(uint64_t oldStart, uint64_t oldEnd, uint64_t newStart, uint6
 }
 
 // The controls patching the old contents (one after the other) into record; empty when an old
-// one does not inflate. Their suffix sort covers a window of them when the whole would pass
-// the memory budget.
+// one does not inflate. Their suffix sort covers `window` bytes of them.
 std::string Builder::Patch(const std::vector<const OldContent*>& bases, uint64_t oldSize,
-                           const std::string& record, DiffStats& diff, bool& windowed) {
-  const uint64_t window = ChunkDiffWindow(oldSize, record.size(), budget_.Total());
-  windowed = window < oldSize;
-  const uint64_t need = ChunkDiffMemory(oldSize, record.size(), window);
-  budget_.Acquire(need);
+                           const std::string& record, uint64_t window, DiffStats& diff) {
   std::string controls, oldRecords;
   oldRecords.reserve(size_t(oldSize));
   bool read = true;
   for (const OldContent* b : bases) read = read && AppendChunkRecord(old_, b->Chunk, oldRecords);
   if (read && oldRecords.size() == oldSize)
     controls = WindowedDiff(oldRecords, record, window, &diff);
-  oldRecords = std::string();
-  budget_.Release(need);
   return controls;
 }
 
@@ -158,20 +156,17 @@ void Builder::Chunk(const SetupChunk& chunk, const std::string& name, int piece,
     ++result.Stats.Copied;
     return;
   }
-  std::string record;
-  if (!ChunkRecord(new_, chunk, record)) return literal();
-  int level = chunk.Word > 0 ? ReflateLevel(record, body) : int(RawChunkForm);
-  if (level < 0) {
-    ++result.Stats.NotReflated;
-    return literal();
-  }
+  // The content is read through once for its size and digest; it is held only within the
+  // memory budget, from the deflate check to the end of the diff.
+  RecordSummary summary;
+  if (!SummarizeChunkRecord(new_, chunk, summary)) return literal();
   // Old contents for a file the base lacks: up to four times its content and a mebibyte, as
   // far as the memory budget holds them.
   const uint64_t share =
-      budget_.Total() / 5 > record.size() ? budget_.Total() / 5 - record.size() : 0;
+      budget_.Total() / 5 > summary.Size ? budget_.Total() / 5 - summary.Size : 0;
   const uint64_t most = std::min<uint64_t>(
-      {MaxDiffOld, 4 * record.size() + (uint64_t(1) << 20), share});
-  std::vector<const OldContent*> bases = contents_.MostSimilar(record, name, piece, most);
+      {MaxDiffOld, 4 * summary.Size + (uint64_t(1) << 20), share});
+  std::vector<const OldContent*> bases = contents_.MostSimilar(summary, name, piece, most);
   if (bases.empty()) return literal();
   uint64_t oldSize = 0;
   std::vector<uint64_t> offsets;
@@ -183,19 +178,28 @@ void Builder::Chunk(const SetupChunk& chunk, const std::string& name, int piece,
     ++result.Stats.GaveUp;
     return literal();
   }
+  const uint64_t window = ChunkDiffWindow(oldSize, summary.Size, budget_.Total());
+  BudgetShare held(budget_, ChunkDiffMemory(oldSize, summary.Size, window));
+  std::string record;
+  if (!ChunkRecord(new_, chunk, record) || record.size() != summary.Size) return literal();
+  int level = chunk.Word > 0 ? ReflateLevel(record, body) : int(RawChunkForm);
+  if (level < 0) {
+    ++result.Stats.NotReflated;
+    return literal();
+  }
   DiffStats diff;
-  bool windowed = false;
-  std::string controls = Patch(bases, oldSize, record, diff, windowed);
-  if (controls.empty() && !record.empty()) return literal();
+  std::string controls = Patch(bases, oldSize, record, window, diff);
+  record = std::string();
+  if (controls.empty() && summary.Size != 0) return literal();
   result.Stats.GaveUp += diff.GaveUp;
   // Content unlike the old one patches to more than the chunk itself: carried as it is.
   if (DeflatedSize(controls, 6) >= body.size()) {
     ++result.Stats.Unlike;
     return literal();
   }
-  result.Records.Rechunk(offsets, record.size(), uint8_t(level), chunk.Word, controls);
+  result.Records.Rechunk(offsets, summary.Size, uint8_t(level), chunk.Word, controls);
   ++result.Stats.Rechunked;
-  result.Stats.Windowed += windowed;
+  result.Stats.Windowed += window < oldSize;
   result.Deflates = level != RawChunkForm;
 }
 

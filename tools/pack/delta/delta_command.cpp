@@ -2,6 +2,10 @@
 
 #include <cstdio>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "agent_file_io.h"
 #include "build_command.h"
 #include "delta/delta_builder.h"
@@ -54,6 +58,16 @@ int Failed(Console& console, const std::string& error) {
   return ExitFailed;
 }
 
+// The diffs take and free buffers of mebibytes on several threads. glibc raises its threshold
+// for taking such a buffer from the system each time one is freed, after which freed buffers
+// stay in each thread's own heap, out of reach of the others: the process would hold the
+// budget once per thread. A fixed threshold gives every large buffer back when it is freed.
+void ReturnLargeBuffersWhenFreed() {
+#if defined(__GLIBC__)
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);
+#endif
+}
+
 // The builder's own check: the delta rebuilds NEW exactly.
 bool Rebuilds(const std::string& delta, const std::string& oldFile, const std::string& newFile) {
   MemorySource deltaSource(delta), oldSource(oldFile);
@@ -96,6 +110,7 @@ int RunDeltaCommand(const std::vector<std::string>& argList, Console& console) {
   if (!args.Positional.empty()) return Usage(console, "unexpected " + args.Positional[0]);
   for (const char* required : {"--from", "--to", "--output"})
     if (!args.Has(required)) return Usage(console, std::string(required) + " is required");
+  ReturnLargeBuffersWhenFreed();
   DeltaOptions options;
   options.Jobs = HardwareThreads();
   if (args.Has("--jobs")) {

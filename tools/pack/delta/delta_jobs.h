@@ -49,3 +49,18 @@ private:
   uint64_t total_;
   uint64_t used_ = 0;
 };
+
+// A share of the budget held for a scope.
+class BudgetShare {
+public:
+  BudgetShare(MemoryBudget& budget, uint64_t bytes) : budget_(budget), bytes_(bytes) {
+    budget_.Acquire(bytes_);
+  }
+  ~BudgetShare() { budget_.Release(bytes_); }
+  BudgetShare(const BudgetShare&) = delete;
+  BudgetShare& operator=(const BudgetShare&) = delete;
+
+private:
+  MemoryBudget& budget_;
+  uint64_t bytes_;
+};

@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "package/chunk.h"
 #include "package/package_format.h"
@@ -40,9 +41,12 @@ bool ReadSetupLayout(std::string_view file, const std::string& what, SetupLayout
 }
 
 namespace {
-// Inflates body into out (room bytes), or with out null only counts what it gives; made is the
-// count. True when the stream ended there, within MaxChunkBytes.
-bool InflateBody(std::string_view body, char* out, uint64_t room, uint64_t& made) {
+using PieceSink = std::function<void(const char* data, size_t size)>;
+
+// Inflates body into out (room bytes), or with out null hands each piece to sink (when given);
+// made is the count. True when the stream ended there, within MaxChunkBytes.
+bool InflateBody(std::string_view body, char* out, uint64_t room, uint64_t& made,
+                 const PieceSink& sink = {}) {
   z_stream z{};
   if (body.size() > uInt(-1) || inflateInit(&z) != Z_OK) return false;
   char scratch[16384];
@@ -56,6 +60,7 @@ bool InflateBody(std::string_view body, char* out, uint64_t room, uint64_t& made
     z.avail_out = uInt(space);
     rc = inflate(&z, Z_NO_FLUSH);  // with no room left: Z_BUF_ERROR, the stream is too long
     made += space - z.avail_out;
+    if (!out && sink) sink(scratch, size_t(space - z.avail_out));
   }
   inflateEnd(&z);
   return rc == Z_STREAM_END && made <= MaxChunkBytes;
@@ -77,6 +82,32 @@ bool AppendChunkRecord(std::string_view file, const SetupChunk& chunk, std::stri
   if (InflateBody(body, out.data() + at, size, made) && made == size) return true;
   out.resize(at);
   return false;
+}
+
+bool SummarizeChunkRecord(std::string_view file, const SetupChunk& chunk,
+                          RecordSummary& summary) {
+  Sha256 head, content;  // head: everything until a NUL, the content when there is none
+  bool inContent = false;
+  auto sink = [&](const char* data, size_t size) {
+    std::string_view piece(data, size);
+    if (!inContent) {
+      size_t nul = piece.find('\0');
+      head.Add(piece.substr(0, nul));
+      if (nul == std::string_view::npos) return;
+      inContent = true;
+      piece.remove_prefix(nul + 1);
+    }
+    content.Add(piece);
+  };
+  std::string_view body = file.substr(size_t(chunk.Offset + 4), size_t(chunk.Size));
+  if (chunk.Word <= 0) {
+    summary.Size = body.size();
+    sink(body.data(), body.size());
+  } else if (!InflateBody(body, nullptr, 0, summary.Size, sink)) {
+    return false;
+  }
+  summary.Content = inContent ? content.Finish() : head.Finish();
+  return true;
 }
 
 bool ChunkRecord(std::string_view file, const SetupChunk& chunk, std::string& record) {
