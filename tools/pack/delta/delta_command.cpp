@@ -35,11 +35,14 @@ Both files must be one-file setups (volume sets have no delta).
                   is byte for byte the same for any N (see Memory below)
   --quiet         no progress line (shown on standard error only when it is a terminal)
 
-Memory: at most 6 times OLD plus NEW (and a few megabytes) on one thread, or OLD plus NEW
-plus about 10 times the largest chunk's inflated content when that is more (a chunk that
-inflates to many times its compressed size is diffed alone); each further thread adds
-about three of NEW's chunks inflated. The diffs share 4 times OLD's size however many
-threads run. A diff that turns out pathologically slow goes in as it is.)";
+Memory: at most 6 times OLD plus NEW (and a few megabytes), however many threads run:
+the diffs share 4 times OLD's size, and the delta being made (chunks carried whole) comes
+on top. A chunk whose inflated content needs more than that share is diffed against
+windows of the old content placed where it lay before, following the last match (content
+moved further than a quarter of a window goes in as new bytes); only one whose two
+contents alone fill the share (content many times the whole setup's size) takes them and
+the sort of a 1 MiB window, alone. A diff that turns out pathologically slow goes in as
+it is.)";
 
 const std::vector<OptionSpec>& Specs() {
   static const std::vector<OptionSpec> specs = {
