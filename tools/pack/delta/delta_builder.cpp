@@ -89,6 +89,8 @@ private:
   void Bytes(uint64_t oldStart, uint64_t oldEnd, uint64_t newStart, uint64_t newEnd,
              DeltaRecords& records, DeltaStats& stats);
   void Chunk(const SetupChunk& chunk, const std::string& name, int piece, ChunkResult& result);
+  std::vector<const OldContent*> Bases(const RecordSummary& summary, const std::string& name,
+                                       int piece) const;
   std::string Patch(const std::vector<const OldContent*>& bases, uint64_t oldSize,
                     const std::string& record, uint64_t window, DiffStats& diff);
   void Progress(uint64_t bytes);
@@ -128,6 +130,17 @@ void Builder::Bytes(uint64_t oldStart, uint64_t oldEnd, uint64_t newStart, uint6
   Progress(newBytes.size());
 }
 
+// The old contents a chunk is diffed against. For a file the base lacks: up to four times its
+// content and a mebibyte, as far as the memory budget holds them.
+std::vector<const OldContent*> Builder::Bases(const RecordSummary& summary,
+                                              const std::string& name, int piece) const {
+  const uint64_t share =
+      budget_.Total() / 5 > summary.Size ? budget_.Total() / 5 - summary.Size : 0;
+  const uint64_t most =
+      std::min<uint64_t>({MaxDiffOld, 4 * summary.Size + (uint64_t(1) << 20), share});
+  return contents_.MostSimilar(summary, name, piece, most);
+}
+
 // The controls patching the old contents (one after the other) into record; empty when an old
 // one does not inflate. Their suffix sort covers `window` bytes of them.
 std::string Builder::Patch(const std::vector<const OldContent*>& bases, uint64_t oldSize,
@@ -160,13 +173,7 @@ void Builder::Chunk(const SetupChunk& chunk, const std::string& name, int piece,
   // memory budget, from the deflate check to the end of the diff.
   RecordSummary summary;
   if (!SummarizeChunkRecord(new_, chunk, summary)) return literal();
-  // Old contents for a file the base lacks: up to four times its content and a mebibyte, as
-  // far as the memory budget holds them.
-  const uint64_t share =
-      budget_.Total() / 5 > summary.Size ? budget_.Total() / 5 - summary.Size : 0;
-  const uint64_t most = std::min<uint64_t>(
-      {MaxDiffOld, 4 * summary.Size + (uint64_t(1) << 20), share});
-  std::vector<const OldContent*> bases = contents_.MostSimilar(summary, name, piece, most);
+  std::vector<const OldContent*> bases = Bases(summary, name, piece);
   if (bases.empty()) return literal();
   uint64_t oldSize = 0;
   std::vector<uint64_t> offsets;
