@@ -371,9 +371,9 @@ class AgentUpdateTest(ag.AgentTestCase):
 
     # ---- Delta updates ----------------------------------------------------------------------
 
-    def build_release(self, path, version):
+    def build_release(self, path, version, signer=None):
         """An update setup of ours whose engine takes over and succeeds, with the product's notes
-        (200 KB of text of which each release changes a line)."""
+        (200 KB of text of which each release changes a line); signed when a signer is given."""
         engine = e2e.copy_exe("fake_engine", self.scratch, "engine.exe")
         notes = os.path.join(self.scratch, "notes.txt")
         with open(notes, "w") as f:
@@ -381,7 +381,7 @@ class AgentUpdateTest(ag.AgentTestCase):
             f.write("release %d\n" % version)
         e2e.build_setup(path, [engine, notes], "engine.exe* --remove-atom --exit=0",
                         ["--identity", ag.IDENTITY])
-        return path
+        return signing.sign(path, signer) if signer else path
 
     def publish(self, agent, version, *options):
         ag.pack_info(self.server.root, agent, os.path.join(self.server.root, UPDATE),
@@ -391,27 +391,36 @@ class AgentUpdateTest(ag.AgentTestCase):
     def update_gets(self, name):
         return len(self.server.requests("GET /" + name))
 
-    def second_update(self, delta_from=None, damage=False):
-        """Release 101 installed in full (the agent keeps it as its base), then release 102
-        offered in full and through a delta from delta_from (the kept base when None), damaged
-        on the server after info checked it when asked. Returns the agent's log once 102 is
-        installed, and the delta's name."""
-        _, copy = self.install(interval=2, agent_log=True)
+    def make_keys(self):
+        keys = tempfile.mkdtemp(prefix="ondrix-keys-")
+        self.addCleanup(shutil.rmtree, keys, True)
+        signing.make_keys(keys)
+
+    def first_update(self, signer=None):
+        """Release 101 installed in full by an agent signed by signer (unsigned when None), the
+        release signed alike; the agent keeps it as its base. Returns the agent and release 101."""
+        _, copy = self.install(interval=2, agent_log=True, signer=signer)
         agent = os.path.join(self.folder, ag.AGENT)
-        r101 = self.build_release(self.path("Setup101.exe"), 101)
+        r101 = self.build_release(self.path("Setup101.exe"), 101, signer)
         shutil.copyfile(r101, os.path.join(self.server.root, UPDATE))
         self.publish(agent, 101)
         self.start_copy(copy)
         self.assertTrue(e2e.wait_until(
             lambda: ag.settings_key(self.folder, "VersionOriginal") == "101", 60, 0.2),
             self.viewer.lines()[-20:])
-        base = os.path.join(self.folder, "X_Base", "base.exe")
-        self.assertEqual(read_bytes(base), read_bytes(r101))
+        self.assertEqual(read_bytes(self.base_path()), read_bytes(r101))
+        return agent, r101
 
-        r102 = self.build_release(self.path("Setup102.exe"), 102)
+    def base_path(self):
+        return os.path.join(self.folder, "X_Base", "base.exe")
+
+    def offer_through_delta(self, agent, delta_from, damage=False, signer=None):
+        """Release 102 (signed by signer when given) offered in full and through a delta from
+        delta_from, damaged on the server after info checked it when asked. Returns the delta's
+        name."""
+        r102 = self.build_release(self.path("Setup102.exe"), 102, signer)
         delta = os.path.join(self.server.root, "Product101-102.delta")
-        e2e.run_pack(["delta", "--from", delta_from or r101, "--to", r102, "-o", delta,
-                      "--quiet"])
+        e2e.run_pack(["delta", "--from", delta_from, "--to", r102, "-o", delta, "--quiet"])
         self.assertLess(os.path.getsize(delta), os.path.getsize(r102) // 4)
         shutil.copyfile(r102, os.path.join(self.server.root, UPDATE))
         self.publish(agent, 102, "--delta", delta)
@@ -421,6 +430,15 @@ class AgentUpdateTest(ag.AgentTestCase):
                 data[i] ^= 0x5A
             with open(delta, "wb") as f:
                 f.write(data)
+        return os.path.basename(delta)
+
+    def second_update(self, delta_from=None, damage=False, signer=None):
+        """Release 101 installed in full (the agent keeps it as its base), then release 102
+        offered in full and through a delta from delta_from (the kept base when None), damaged
+        on the server after info checked it when asked; agent and releases signed by signer
+        when given. Returns the agent's log once 102 is installed, and the delta's name."""
+        agent, r101 = self.first_update(signer)
+        delta = self.offer_through_delta(agent, delta_from or r101, damage, signer)
         self.assertTrue(e2e.wait_until(
             lambda: ag.settings_key(self.folder, "VersionOriginal") == "102", 90, 0.2),
             self.viewer.lines()[-20:])
@@ -428,8 +446,8 @@ class AgentUpdateTest(ag.AgentTestCase):
         # The base is not replaced here: Wine keeps no owner of the folder the copy before made
         # (no extended attributes on this file system), so this copy cannot tell it is its own
         # and leaves it. Windows keeps the owner.
-        self.assertEqual(read_bytes(base), read_bytes(r101))
-        return e2e.read_text(os.path.join(self.folder, "X_Agent.log")), os.path.basename(delta)
+        self.assertEqual(read_bytes(self.base_path()), read_bytes(r101))
+        return e2e.read_text(os.path.join(self.folder, "X_Agent.log")), delta
 
     def test_second_update_is_rebuilt_from_the_kept_base_through_a_delta(self):
         log, delta = self.second_update()
@@ -455,6 +473,49 @@ class AgentUpdateTest(ag.AgentTestCase):
         self.assertEqual(self.update_gets(delta), 0, "a delta for another base was fetched")
         self.assertEqual(self.update_gets(UPDATE), 2)
         self.assertIn("No delta (none of the 1 deltas offered starts from this base)", log)
+
+    def test_signed_update_rebuilt_through_a_delta_passes_the_signer_check(self):
+        # The agent, its base and the update all signed with one key: the rebuilt file carries
+        # the update's certificate table, and the agent's signer check accepts it as it would
+        # the full download.
+        self.make_keys()
+        log, delta = self.second_update(signer="a")
+        self.assertEqual(self.update_gets(delta), 1)
+        self.assertEqual(self.update_gets(UPDATE), 1, "the full update was downloaded again")
+        self.assertRegex(log, r"Update rebuilt from the base: delta \d+ (bytes|KB) instead of "
+                              r"\d+ KB")
+        self.assertNotIn("ERROR", log)
+
+    def test_delta_to_an_update_of_another_signer_rebuilds_but_is_refused(self):
+        # A delta moves no trust: it rebuilds the update of another key exactly (size, SHA-256
+        # and token all as offered), and the signer check still refuses that file.
+        self.make_keys()
+        agent, r101 = self.first_update(signer="a")
+        os.remove(self.record)
+        robot = e2e.start_robot(self.path("robot.txt"), "button:&OK", timeout_ms=90000)
+        delta = self.offer_through_delta(agent, r101, signer="b")
+
+        self.assertEqual(robot.wait(120), 0, e2e.read_text(self.path("robot.txt")))
+        box = e2e.read_robot_log(self.path("robot.txt")).boxes[0]
+        self.assertEqual(box.title, "Error")
+        self.assertIn('signed by "%s"' % signing.SIGNER_B, box.text)
+        self.assertIn('Only a file signed by "%s" is run.' % signing.SIGNER_A, box.text)
+        self.assertTrue(ag.stop_copy(self.path("stop.txt")))
+        # The last cycle's lines: the first one downloaded 101 in full.
+        log = e2e.read_text(os.path.join(self.folder, "X_Agent.log"))
+        log = log[log.rindex("PerformAutoUpdate() - START"):]
+        self.assertRegex(log, r"Update rebuilt from the base: delta \d+ (bytes|KB) instead of "
+                              r"\d+ KB\s.*\n.*ERROR: [^\n]*signed by \"%s\"" % signing.SIGNER_B)
+        self.assertNotIn("No delta", log)
+        self.assertEqual(self.update_gets(delta), 1)
+        self.assertEqual(self.update_gets(UPDATE), 1, "the full update was downloaded")
+        self.assertFalse(os.path.exists(self.record), "the update of another key ran")
+        self.assertEqual(ag.settings_key(self.folder, "VersionOriginal"), "101")
+        # The delta did its part: it is not marked as one that failed to rebuild here.
+        self.assertIsNone(ag.settings_key(self.folder, "DeltaRefused"))
+        self.assertFalse(any(n.startswith("X_Download") for n in os.listdir(self.folder)),
+                         "the refused update was kept")
+        self.assertEqual(read_bytes(self.base_path()), read_bytes(r101))
 
 
 if __name__ == "__main__":

@@ -35,9 +35,11 @@ std::string Edited(std::string s, size_t at, const std::string& text) {
   return s.replace(at, text.size(), text);
 }
 
-// A one-file setup; files larger than 64 KiB go in several chunks, as the builder splits them.
+// A one-file setup; files larger than the chunk size (64 KiB unless given) go in several
+// chunks, as the builder splits them.
 std::string SetupFile(const std::vector<File>& files, int level, bool rawStore = false,
-                  const std::string& stub = FakeStub(4096), const std::string& table = "") {
+                  const std::string& stub = FakeStub(4096), const std::string& table = "",
+                  size_t chunkSize = 65536) {
   PackageLayout layout;
   layout.LangBlock = "[*]\r\n";
   layout.ConfigBlock = "config";
@@ -47,8 +49,9 @@ std::string SetupFile(const std::vector<File>& files, int level, bool rawStore =
   PackageWriter writer(out, layout);
   EXPECT_TRUE(writer.Begin(stub));
   for (const File& f : files)
-    for (size_t at = 0; at == 0 || at < f.Content.size(); at += 65536)
-      EXPECT_TRUE(writer.AddChunk(f.Name, 0x5A5A5A5A, std::string_view(f.Content).substr(at, 65536)));
+    for (size_t at = 0; at == 0 || at < f.Content.size(); at += chunkSize)
+      EXPECT_TRUE(
+          writer.AddChunk(f.Name, 0x5A5A5A5A, std::string_view(f.Content).substr(at, chunkSize)));
   EXPECT_TRUE(writer.Finish());
   std::string setup = out.Volumes.at(0);
   if (!table.empty()) {  // as a signature is appended: PackageEnd set, the table 8-aligned
@@ -205,6 +208,38 @@ TEST(DeltaBuilder, SameDeltaWhateverTheJobs) {
   std::string one = Delta(oldFile, newFile, 1).Delta;
   EXPECT_EQ(Delta(oldFile, newFile, 3).Delta, one);
   EXPECT_EQ(Delta(oldFile, newFile, 8).Delta, one);
+}
+
+// Text of hex digits: it deflates to about half, and is not as repetitive as words.
+std::string HexText(size_t count, unsigned seed) {
+  std::string s = RandomBytes(count, seed);
+  for (char& c : s) c = "0123456789abcdef"[uint8_t(c) & 15];
+  return s;
+}
+
+// A chunk whose content inflates to more than the memory the builder allows for the base's
+// size (two mebibytes of text in one chunk): its suffix sort covers windows of the old
+// content. The chunk is still patched for a few kilobytes, with content that an insertion
+// moved found, and the delta is the same for any number of jobs.
+TEST(DeltaBuilder, LargeChunkIsPatchedThroughWindowsOfTheOldContent) {
+  const std::string text = HexText(2 << 20, 41);
+  std::string edited = Edited(text, 200000, "a changed line").substr(0, 1 << 20) +
+                       Words(3000, 42) + text.substr(1 << 20);
+  for (size_t at = 1200000; at < edited.size(); at += 300000) edited = Edited(edited, at, "!!");
+  const std::string oldFile = SetupFile({{"big.txt", text}}, 9, false, FakeStub(4096), "", 4 << 20);
+  const std::string newFile =
+      SetupFile({{"big.txt", edited}}, 9, false, FakeStub(4096), "", 4 << 20);
+  // The whole diff would hold the suffix array and both contents: more than 4 times the base.
+  ASSERT_GT(7 * text.size(), 4 * oldFile.size());
+  Made m = Delta(oldFile, newFile, 1);
+  EXPECT_EQ(m.Stats.Rechunked, 1);
+  EXPECT_EQ(m.Stats.Windowed, 1);
+  EXPECT_EQ(m.Stats.GaveUp, 0);
+  EXPECT_LE(m.Delta.size(), 8000u);
+  Rebuilt r = Rebuild(m.Delta, oldFile);
+  EXPECT_EQ(r.Error, DeltaError::None) << DeltaErrorText(r.Error);
+  EXPECT_TRUE(r.Bytes == newFile);
+  EXPECT_EQ(Delta(oldFile, newFile, 3).Delta, m.Delta);
 }
 
 // Inputs on which the scan would take quadratic time stop at the work cap and go in as extra

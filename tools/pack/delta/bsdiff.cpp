@@ -9,10 +9,6 @@
 namespace {
 using Index = int64_t;
 
-void Put64(std::string& out, uint64_t v) {
-  for (int i = 0; i < 8; ++i) out += char(uint8_t(v >> (8 * i)));
-}
-
 class Differ {
 public:
   Differ(std::string_view oldBytes, std::string_view newBytes, uint64_t budget)
@@ -20,7 +16,7 @@ public:
         new_(reinterpret_cast<const uint8_t*>(newBytes.data())),
         oldSize_(Index(oldBytes.size())), newSize_(Index(newBytes.size())), budget_(budget) {}
 
-  bool Run(std::string& out, uint64_t& matched);
+  bool Run(std::string& out, DiffStats& stats);
 
 private:
   // Length of the common start of old_[o...] and new_[n...].
@@ -59,16 +55,12 @@ private:
 
 void Differ::Emit(std::string& out, Index lastScan, Index lastPos, Index lenF, Index extra,
                   Index seek) {
-  Put64(out, uint64_t(lenF));
-  Put64(out, uint64_t(extra));
-  Put64(out, uint64_t(seek));
-  std::string diff(size_t(lenF), '\0');
-  for (Index i = 0; i < lenF; ++i) diff[size_t(i)] = char(uint8_t(new_[lastScan + i] - old_[lastPos + i]));
-  PutDiffRuns(out, diff);
+  PutControl(out, uint64_t(lenF), uint64_t(extra), seek);
+  PutDiffRuns(out, new_ + lastScan, old_ + lastPos, size_t(lenF));
   out.append(reinterpret_cast<const char*>(new_) + lastScan + lenF, size_t(extra));
 }
 
-bool Differ::Run(std::string& out, uint64_t& matched) {
+bool Differ::Run(std::string& out, DiffStats& stats) {
   if (oldSize_ == 0) return false;
   sa_.resize(size_t(oldSize_));
   if (divsufsort(old_, sa_.data(), saidx_t(oldSize_)) != 0) return false;
@@ -115,11 +107,13 @@ bool Differ::Run(std::string& out, uint64_t& matched) {
     work_ += uint64_t(scan - lastScan);
     Index extra = (scan - lenB) - (lastScan + lenF);
     Emit(out, lastScan, lastPos, lenF, extra, (pos - lenB) - (lastPos + lenF));
-    matched += uint64_t(lenF);
+    stats.Matched += uint64_t(lenF);
+    if (lenF > 0) stats.Offset = lastPos - lastScan;
     lastScan = scan - lenB;
     lastPos = pos - lenB;
     lastOffset = pos - scan;
   }
+  stats.EndOld = uint64_t(lastPos);  // where the last seek went
   return true;
 }
 }  // namespace
@@ -129,19 +123,19 @@ void PutVarint(std::string& out, uint64_t v) {
   for (; v >= 0x80; v >>= 7) out += char(uint8_t(v | 0x80));
   out += char(uint8_t(v));
 }
-}  // namespace
 
 // A run of other bytes ends where eight zeros or more follow: a shorter gap costs less in the
-// run than as a run pair of its own.
-void PutDiffRuns(std::string& out, std::string_view diff) {
+// run than as a run pair of its own. at(i) is the diff's byte i.
+template <class At>
+void PutRuns(std::string& out, size_t size, At at) {
   constexpr size_t MinGap = 8;
   size_t i = 0;
-  while (i < diff.size()) {
+  while (i < size) {
     size_t zeros = 0;
-    while (i + zeros < diff.size() && diff[i + zeros] == 0) ++zeros;
+    while (i + zeros < size && at(i + zeros) == 0) ++zeros;
     size_t start = i + zeros, end = start, gap = 0;
-    while (end + gap < diff.size()) {
-      if (diff[end + gap] != 0) {
+    while (end + gap < size) {
+      if (at(end + gap) != 0) {
         end += gap + 1;
         gap = 0;
       } else if (++gap >= MinGap) {
@@ -150,17 +144,29 @@ void PutDiffRuns(std::string& out, std::string_view diff) {
     }
     PutVarint(out, zeros);
     PutVarint(out, end - start);
-    out.append(diff.substr(start, end - start));
+    for (size_t k = start; k < end; ++k) out += char(at(k));
     i = end;
   }
+}
+}  // namespace
+
+void PutControl(std::string& out, uint64_t add, uint64_t extra, int64_t seek) {
+  for (uint64_t v : {add, extra, uint64_t(seek)})
+    for (int i = 0; i < 8; ++i) out += char(uint8_t(v >> (8 * i)));
+}
+
+void PutDiffRuns(std::string& out, std::string_view diff) {
+  PutRuns(out, diff.size(), [&](size_t i) { return uint8_t(diff[i]); });
+}
+
+void PutDiffRuns(std::string& out, const uint8_t* newBytes, const uint8_t* oldBytes, size_t size) {
+  PutRuns(out, size, [&](size_t i) { return uint8_t(newBytes[i] - oldBytes[i]); });
 }
 
 std::string ExtraOnly(std::string_view newBytes) {
   std::string out;
   if (newBytes.empty()) return out;
-  Put64(out, 0);
-  Put64(out, newBytes.size());
-  Put64(out, 0);
+  PutControl(out, 0, newBytes.size(), 0);
   out.append(newBytes);
   return out;
 }
@@ -171,12 +177,13 @@ std::string BsDiff(std::string_view oldBytes, std::string_view newBytes, DiffSta
   uint64_t budget = workFactor * (oldBytes.size() + newBytes.size()) + workFloor;
   Differ differ(oldBytes, newBytes, budget);
   std::string out;
-  uint64_t matched = 0;
-  bool done = differ.Run(out, matched);
+  DiffStats got;
+  bool done = differ.Run(out, got);
   if (!done) {
     out = ExtraOnly(newBytes);
-    matched = 0;
+    got = DiffStats{};
+    got.GaveUp = !oldBytes.empty();
   }
-  if (stats) *stats = DiffStats{!done && !oldBytes.empty(), matched};
+  if (stats) *stats = got;
   return out;
 }

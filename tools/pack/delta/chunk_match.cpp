@@ -60,11 +60,10 @@ void OldContents::Index(std::string_view file, const SetupLayout& layout, int jo
   std::vector<OldContent> all(layout.Chunks.size());
   std::vector<char> ok(all.size(), 0);
   ParallelFor(jobs, all.size(), [&](size_t i) {
-    std::string record;
-    if (!ChunkRecord(file, layout.Chunks[i], record)) return;
-    std::string_view content = RecordContent(record);
-    all[i] = OldContent{layout.Chunks[i], RecordName(record), 0, record.size(),
-                        Sha256Of(content.data(), content.size())};
+    RecordSummary summary;
+    if (!SummarizeChunkRecord(file, layout.Chunks[i], summary)) return;
+    all[i] = OldContent{layout.Chunks[i], RecordName(RecordHead(file, layout.Chunks[i])), 0,
+                        summary.Size, summary.Content};
     ok[i] = 1;
   });
   std::vector<std::string> names;
@@ -77,11 +76,10 @@ void OldContents::Index(std::string_view file, const SetupLayout& layout, int jo
   }
 }
 
-std::vector<const OldContent*> OldContents::MostSimilar(const std::string& record,
+std::vector<const OldContent*> OldContents::MostSimilar(const RecordSummary& record,
                                                         const std::string& name, int piece,
                                                         uint64_t maxTotal) const {
-  std::string_view content = RecordContent(record);
-  Sha256Digest digest = Sha256Of(content.data(), content.size());
+  const Sha256Digest& digest = record.Content;
   std::string extension = Extension(name);
   // Ranks: 0 same content, 1 same name and piece, 2 same name, 3 same extension, 4 any; then
   // the longest common start of the names, the closest size, the first.
@@ -104,7 +102,7 @@ std::vector<const OldContent*> OldContents::MostSimilar(const std::string& recor
                : c.Name == name && !name.empty() ? (c.Piece == piece ? 1 : 2)
                : Extension(c.Name) == extension ? 3
                                                 : 4;
-    candidates.push_back({rank, CommonStart(c.Name, name), Distance(c.RecordSize, record.size()), i});
+    candidates.push_back({rank, CommonStart(c.Name, name), Distance(c.RecordSize, record.Size), i});
   }
   std::sort(candidates.begin(), candidates.end());
   std::vector<const OldContent*> chosen;

@@ -29,12 +29,13 @@ std::vector<int> PieceNumbers(const std::vector<std::string>& names);
 
 class OldContents {
 public:
-  // Inflates every chunk of the old setup once (on `jobs` threads) for its name and content.
+  // Reads every chunk of the old setup through once (on `jobs` threads) for its name, size and
+  // content digest, holding none of them.
   void Index(std::string_view file, const SetupLayout& layout, int jobs);
   // Empty when the old setup has no chunk that inflates. Several only for a file the old
   // setup does not have: at most MaxRechunkSources, together at most maxTotal bytes (one at
   // least).
-  std::vector<const OldContent*> MostSimilar(const std::string& record, const std::string& name,
+  std::vector<const OldContent*> MostSimilar(const RecordSummary& record, const std::string& name,
                                              int piece, uint64_t maxTotal) const;
 
 private:

@@ -11,6 +11,7 @@
 #include "delta/chunk_match.h"
 #include "delta/delta_records.h"
 #include "delta/setup_layout.h"
+#include "delta/window_diff.h"
 #include "package/chunk.h"
 #include "package/chunk_deflater.h"
 #include "package/package_format.h"
@@ -28,16 +29,43 @@ std::vector<int> LevelsOfClass(uint8_t flags) {
   }
 }
 
-// The level whose deflate gives body exactly from record; -1 when none does.
+// What bytes deflate to at level, counted without holding the result.
+uint64_t DeflatedSize(const std::string& bytes, int level) {
+  z_stream z{};
+  if (deflateInit(&z, level) != Z_OK) return ~uint64_t(0);
+  char scratch[16384];
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+  uint64_t left = bytes.size(), made = 0;
+  int rc = Z_OK;
+  while (rc == Z_OK) {
+    const uInt take = uInt(std::min<uint64_t>(left, uint64_t(1) << 30));
+    z.avail_in += take;
+    left -= take;
+    z.next_out = reinterpret_cast<Bytef*>(scratch);
+    z.avail_out = sizeof scratch;
+    rc = deflate(&z, left == 0 ? Z_FINISH : Z_NO_FLUSH);
+    made += sizeof scratch - z.avail_out;
+  }
+  deflateEnd(&z);
+  return rc == Z_STREAM_END ? made : ~uint64_t(0);
+}
+
+// The level whose deflate gives body exactly from record; -1 when none does. The output is
+// compared as it comes, held nowhere, and a level stops at its first byte that differs.
 int ReflateLevel(const std::string& record, std::string_view body) {
   if (body.size() < 2) return -1;
   for (int level : LevelsOfClass(uint8_t(body[1]))) {
     TDeflateParams params;
     params.Level = level;
-    std::string again;
-    if (DeflateRecord(params, reinterpret_cast<const uint8_t*>(record.data()), record.size(),
-                      again) &&
-        again == body)
+    size_t at = 0;
+    ChunkDeflater deflater(params, [&](const uint8_t* data, size_t size) {
+      std::string_view piece(reinterpret_cast<const char*>(data), size);
+      if (size > body.size() - at || body.substr(at, size) != piece) return false;
+      at += size;
+      return true;
+    });
+    if (deflater.Feed(reinterpret_cast<const uint8_t*>(record.data()), record.size()) &&
+        deflater.Finish() && at == body.size())
       return level;
   }
   return -1;
@@ -61,6 +89,10 @@ private:
   void Bytes(uint64_t oldStart, uint64_t oldEnd, uint64_t newStart, uint64_t newEnd,
              DeltaRecords& records, DeltaStats& stats);
   void Chunk(const SetupChunk& chunk, const std::string& name, int piece, ChunkResult& result);
+  std::vector<const OldContent*> Bases(const RecordSummary& summary, const std::string& name,
+                                       int piece) const;
+  std::string Patch(const std::vector<const OldContent*>& bases, uint64_t oldSize,
+                    const std::string& record, uint64_t window, DiffStats& diff);
   void Progress(uint64_t bytes);
 
   std::string_view old_, new_;
@@ -84,12 +116,11 @@ void Builder::Bytes(uint64_t oldStart, uint64_t oldEnd, uint64_t newStart, uint6
                     DeltaRecords& records, DeltaStats& stats) {
   std::string_view oldBytes = old_.substr(oldStart, oldEnd - oldStart);
   std::string_view newBytes = new_.substr(newStart, newEnd - newStart);
-  uint64_t need = DiffMemory(oldBytes.size(), newBytes.size(), false);
   std::string controls;
-  if (oldBytes.size() <= MaxDiffOld && budget_.Acquire(need)) {
+  if (oldBytes.size() <= MaxDiffOld) {
+    BudgetShare held(budget_, DiffMemory(oldBytes.size(), newBytes.size()));
     DiffStats diff;
     controls = BsDiff(oldBytes, newBytes, &diff);
-    budget_.Release(need);
     stats.GaveUp += diff.GaveUp;
   } else {
     controls = ExtraOnly(newBytes);
@@ -97,6 +128,30 @@ void Builder::Bytes(uint64_t oldStart, uint64_t oldEnd, uint64_t newStart, uint6
   }
   records.Diff(oldStart, oldBytes.size(), newBytes.size(), controls);
   Progress(newBytes.size());
+}
+
+// The old contents a chunk is diffed against. For a file the base lacks: up to four times its
+// content and a mebibyte, as far as the memory budget holds them.
+std::vector<const OldContent*> Builder::Bases(const RecordSummary& summary,
+                                              const std::string& name, int piece) const {
+  const uint64_t share =
+      budget_.Total() / 5 > summary.Size ? budget_.Total() / 5 - summary.Size : 0;
+  const uint64_t most =
+      std::min<uint64_t>({MaxDiffOld, 4 * summary.Size + (uint64_t(1) << 20), share});
+  return contents_.MostSimilar(summary, name, piece, most);
+}
+
+// The controls patching the old contents (one after the other) into record; empty when an old
+// one does not inflate. Their suffix sort covers `window` bytes of them.
+std::string Builder::Patch(const std::vector<const OldContent*>& bases, uint64_t oldSize,
+                           const std::string& record, uint64_t window, DiffStats& diff) {
+  std::string controls, oldRecords;
+  oldRecords.reserve(size_t(oldSize));
+  bool read = true;
+  for (const OldContent* b : bases) read = read && AppendChunkRecord(old_, b->Chunk, oldRecords);
+  if (read && oldRecords.size() == oldSize)
+    controls = WindowedDiff(oldRecords, record, window, &diff);
+  return controls;
 }
 
 void Builder::Chunk(const SetupChunk& chunk, const std::string& name, int piece,
@@ -114,20 +169,11 @@ void Builder::Chunk(const SetupChunk& chunk, const std::string& name, int piece,
     ++result.Stats.Copied;
     return;
   }
-  std::string record;
-  if (!ChunkRecord(new_, chunk, record)) return literal();
-  int level = chunk.Word > 0 ? ReflateLevel(record, body) : int(RawChunkForm);
-  if (level < 0) {
-    ++result.Stats.NotReflated;
-    return literal();
-  }
-  // Old contents for a file the base lacks: up to four times its content and a mebibyte, as
-  // far as the memory budget holds them.
-  const uint64_t share =
-      budget_.Total() / 5 > record.size() ? budget_.Total() / 5 - record.size() : 0;
-  const uint64_t most = std::min<uint64_t>(
-      {MaxDiffOld, 4 * record.size() + (uint64_t(1) << 20), share});
-  std::vector<const OldContent*> bases = contents_.MostSimilar(record, name, piece, most);
+  // The content is read through once for its size and digest; it is held only within the
+  // memory budget, from the deflate check to the end of the diff.
+  RecordSummary summary;
+  if (!SummarizeChunkRecord(new_, chunk, summary)) return literal();
+  std::vector<const OldContent*> bases = Bases(summary, name, piece);
   if (bases.empty()) return literal();
   uint64_t oldSize = 0;
   std::vector<uint64_t> offsets;
@@ -135,31 +181,32 @@ void Builder::Chunk(const SetupChunk& chunk, const std::string& name, int piece,
     oldSize += b->RecordSize;
     offsets.push_back(b->Chunk.Offset);
   }
-  uint64_t need = DiffMemory(oldSize, record.size(), true);
-  if (oldSize > MaxDiffOld || oldSize > MaxChunkBytes || !budget_.Acquire(need)) {
+  if (oldSize > MaxDiffOld || oldSize > MaxChunkBytes) {
     ++result.Stats.GaveUp;
     return literal();
   }
-  DiffStats diff;
-  std::string controls, oldRecords, one;
-  bool read = true;
-  for (const OldContent* b : bases) {
-    read = read && ChunkRecord(old_, b->Chunk, one);
-    oldRecords += one;
+  const uint64_t window = ChunkDiffWindow(oldSize, summary.Size, budget_.Total());
+  BudgetShare held(budget_, ChunkDiffMemory(oldSize, summary.Size, window));
+  std::string record;
+  if (!ChunkRecord(new_, chunk, record) || record.size() != summary.Size) return literal();
+  int level = chunk.Word > 0 ? ReflateLevel(record, body) : int(RawChunkForm);
+  if (level < 0) {
+    ++result.Stats.NotReflated;
+    return literal();
   }
-  if (read) controls = BsDiff(oldRecords, record, &diff);
-  oldRecords = std::string();
-  budget_.Release(need);
-  if (controls.empty() && !record.empty()) return literal();
+  DiffStats diff;
+  std::string controls = Patch(bases, oldSize, record, window, diff);
+  record = std::string();
+  if (controls.empty() && summary.Size != 0) return literal();
   result.Stats.GaveUp += diff.GaveUp;
   // Content unlike the old one patches to more than the chunk itself: carried as it is.
-  std::string packed;
-  if (CompressChunk(controls, 6, packed) || packed.size() >= body.size()) {
+  if (DeflatedSize(controls, 6) >= body.size()) {
     ++result.Stats.Unlike;
     return literal();
   }
-  result.Records.Rechunk(offsets, record.size(), uint8_t(level), chunk.Word, controls);
+  result.Records.Rechunk(offsets, summary.Size, uint8_t(level), chunk.Word, controls);
   ++result.Stats.Rechunked;
+  result.Stats.Windowed += window < oldSize;
   result.Deflates = level != RawChunkForm;
 }
 
@@ -204,6 +251,7 @@ bool Builder::Run(std::string& delta, DeltaStats& stats, std::string& error) {
     r.Records = DeltaRecords();  // each part once in memory
     stats.Copied += r.Stats.Copied;
     stats.Rechunked += r.Stats.Rechunked;
+    stats.Windowed += r.Stats.Windowed;
     stats.Literal += r.Stats.Literal;
     stats.NotReflated += r.Stats.NotReflated;
     stats.Unlike += r.Stats.Unlike;

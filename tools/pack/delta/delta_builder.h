@@ -17,6 +17,7 @@ struct DeltaOptions {
 struct DeltaStats {
   int Copied = 0;      // chunks copied from OLD as they are
   int Rechunked = 0;   // chunks rebuilt from OLD's content
+  int Windowed = 0;    // of those: diffed against windows of the old content, for memory
   int Literal = 0;     // chunks carried as they are
   int NotReflated = 0; // of those: deflating the content did not give the chunk's bytes
   int Unlike = 0;      // of those: no old content came near enough to patch from

@@ -2,6 +2,10 @@
 
 #include <cstdio>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "agent_file_io.h"
 #include "build_command.h"
 #include "delta/delta_builder.h"
@@ -31,11 +35,14 @@ Both files must be one-file setups (volume sets have no delta).
                   is byte for byte the same for any N (see Memory below)
   --quiet         no progress line (shown on standard error only when it is a terminal)
 
-Memory: at most 6 times OLD plus NEW (and a few megabytes) on one thread, or OLD plus NEW
-plus about 10 times the largest chunk's inflated content when that is more (a chunk that
-inflates to many times its compressed size is diffed alone); each further thread adds
-about three of NEW's chunks inflated. The diffs share 4 times OLD's size however many
-threads run. A diff that turns out pathologically slow goes in as it is.)";
+Memory: at most 6 times OLD plus NEW (and a few megabytes), however many threads run:
+the diffs share 4 times OLD's size, and the delta being made (chunks carried whole) comes
+on top. A chunk whose inflated content needs more than that share is diffed against
+windows of the old content placed where it lay before, following the last match (content
+moved further than a quarter of a window goes in as new bytes); only one whose two
+contents alone fill the share (content many times the whole setup's size) takes them and
+the sort of a 1 MiB window, alone. A diff that turns out pathologically slow goes in as
+it is.)";
 
 const std::vector<OptionSpec>& Specs() {
   static const std::vector<OptionSpec> specs = {
@@ -52,6 +59,16 @@ int Usage(Console& console, const std::string& error) {
 int Failed(Console& console, const std::string& error) {
   console.Err("ondrix-pack: " + error);
   return ExitFailed;
+}
+
+// The diffs take and free buffers of mebibytes on several threads. glibc raises its threshold
+// for taking such a buffer from the system each time one is freed, after which freed buffers
+// stay in each thread's own heap, out of reach of the others: the process would hold the
+// budget once per thread. A fixed threshold gives every large buffer back when it is freed.
+void ReturnLargeBuffersWhenFreed() {
+#if defined(__GLIBC__)
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);
+#endif
 }
 
 // The builder's own check: the delta rebuilds NEW exactly.
@@ -96,6 +113,7 @@ int RunDeltaCommand(const std::vector<std::string>& argList, Console& console) {
   if (!args.Positional.empty()) return Usage(console, "unexpected " + args.Positional[0]);
   for (const char* required : {"--from", "--to", "--output"})
     if (!args.Has(required)) return Usage(console, std::string(required) + " is required");
+  ReturnLargeBuffersWhenFreed();
   DeltaOptions options;
   options.Jobs = HardwareThreads();
   if (args.Has("--jobs")) {
@@ -121,7 +139,8 @@ int RunDeltaCommand(const std::vector<std::string>& argList, Console& console) {
   if (!WriteWholeFile(args.Get("--output"), delta, error)) return Failed(console, error);
   console.Out(args.Get("--output") + ": " + Sized(delta.size()) + " instead of " +
               Sized(newFile.size()) + "; chunks: " + std::to_string(stats.Copied) + " copied, " +
-              std::to_string(stats.Rechunked) + " patched, " + std::to_string(stats.Literal) +
+              std::to_string(stats.Rechunked) + " patched (" + std::to_string(stats.Windowed) +
+              " of them in windows of the base's content), " + std::to_string(stats.Literal) +
               " carried whole (" + std::to_string(stats.NotReflated) +
               " of them not reproducible by deflate, " + std::to_string(stats.Unlike) +
               " unlike anything in the base); " + std::to_string(stats.GaveUp) +

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "util/sha256.h"
+
 struct SetupChunk {
   uint64_t Offset = 0;  // of its length word
   int32_t Word = 0;     // > 0: a zlib stream of that size; <= 0: raw bytes
@@ -26,6 +28,15 @@ bool ReadSetupLayout(std::string_view file, const std::string& what, SetupLayout
 
 // A chunk's record: inflated when it is a zlib stream. False when it does not inflate.
 bool ChunkRecord(std::string_view file, const SetupChunk& chunk, std::string& record);
+// The same appended to out (left as it was when the chunk does not inflate).
+bool AppendChunkRecord(std::string_view file, const SetupChunk& chunk, std::string& out);
+// A record read through without holding it: its size and the SHA-256 of its content (what
+// follows its header's NUL; all of it without one).
+struct RecordSummary {
+  uint64_t Size = 0;
+  Sha256Digest Content{};
+};
+bool SummarizeChunkRecord(std::string_view file, const SetupChunk& chunk, RecordSummary& summary);
 // The file name in a record's "|name|date|" header, without a launch marker ("Engine.exe* /S"
 // gives "Engine.exe"); empty when it has none.
 std::string RecordName(const std::string& record);
