@@ -7,7 +7,7 @@
 #include <fstream>
 #include <random>
 
-#include "local_time.h"
+#include "common/local_time.h"
 #include "pack_run_util.h"
 #include "pack_test_util.h"
 #include "package/chunk.h"

@@ -3,7 +3,7 @@
 
 #include <random>
 
-#include "language_files.h"
+#include "building/language_files.h"
 #include "pack_test_util.h"
 #include "package/byte_source.h"
 #include "package/package_reader.h"

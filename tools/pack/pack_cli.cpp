@@ -3,13 +3,13 @@
 #include <new>
 #include <stdexcept>
 
-#include "agent_commands.h"
-#include "build_command.h"
-#include "charset_text.h"
+#include "building/build_command.h"
+#include "common/charset_text.h"
+#include "common/options.h"
+#include "common/printable_text.h"
 #include "delta/delta_command.h"
-#include "inspect_commands.h"
-#include "options.h"
-#include "printable_text.h"
+#include "inspecting/inspect_commands.h"
+#include "publishing/agent_commands.h"
 
 namespace {
 const char* const MainHelp = R"(ondrix-pack: builds and inspects setup packages of the Ondrix launcher, and writes and
