@@ -90,6 +90,10 @@ Configuration:
   --info-file NAME          information file of the agent (default ".info")
   --agent-name NAME         file name of the auto-update agent (default ".exe")
   --create-agent            write the agent when unpacking (needs --agent-name)
+  --keep-base               the setup also writes itself, byte for byte, as X_Base\base.exe
+                            beside the agent (needs --create-agent), so that the first
+                            update can come as a delta from it; a download stub writes
+                            the setup file it downloaded. Older stubs ignore it
   --agent-log               the agent writes its diagnostic log
   --hidden                  run hidden, as the /hide switch does
   --show-activity-bar       show the activity bar while unpacking

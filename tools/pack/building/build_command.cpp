@@ -149,6 +149,7 @@ bool Layout(Build& b, PackageLayout& layout) {
   if (!BuildLanguageSections(input, sections, b.Warnings, b.Error)) return false;
   layout.LangBlock = EncodeLanguageBlock(sections);
   PackageConfig config{o.UpdateUrl, o.InfoFile, o.AgentName, "", o.Hidden};
+  config.KeepBase = o.KeepBase;
   if (!Packed(b, "--info-file", config.InfoFileName) ||
       !Packed(b, "--agent-name", config.AgentFileName))
     return false;

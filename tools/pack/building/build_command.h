@@ -30,6 +30,7 @@ struct BuildOptions {
   std::string Identity;
   bool Hidden = false;
   bool CreateAgent = false;
+  bool KeepBase = false;  // the setup leaves a copy of itself as the agent's base
   bool AgentLog = false;
   bool ShowActivityBar = false;
   bool ConfirmTempDrive = false;

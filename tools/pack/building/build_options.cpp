@@ -29,6 +29,7 @@ const std::vector<OptionSpec>& BuildOptionSpecs() {
       {"--identity", true},
       {"--hidden"},
       {"--create-agent"},
+      {"--keep-base"},
       {"--agent-log"},
       {"--show-activity-bar"},
       {"--confirm-temp-drive"},
@@ -91,6 +92,7 @@ void Flags(const ParsedArgs& args, BuildOptions& o) {
   o.SpanCd = args.Has("--span-cd");
   o.Hidden = args.Has("--hidden");
   o.CreateAgent = args.Has("--create-agent");
+  o.KeepBase = args.Has("--keep-base");
   o.AgentLog = args.Has("--agent-log");
   o.ShowActivityBar = args.Has("--show-activity-bar");
   o.ConfirmTempDrive = args.Has("--confirm-temp-drive");
@@ -138,6 +140,7 @@ std::string Conflicts(const ParsedArgs& args, const BuildOptions& o) {
   if (args.Has("--agent-name") && !BareFileName(o.AgentName))
     return "--agent-name " + o.AgentName + ": expected a plain file name";
   if (o.CreateAgent && !args.Has("--agent-name")) return "--create-agent needs --agent-name";
+  if (o.KeepBase && !o.CreateAgent) return "--keep-base needs --create-agent";
   if (!download) {
     for (const char* name : {"--download-file", "--download-setup", "--download-size",
                              "--download-always", "--ask-before-download"})

@@ -103,7 +103,7 @@ void PrintBlocks(const TGFileInfo& info, bool texts, int codePage, Console& c) {
   }
   c.Out("configuration: UpdateUrl " + Quoted(info.UpdateUrl()) + ", InfoFileName " +
         Quoted(SUB::Item(info.ConfigBlock, 1)) + ", AgentFileName " + Quoted(info.AgentFileName()) +
-        ", Hidden " + (info.Hidden() ? "1" : "0"));
+        ", Hidden " + (info.Hidden() ? "1" : "0") + ", KeepBase " + (info.KeepBase() ? "1" : "0"));
   c.Out("  PackageToken " + Quoted(info.PackageToken(false)) + " decodes to " +
         Quoted(info.PackageToken(true)));
   if (info.DownloadBlock.empty()) return;
