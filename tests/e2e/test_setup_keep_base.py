@@ -1,7 +1,7 @@
 """A first setup built with --keep-base, run under Wine: beside the agent copy it writes into the
 workspace it leaves itself, byte for byte as published (a signed file with its certificate
 table), as X_Base\\base.exe, for the engine to install with the agent. Without the option no
-base is written. (A web stub's base is tested with download mode.)"""
+base is written, nor by a volume set. (A web stub's base is tested with download mode.)"""
 
 import os
 import sys
@@ -63,6 +63,15 @@ class KeepBaseSetupTest(setup_e2e.SetupCase):
                     self.assertNotIn("X_Base", record.dirs)
                     self.assertIsNone(kept)
 
+
+    def test_volume_set_leaves_no_base(self):
+        # A first volume is no setup file an update could be rebuilt from.
+        launch = "fake_engine.exe* --exit=0 --wait-file=" + e2e.wine_path(self.path("go"))
+        setup, _ = self.volume_set(launch, AGENT + ["--keep-base"])
+        record, kept = self.workspace_while_engine_runs(setup)
+        self.assertIn("Agent.exe", record.files)
+        self.assertNotIn("X_Base", record.dirs)
+        self.assertIsNone(kept)
 
 if __name__ == "__main__":
     e2e.main()
