@@ -64,10 +64,10 @@ target_link_options(stub PRIVATE -flto -flto-partition=one -Os)
 # The stub's ceiling: every user downloads it, so the build fails (and removes the file) when it
 # grows past this. Raise it only on purpose, saying in the commit what the bytes buy. It kept
 # within 256 KiB until the second round of elevated safety (6.6 KB past it, trimmed) and the
-# agent's delta updates (about 45 KB more, zlib's deflate 30 KB of it) and the continuing of
-# cut agent downloads (5.5 KB); coming back towards
-# 256 KiB is open work, and bench/size says where the bytes are.
-set(ONDRIX_STUB_MAX_BYTES 320512)
+# agent's delta updates (about 45 KB more, zlib's deflate 30 KB of it), the continuing of cut
+# agent downloads (5.5 KB) and the base a first setup leaves (2 KB); coming back towards 256 KiB
+# is open work, and bench/size says where the bytes are.
+set(ONDRIX_STUB_MAX_BYTES 322560)
 add_custom_command(TARGET stub POST_BUILD
   COMMAND ${CMAKE_COMMAND} -DFILE=$<TARGET_FILE:stub> -DMAX=${ONDRIX_STUB_MAX_BYTES}
           -P ${PROJECT_SOURCE_DIR}/cmake/check_size.cmake

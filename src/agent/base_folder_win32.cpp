@@ -2,65 +2,71 @@
 // another user may write.
 #include "agent/base_folder_win32.h"
 
-#include <vector>
-
 #include "agent/agent_settings_win32.h"
-#include "package/handle_source_win32.h"
+#include "package/base_copy_win32.h"
+#include "util/safe_folder.h"
 #include "util/debug_log_win32.h"
 #include "util/system_win32.h"
 #include "util/text.h"
 
 namespace {
 
-constexpr const char* BaseName = "base.exe";
-constexpr size_t Piece = 65536;
-
-// Only our own base of an earlier update is replaced; a link or somebody else's folder at the
-// name stays, and no base is kept (there is no second name to look for it under).
-bool RemoveOwnBase(const std::string& folder) {
-  return !IsLinkAt(folder) && IsOwnFolder(folder) && RemoveTree(folder, true);
-}
-
-bool CopyInto(HANDLE setup, HANDLE target) {
-  HandleSource source(setup);
-  std::vector<char> buffer(Piece);
-  for (uint64_t done = 0; done < source.Size();) {
-    const size_t got = source.ReadAt(done, buffer.data(), Piece);
-    DWORD written = 0;
-    if (got == 0 || !WriteFile(target, buffer.data(), DWORD(got), &written, nullptr) ||
-        written != got)
-      return false;
-    done += got;
-  }
-  return source.Size() > 0;
-}
-
-}  // namespace
-
-std::string BaseFolderPath() { return AgentFolder() + "X_Base\\"; }
-
-bool KeepBase(HANDLE setup, std::string& error) {
-  const std::string wanted = WithBackslash(BaseFolderPath(), false);
+// The base is written whole into a folder of the agent's own, made new under a name nobody can
+// work out, before it takes the fixed name: a copy that fails leaves the base before it.
+std::string WriteFresh(HANDLE setup, const std::string& wanted, std::string& error) {
   HeldFolder held;
-  const std::string folder = ClaimFolder(
-      wanted, [&](const std::string& name) { return held.Create(name); }, RemoveOwnBase,
-      [] { return std::string(); }, 0);
+  const std::string folder = CreateFreshFolder(
+      [&] { return FreshFolderName(wanted, RandomWord()); },
+      [&](const std::string& name) { return held.Create(name); });
   if (folder.empty() || !held.IsHeld()) {
-    error = "Unable to make the base folder: " + wanted;
-    return false;
+    error = "Unable to make a folder for the base beside " + wanted;
+    return "";
   }
-  const std::string path = WithBackslash(folder, true) + BaseName;
+  const std::string path = folder + "\\" + BaseFileName;
   bool copied = false;
   {
     UniqueFileHandle target = CreateNewFile(path, GENERIC_WRITE, 0);
-    copied = target && CopyInto(setup, target.get());
+    copied = target && CopyWholeFile(setup, target.get());
   }
   if (!copied) {
     error = "Unable to keep the base: " + path + " (" + LastErrorText() + ")";
     held.Remove(true);
-    return false;
+    return "";
   }
   held.Release();
+  return folder;
+}
+
+// What stands at the fixed name goes aside first, the folder itself renamed (a rename never
+// follows a link), then is removed without entering links. That is the base before, whoever
+// made the folder: the agent at its last update, or the installer that put the first setup's
+// copy there. Only a folder is moved; a file or a link at the name stays, and no base is kept.
+bool MoveAside(const std::string& wanted, std::string& aside) {
+  const DWORD attributes = GetFileAttributesA(wanted.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return GetLastError() == ERROR_FILE_NOT_FOUND;
+  if (!(attributes & FILE_ATTRIBUTE_DIRECTORY) || (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+    return false;
+  aside = FreshFolderName(wanted + "_old", RandomWord());
+  return MoveFileExA(wanted.c_str(), aside.c_str(), 0) != 0;
+}
+
+}  // namespace
+
+std::string BaseFolderPath() { return AgentFolder() + BaseFolderName + "\\"; }
+
+bool KeepBase(HANDLE setup, std::string& error) {
+  const std::string wanted = WithBackslash(BaseFolderPath(), false);
+  const std::string fresh = WriteFresh(setup, wanted, error);
+  if (fresh.empty()) return false;
+  std::string aside;
+  if (!MoveAside(wanted, aside) || !MoveFileExA(fresh.c_str(), wanted.c_str(), 0)) {
+    error = "Unable to put the base in place: " + wanted + " (" + LastErrorText() + ")";
+    if (!aside.empty()) MoveFileExA(aside.c_str(), wanted.c_str(), 0);
+    RemoveTree(fresh, true);
+    return false;
+  }
+  if (!aside.empty() && !RemoveTree(aside, true))
+    ConsolePidLine(" The base before stays as " + aside);
   return true;
 }
 
@@ -70,7 +76,7 @@ bool TBase::Open() {
   // is rebuilt from it must have the information file's SHA-256 of the full update, so a base
   // somebody else put there can only make the rebuild fail, and the full update comes.
   if (!folder_.Hold(folder)) return false;
-  const std::string path = WithBackslash(folder, true) + BaseName;
+  const std::string path = WithBackslash(folder, true) + BaseFileName;
   file_.reset(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                           FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   BY_HANDLE_FILE_INFORMATION info{};

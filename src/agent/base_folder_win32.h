@@ -1,8 +1,8 @@
 #pragma once
 // The agent's base: the update setup it installed last, kept beside it so that the next update
-// can come as a delta from it. One file under a fixed name in a folder made like the download
-// folder (new, owner-only, never a link, never somebody else's), replaced whole at each
-// installed update and written by nobody but the agent.
+// can come as a delta from it (or, at first, the copy the first setup left for the installer).
+// One file under a fixed name, written by nobody but the agent and only into a folder it made
+// new (owner-only, under a name nobody can work out) before that folder takes the fixed name.
 #include <windows.h>
 
 #include <string>
@@ -14,7 +14,9 @@
 std::string BaseFolderPath();
 
 // Keeps the setup read through setup (a handle open for reading, at any position) as the
-// base, in place of the one before. False, with the reason and no base left, when it cannot.
+// base, in place of the folder before (moved aside and removed without entering links). False,
+// with the reason, when it cannot: the base before then stays, and a file or link at the
+// folder's name is left alone.
 bool KeepBase(HANDLE setup, std::string& error);
 
 // The base, open for reading while the folder is held; other writers are shut out.

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "package/base_copy_win32.h"
 #include "package/certificate_table.h"
 #include "package/chunk.h"
 #include "package/handle_source_win32.h"
@@ -335,6 +336,10 @@ void Extraction::MakeAgentCopy(ByteSource& file, HANDLE handle) {
     return;
   }
   Trace(" New AU-Agent: " + path);
+  // A volume of a set is no setup file an update could be rebuilt from.
+  if (options_.KeepBase && !(trailer.Options & OptMoreVolumes) && !hasList_ &&
+      WriteBaseCopy(handle, target_))
+    Trace(" Base for the agent: " + target_ + "\\" + BaseFolderName + "\\" + BaseFileName);
 }
 
 void Extraction::NextVolume() {

@@ -17,6 +17,9 @@ using ExtractProgress = std::function<void(int mode, int rangeMin, int rangeMax,
 
 struct ExtractOptions {
   std::string AgentName;     // agent copy to write into the target folder; empty for none
+  // With the agent copy, the whole first volume of a one-volume package as the agent's base
+  // (package/base_copy_win32.h): the setup file as published, certificate table included.
+  bool KeepBase = false;
   bool AlwaysPrompt = false; // ask for every further volume even when its file is there
   int Charset = 0;
   std::string ButtonTexts;

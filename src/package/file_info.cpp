@@ -84,6 +84,7 @@ std::string TGFileInfo::PackageToken(bool decode) const {
 }
 
 bool TGFileInfo::Hidden() const { return SUB::Item(ConfigBlock, 4) == "1"; }
+bool TGFileInfo::KeepBase() const { return SUB::Item(ConfigBlock, 5) == "1"; }
 std::string TGFileInfo::DownloadUrl() const { return SUB::Item(DownloadBlock, 0); }
 std::string TGFileInfo::DownloadFileName() const { return SUB::Item(DownloadBlock, 1); }
 bool TGFileInfo::DownloadOnly() const { return SUB::Item(DownloadBlock, 2) == "1"; }

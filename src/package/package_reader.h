@@ -66,6 +66,8 @@ public:
   std::string AgentFileName() const;
   std::string PackageToken(bool decode) const;
   bool Hidden() const;
+  // Whether the setup leaves a copy of itself as the agent's base (configuration item 5).
+  bool KeepBase() const;
   std::string DownloadUrl() const;
   std::string DownloadFileName() const;
   bool DownloadOnly() const;

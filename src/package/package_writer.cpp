@@ -103,8 +103,10 @@ std::string EncodeLanguageBlock(const std::vector<LanguageSection>& sections) {
 }
 
 std::string EncodeConfigBlock(const PackageConfig& c) {
-  return MakeList({c.UpdateUrl, c.InfoFileName, c.AgentFileName, c.PackageToken,
-                   c.Hidden ? "1" : "0"});
+  std::vector<std::string> items = {c.UpdateUrl, c.InfoFileName, c.AgentFileName, c.PackageToken,
+                                    c.Hidden ? "1" : "0"};
+  if (c.KeepBase) items.push_back("1");
+  return MakeList(items);
 }
 
 std::string EncodeDownloadBlock(const DownloadInfo& d) {

@@ -41,6 +41,10 @@ struct PackageConfig {
   std::string AgentFileName = ".exe";
   std::string PackageToken;
   bool Hidden = false;
+  // The first setup leaves a copy of itself beside the agent it writes. An item after the ones
+  // every stub reads, and present only when set, so that stubs that know nothing of it skip it
+  // and a package without it stays as it always was.
+  bool KeepBase = false;
 };
 std::string EncodeConfigBlock(const PackageConfig& config);
 

@@ -4,6 +4,7 @@
 #include "agent/test_mode_win32.h"
 #include "inet/http_client_win32.h"
 #include "inet/prog_bar_win32.h"
+#include "package/base_copy_win32.h"
 #include "package/handle_source_win32.h"
 #include "package/own_file_win32.h"
 #include "package/package_reader.h"
@@ -200,6 +201,12 @@ void ObtainAndLaunch(HWND window, const std::string& workspace, const std::strin
   if (run.error.empty()) CheckPairing(url, pairingLock.get(), run);
   UniqueFileHandle signerLock;
   if (run.error.empty()) CheckSetupSigner(run.setupFile, signerLock, run.error);
+  // The agent's base is the setup file this run installs, read through the lock that held it
+  // since the pairing check, beside the agent copy written from this stub.
+  const TGFileInfo& package = ProgramPackage();
+  if (run.error.empty() && package.CreateAgent() && package.KeepBase() &&
+      !package.AgentFileName().empty())
+    WriteBaseCopy(pairingLock.get(), workspace);
   if (run.error.empty()) ExtractAndLaunch(workspace, run.setupFile, "", CommandTail(), !hidden);
   signerLock.reset();
   pairingLock.reset();

@@ -34,6 +34,7 @@ ExtractOptions ExtractOptionsFor(const TGFileInfo& package, const std::string& p
   ExtractOptions options;
   if (IsOwnFilePath(packageFile)) options.FirstVolume = OwnFile();
   options.AgentName = agentName;
+  options.KeepBase = !agentName.empty() && package.KeepBase();
   options.AlwaysPrompt = ForcePromptSet();
   options.Charset = package.Charset();
   options.ButtonTexts = PackageText(package, "BtnText");

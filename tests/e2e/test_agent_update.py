@@ -371,7 +371,8 @@ class AgentUpdateTest(ag.AgentTestCase):
 
     # ---- Delta updates ----------------------------------------------------------------------
 
-    def build_release(self, path, version, signer=None):
+    def build_release(self, path, version, signer=None, engine_args="--remove-atom --exit=0",
+                      extra=()):
         """An update setup of ours whose engine takes over and succeeds, with the product's notes
         (200 KB of text of which each release changes a line); signed when a signer is given."""
         engine = e2e.copy_exe("fake_engine", self.scratch, "engine.exe")
@@ -379,8 +380,8 @@ class AgentUpdateTest(ag.AgentTestCase):
         with open(notes, "w") as f:
             f.write("".join("line %d of the product's notes\n" % i for i in range(8000)))
             f.write("release %d\n" % version)
-        e2e.build_setup(path, [engine, notes], "engine.exe* --remove-atom --exit=0",
-                        ["--identity", ag.IDENTITY])
+        e2e.build_setup(path, [engine, notes], "engine.exe* " + engine_args,
+                        ["--identity", ag.IDENTITY] + list(extra))
         return signing.sign(path, signer) if signer else path
 
     def publish(self, agent, version, *options):
@@ -443,10 +444,9 @@ class AgentUpdateTest(ag.AgentTestCase):
             lambda: ag.settings_key(self.folder, "VersionOriginal") == "102", 90, 0.2),
             self.viewer.lines()[-20:])
         self.assertTrue(os.path.exists(self.record), "the update did not run")
-        # The base is not replaced here: Wine keeps no owner of the folder the copy before made
-        # (no extended attributes on this file system), so this copy cannot tell it is its own
-        # and leaves it. Windows keeps the owner.
-        self.assertEqual(read_bytes(self.base_path()), read_bytes(r101))
+        # The installed update is the base from now on, in place of the one before.
+        self.assertEqual(read_bytes(self.base_path()),
+                         read_bytes(os.path.join(self.server.root, UPDATE)))
         return e2e.read_text(os.path.join(self.folder, "X_Agent.log")), delta
 
     def test_second_update_is_rebuilt_from_the_kept_base_through_a_delta(self):
@@ -455,6 +455,48 @@ class AgentUpdateTest(ag.AgentTestCase):
         self.assertEqual(self.update_gets(UPDATE), 1, "the full update was downloaded again")
         self.assertRegex(log, r"Update rebuilt from the base: delta \d+ (bytes|KB) instead of "
                               r"\d+ KB")
+
+    def install_first_setup(self, version):
+        """The first setup, built with --keep-base, run as an installation would run it: while
+        its engine runs, the installer copies the base the setup left in the workspace into the
+        product's folder beside the agent (a folder the agent did not make). Returns the setup."""
+        go, record = self.path("go"), self.path("first-engine.txt")
+        first = self.build_release(
+            self.path("Setup%d.exe" % version), version,
+            engine_args="--remove-atom --exit=0 --wait-file=" + e2e.wine_path(go),
+            extra=["--create-agent", "--agent-name", ag.AGENT, "--keep-base", "--update-url",
+                   self.server.url, "--info-file", ag.INFO])
+        run = e2e.start_background(first, [], env={e2e.ENGINE_RECORD_VAR: e2e.wine_path(record)})
+        self.assertTrue(e2e.wait_for_file(record, 60, contains="end=1"), "no engine")
+        workspace = os.path.dirname(e2e.linux_path(e2e.engine_record(record).exe))
+        shutil.copytree(os.path.join(workspace, "X_Base"), os.path.join(self.folder, "X_Base"))
+        open(go, "w").close()
+        self.assertEqual(run.wait(60), 0)
+        return first
+
+    def test_first_update_is_rebuilt_from_the_base_the_first_setup_left(self):
+        _, copy = self.install(interval=2, agent_log=True)
+        agent = os.path.join(self.folder, ag.AGENT)
+        r100 = self.install_first_setup(100)
+        base = os.path.join(self.folder, "X_Base", "base.exe")
+        self.assertEqual(read_bytes(base), read_bytes(r100))
+
+        r101 = self.build_release(self.path("Setup101.exe"), 101)
+        delta = os.path.join(self.server.root, "Product100-101.delta")
+        e2e.run_pack(["delta", "--from", r100, "--to", r101, "-o", delta, "--quiet"])
+        shutil.copyfile(r101, os.path.join(self.server.root, UPDATE))
+        self.publish(agent, 101, "--delta", delta)
+        self.start_copy(copy)
+        self.assertTrue(e2e.wait_until(
+            lambda: ag.settings_key(self.folder, "VersionOriginal") == "101", 60, 0.2),
+            self.viewer.lines()[-20:])
+        log = e2e.read_text(os.path.join(self.folder, "X_Agent.log"))
+        self.assertRegex(log, r"Update rebuilt from the base: delta \d+ (bytes|KB) instead of "
+                              r"\d+ KB")
+        self.assertEqual(self.update_gets(os.path.basename(delta)), 1)
+        self.assertEqual(self.update_gets(UPDATE), 0, "the full update was downloaded")
+        # The installer's folder gave way to the agent's own with the update it installed.
+        self.assertEqual(read_bytes(base), read_bytes(r101))
 
     def test_damaged_delta_falls_back_to_the_full_update(self):
         log, delta = self.second_update(damage=True)

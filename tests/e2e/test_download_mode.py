@@ -196,6 +196,23 @@ class DownloadModeTest(e2e.E2ETestCase):
             self.assertEqual(f.read(), beside_bytes)
         self.assertFalse(os.path.exists(os.path.dirname(agent)), "workspace left behind")
 
+    def test_web_stub_with_keep_base_leaves_the_downloaded_setup_file_not_itself(self):
+        go = self.path("go")
+        served = self.served_setup("--exit=5 --wait-file=" + e2e.wine_path(go))
+        stub = self.download_stub("--download-file", "setup.exe", "--download-identity", PAIR,
+                                  "--download-always", "--create-agent", "--agent-name",
+                                  "Agent.exe", "--keep-base")
+        run = self.start_stub(stub)
+        self.assertTrue(e2e.wait_for_file(self.record, 60, contains="end=1"), "no engine")
+        record = e2e.engine_record(self.record)
+        self.assertIn("Agent.exe", record.files)
+        self.assertIn("X_Base", record.dirs)
+        base = os.path.join(os.path.dirname(e2e.linux_path(record.exe)), "X_Base", "base.exe")
+        with open(base, "rb") as f, open(served, "rb") as g:
+            self.assertEqual(f.read(), g.read())
+        open(go, "w").close()
+        self.assertEqual(run.wait(60), 5)
+
     def test_two_runs_of_one_web_stub_each_take_their_own_download_folder(self):
         # Copies of one stub at two places share the download's stable folder name: the second
         # run, finding the first's folder in use, downloads into a fresh folder of its own.

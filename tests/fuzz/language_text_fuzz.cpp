@@ -2,8 +2,8 @@
 // they give is UTF-8, and conversion either succeeds or names a character.
 #include <string>
 
+#include "common/charset_text.h"
 #include "fuzz_check.h"
-#include "charset_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;

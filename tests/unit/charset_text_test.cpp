@@ -1,5 +1,5 @@
 // The Charset map, UTF-8 and UTF-16 checks, and conversion into code pages through iconv.
-#include "charset_text.h"
+#include "common/charset_text.h"
 
 #include <gtest/gtest.h>
 

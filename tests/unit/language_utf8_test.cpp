@@ -6,7 +6,7 @@
 #include <fstream>
 #include <random>
 
-#include "language_files.h"
+#include "building/language_files.h"
 
 namespace fs = std::filesystem;
 

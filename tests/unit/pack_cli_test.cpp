@@ -7,7 +7,7 @@
 #include <fstream>
 #include <random>
 
-#include "local_time.h"
+#include "common/local_time.h"
 #include "pack_run_util.h"
 #include "pack_test_util.h"
 #include "package/chunk.h"
@@ -147,6 +147,7 @@ TEST_F(PackCli, BadInputGivesAClearErrorAndWritesNothing) {
       {"two inputs of one name", {"extra", (dir / "dup1" / "Engine.exe").string()}, "same name"},
       {"launch file not packed", {"--launch", "..\\Engine.exe* /X"}, "..\\Engine.exe"},
       {"agent name with ..", {"--agent-name", "..\\agent.exe"}, "..\\agent.exe"},
+      {"base without an agent", {"--keep-base"}, "--keep-base needs --create-agent"},
       {"level out of range", {"--level", "10"}, "--level"},
       {"chunk size too small", {"--chunk-size", "100"}, "--chunk-size"},
       // The stub holds at most 256 MiB per chunk, record header and block bytes included.
@@ -172,6 +173,22 @@ TEST_F(PackCli, BadInputGivesAClearErrorAndWritesNothing) {
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.what << ": " << r.err;
     EXPECT_TRUE(fs::is_empty(out)) << c.what;
     EXPECT_FALSE(fs::exists(dir / "nowhere")) << c.what;
+  }
+}
+
+// list shows whether the setup leaves its base; the stub reads it from the package.
+TEST_F(PackCli, KeepBaseIsRecordedAndListed) {
+  const std::vector<std::string> agent = {"--create-agent", "--agent-name", "Agent.exe"};
+  for (bool keep : {false, true}) {
+    std::string setup = (out / (keep ? "keep.exe" : "plain.exe")).string();
+    auto args = BuildArgs(setup);
+    args.insert(args.end() - 1, agent.begin(), agent.end());
+    if (keep) args.insert(args.end() - 1, "--keep-base");
+    RunResult b = Run(args);
+    ASSERT_EQ(b.status, 0) << b.err;
+    EXPECT_EQ(TGFileInfo(setup).KeepBase(), keep);
+    RunResult l = Run({"list", setup});
+    EXPECT_NE(l.out.find(keep ? "KeepBase 1" : "KeepBase 0"), std::string::npos) << l.out;
   }
 }
 

@@ -4,8 +4,8 @@
 #include <fstream>
 #include <random>
 
-#include "language_files.h"
-#include "options.h"
+#include "building/language_files.h"
+#include "common/options.h"
 
 namespace {
 TEST(ParseSize, ReadsBytesAndBinarySuffixes) {

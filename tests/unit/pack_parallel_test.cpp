@@ -1,4 +1,4 @@
-#include "chunk_pipeline.h"
+#include "building/chunk_pipeline.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <new>
 #include <random>
 
-#include "file_pieces.h"
-#include "file_volumes.h"
+#include "building/file_pieces.h"
+#include "building/file_volumes.h"
 #include "pack_test_util.h"
 #include "package/package_writer.h"
 

@@ -1,4 +1,4 @@
-#include "pack_progress.h"
+#include "common/pack_progress.h"
 
 #include <gtest/gtest.h>
 

@@ -3,11 +3,12 @@
 
 #include <random>
 
-#include "language_files.h"
+#include "building/language_files.h"
 #include "pack_test_util.h"
 #include "package/byte_source.h"
 #include "package/package_reader.h"
 #include "package/package_writer.h"
+#include "util/sub.h"
 
 namespace {
 uint32_t Lcg() {
@@ -78,6 +79,35 @@ TEST(PackageRoundTrip, EveryFieldAndBlockReadsBack) {
   SetUserLanguageId(7);
   EXPECT_EQ(info.LangString("s1", ""), "Dateien werden entpackt...");
   ResetChosenLanguageSection();
+}
+
+// The keep-base item follows the five every stub reads: with it or without, those read the
+// same, and a package written without it reads as off.
+TEST(KeepBaseRoundTrip, ReadsBackAndLeavesTheOtherItemsAlone) {
+  for (bool keep : {false, true}) {
+    for (bool hidden : {false, true}) {
+      PackageConfig config{"http://127.0.0.1/upd", "demo.info", "DemoAgent.exe",
+                           EncodeToken("DEMO", Lcg), hidden};
+      config.KeepBase = keep;
+      PackageLayout layout;
+      layout.LangBlock = EncodeLanguageBlock({{"English", {}}});
+      layout.ConfigBlock = EncodeConfigBlock(config);
+      layout.CreateAgent = true;
+      MemoryVolumes out;
+      PackageWriter w(out, layout);
+      ASSERT_TRUE(w.Begin(FakeStub(4096)));
+      ASSERT_TRUE(w.Finish());
+      MemorySource source(out.Volumes[0]);
+      TGFileInfo info(source);
+      ASSERT_TRUE(info.HasPackage());
+      EXPECT_EQ(info.KeepBase(), keep) << "hidden " << hidden;
+      EXPECT_EQ(info.Hidden(), hidden) << "keep " << keep;
+      EXPECT_EQ(info.UpdateUrl(), "http://127.0.0.1/upd");
+      EXPECT_EQ(info.AgentFileName(), "DemoAgent.exe");
+      EXPECT_EQ(info.PackageToken(true), "DEMO");
+      EXPECT_EQ(SUB::Count(info.ConfigBlock), keep ? 6 : 5);
+    }
+  }
 }
 
 TEST(PackageChecksumRoundTrip, ReaderAgreesWithTheWriter) {

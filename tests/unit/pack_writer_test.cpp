@@ -57,6 +57,9 @@ TEST(HeaderBlocks, HaveTheirFixedShape) {
   EXPECT_EQ(EncodeConfigBlock({}), "|http:|.info|.exe||0|");
   EXPECT_EQ(EncodeConfigBlock({"http://h/u", "p.info", "Agent.exe", "TOK", true}),
             "|http://h/u|p.info|Agent.exe|TOK|1|");
+  PackageConfig keep{"http://h/u", "p.info", "Agent.exe", "TOK", false};
+  keep.KeepBase = true;
+  EXPECT_EQ(EncodeConfigBlock(keep), "|http://h/u|p.info|Agent.exe|TOK|0|1|");
   EXPECT_EQ(EncodeDownloadBlock({"http://h", "setup.exe", true, "T", 123456}),
             "|http://h|setup.exe|1|T|123456|");
 }

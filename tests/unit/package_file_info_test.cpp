@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <utility>
 
 #include "package/package_reader.h"
 #include "package_fixture.h"
@@ -144,6 +145,20 @@ TEST(TGFileInfo, TrailerFlags) {
     TGFileInfo info = InfoFrom(BuildPackage(p));
     for (auto& getter : cases)
       EXPECT_EQ((info.*getter.get)(), &getter == &setter) << setter.name << " -> " << getter.name;
+  }
+}
+
+// Only an item 5 of exactly "1" asks for the base; blocks of stubs that never had it lack it.
+TEST(TGFileInfo, KeepBaseIsItemFiveExactly) {
+  const std::pair<const char*, bool> cases[] = {
+      {"|http:|.info|.exe||0|", false},      {"|http:|.info|.exe||1|", false},
+      {"|http:|.info|.exe||0|1|", true},     {"|http:|.info|.exe||0|0|", false},
+      {"|http:|.info|.exe||0|yes|", false},  {"|http:|.info|.exe||0|1 |", false},
+      {"|http:|.info|.exe||0|1|later|", true}, {"", false}};
+  for (const auto& [block, keep] : cases) {
+    TGFileInfo info;
+    info.ConfigBlock = block;
+    EXPECT_EQ(info.KeepBase(), keep) << block;
   }
 }
 

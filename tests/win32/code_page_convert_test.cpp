@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "../unit/code_page_cases.h"
-#include "charset_text.h"
-#include "code_page_convert.h"
+#include "common/charset_text.h"
+#include "common/code_page_convert.h"
 
 namespace {
 TEST(CodePageConvertWin32, GivesTheSameBytesAsOnLinux) {

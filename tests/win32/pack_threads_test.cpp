@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "chunk_pipeline.h"
-#include "worker_threads.h"
+#include "building/chunk_pipeline.h"
+#include "common/worker_threads.h"
 
 namespace {
 std::string Content(int i) {

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "common/program_io.h"
 #include "pack_cli.h"
-#include "program_io.h"
 
 int main(int argc, char** argv) {
   Console console{[](const std::string& line) { WriteLine(stdout, line); },

@@ -3,13 +3,13 @@
 #include <new>
 #include <stdexcept>
 
-#include "agent_commands.h"
-#include "build_command.h"
-#include "charset_text.h"
+#include "building/build_command.h"
+#include "common/charset_text.h"
+#include "common/options.h"
+#include "common/printable_text.h"
 #include "delta/delta_command.h"
-#include "inspect_commands.h"
-#include "options.h"
-#include "printable_text.h"
+#include "inspecting/inspect_commands.h"
+#include "publishing/agent_commands.h"
 
 namespace {
 const char* const MainHelp = R"(ondrix-pack: builds and inspects setup packages of the Ondrix launcher, and writes and
@@ -90,6 +90,10 @@ Configuration:
   --info-file NAME          information file of the agent (default ".info")
   --agent-name NAME         file name of the auto-update agent (default ".exe")
   --create-agent            write the agent when unpacking (needs --agent-name)
+  --keep-base               the setup also writes itself, byte for byte, as X_Base\base.exe
+                            beside the agent (needs --create-agent), so that the first
+                            update can come as a delta from it; a download stub writes
+                            the setup file it downloaded. Older stubs ignore it
   --agent-log               the agent writes its diagnostic log
   --hidden                  run hidden, as the /hide switch does
   --show-activity-bar       show the activity bar while unpacking

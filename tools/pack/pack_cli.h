@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "console.h"
+#include "common/console.h"
 
 // args without the program name. Returns the exit status.
 int RunPackTool(const std::vector<std::string>& args, Console& console);

@@ -9,6 +9,7 @@
 
 #include "delta/bsdiff.h"
 #include "delta/chunk_match.h"
+#include "delta/delta_jobs.h"
 #include "delta/delta_records.h"
 #include "delta/setup_layout.h"
 #include "delta/window_diff.h"
@@ -16,7 +17,6 @@
 #include "package/chunk_deflater.h"
 #include "package/package_format.h"
 #include "util/sha256.h"
-#include "delta/delta_jobs.h"
 
 namespace {
 // Levels to try for a zlib stream, by the level class in its header: the most likely first.

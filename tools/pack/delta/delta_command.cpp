@@ -6,15 +6,15 @@
 #include <malloc.h>
 #endif
 
-#include "agent_file_io.h"
-#include "build_command.h"
+#include "building/build_command.h"
+#include "common/options.h"
+#include "common/pack_progress.h"
+#include "common/worker_threads.h"
 #include "delta/delta_builder.h"
-#include "options.h"
-#include "pack_progress.h"
 #include "package/delta_patch.h"
+#include "publishing/agent_file_io.h"
 #include "util/sha256.h"
 #include "util/text.h"
-#include "worker_threads.h"
 
 namespace {
 const char* const Help = R"(usage: ondrix-pack delta --from OLD.exe --to NEW.exe -o NAME.delta [--jobs N] [--quiet]

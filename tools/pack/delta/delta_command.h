@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "console.h"
+#include "common/console.h"
 
 const char* DeltaCommandHelp();
 // args after the command name. Returns the exit status.

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "worker_threads.h"
+#include "common/worker_threads.h"
 
 // Runs body(0) to body(count - 1) on up to `jobs` threads; the order of calls is not fixed, so
 // each body writes only its own result.
