@@ -90,6 +90,18 @@ endforeach()
 # The fatal probe ends its run the way the stub does.
 target_sources(fatal_probe PRIVATE ${PROJECT_SOURCE_DIR}/src/stub/runtime_win32.cpp)
 
+# Bench programs: one console executable per bench/*/*_win32.cpp, run under Wine by the bench
+# scripts. Built with the other Windows programs so that they keep compiling; the stub never
+# links them.
+file(GLOB ONDRIX_BENCH_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/bench/*/*_win32.cpp)
+foreach(src ${ONDRIX_BENCH_SOURCES})
+  get_filename_component(name ${src} NAME_WE)
+  string(REGEX REPLACE "_win32$" "" name ${name})
+  add_executable(${name} ${src})
+  target_link_libraries(${name} PRIVATE ondrix_win32 psapi)
+  target_link_options(${name} PRIVATE ${ONDRIX_STATIC_LINK} ${ONDRIX_MACHINE_CODE_LINK})
+endforeach()
+
 # GoogleTest, built from the Debian sources with the cross toolchain.
 set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
