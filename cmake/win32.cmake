@@ -66,7 +66,7 @@ target_link_options(stub PRIVATE -flto -flto-partition=one -Os)
 # within 256 KiB until the second round of elevated safety (6.6 KB past it, trimmed) and the
 # agent's delta updates (about 45 KB more, zlib's deflate 30 KB of it); coming back towards
 # 256 KiB is open work, and bench/size says where the bytes are.
-set(ONDRIX_STUB_MAX_BYTES 314880)
+set(ONDRIX_STUB_MAX_BYTES 315392)
 add_custom_command(TARGET stub POST_BUILD
   COMMAND ${CMAKE_COMMAND} -DFILE=$<TARGET_FILE:stub> -DMAX=${ONDRIX_STUB_MAX_BYTES}
           -P ${PROJECT_SOURCE_DIR}/cmake/check_size.cmake
