@@ -29,7 +29,7 @@ sys.path.insert(0, os.path.join(SOURCE, "tests", "e2e"))
 import releases  # noqa: E402
 
 KiB, MiB = 1024, 1024 * 1024
-CHUNK = 4 * MiB  # the builder's default chunk size, given explicitly
+CHUNK = 4 * MiB  # the builder's default chunk size, given explicitly (--chunk-size)
 WINE_PROGRAMS = ("stub", "fake_engine", "debug_viewer", "delta_rebuild")
 
 
@@ -79,8 +79,8 @@ class Setups:
     harness's do-nothing engine as the launch entry when Wine is to run it, else with a
     stand-in stub image (the sizes alone need only the native build)."""
 
-    def __init__(self, work, wine):
-        self.work, self.wine = work, wine
+    def __init__(self, work, wine, level):
+        self.work, self.wine, self.level = work, wine, level
         if wine:
             import ondrix_e2e as e2e
             self.stub = e2e.win32_exe("stub")
@@ -96,7 +96,8 @@ class Setups:
     def build(self, folder, out):
         launch = self.launch or release_files(folder)[0][0].replace("/", "\\") + "*"
         subprocess.run([PACK, "build", "--stub", self.stub, "-o", out, "--launch", launch,
-                        "--identity", "BENCH", "--chunk-size", str(CHUNK), "--quiet"]
+                        "--identity", "BENCH", "--chunk-size", str(CHUNK), "--level", self.level,
+                        "--quiet"]
                        + self.extra + [folder], check=True, stdout=subprocess.DEVNULL)
 
 
@@ -229,10 +230,16 @@ def main():
     parser.add_argument("--work", default=os.path.join(SOURCE, "build", "bench-delta"))
     parser.add_argument("--cache", default=os.path.join(SOURCE, "build", "bench-delta-cache"))
     parser.add_argument("--jobs", default="2")
+    parser.add_argument("--level", default="9", help="deflate level of the setups (default 9, "
+                        "the builder's)")
+    parser.add_argument("--chunk-size", type=int, default=4, metavar="MIB",
+                        help="chunk size of the setups in MiB (default 4, the builder's)")
     parser.add_argument("--runs", type=int, default=2, help="runs under Wine, best taken")
     parser.add_argument("--no-wine", action="store_true", help="the sizes only")
     parser.add_argument("--keep", action="store_true", help="keep the work folder")
     a = parser.parse_args()
+    global CHUNK
+    CHUNK = a.chunk_size * MiB
     work = os.path.abspath(a.work)
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
@@ -240,7 +247,7 @@ def main():
         os.path.isfile(os.path.join(WIN32, p + ".exe")) for p in WINE_PROGRAMS)
     if not a.no_wine and not wine:
         print("The win32 build is missing (%s): sizes only." % ", ".join(WINE_PROGRAMS))
-    setups = Setups(work, wine)
+    setups = Setups(work, wine, a.level)
     summary = []
     for what, old, new in pairs_to_run(a, work, os.path.abspath(a.cache)):
         print("Delta benchmark: %s" % what)
