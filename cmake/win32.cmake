@@ -65,9 +65,9 @@ target_link_options(stub PRIVATE -flto -flto-partition=one -Os)
 # grows past this. Raise it only on purpose, saying in the commit what the bytes buy. It kept
 # within 256 KiB until the second round of elevated safety (6.6 KB past it, trimmed) and the
 # agent's delta updates (about 45 KB more, zlib's deflate 30 KB of it), the continuing of cut
-# agent downloads (5.5 KB) and the base a first setup leaves (2 KB); coming back towards 256 KiB
+# agent downloads (5.5 KB) the base a first setup leaves (2 KB) and the patcher's one-buffer rebuild (0.5 KB); coming back towards 256 KiB
 # is open work, and bench/size says where the bytes are.
-set(ONDRIX_STUB_MAX_BYTES 322560)
+set(ONDRIX_STUB_MAX_BYTES 323072)
 add_custom_command(TARGET stub POST_BUILD
   COMMAND ${CMAKE_COMMAND} -DFILE=$<TARGET_FILE:stub> -DMAX=${ONDRIX_STUB_MAX_BYTES}
           -P ${PROJECT_SOURCE_DIR}/cmake/check_size.cmake
@@ -90,6 +90,18 @@ foreach(src ${ONDRIX_SUPPORT_SOURCES})
 endforeach()
 # The fatal probe ends its run the way the stub does.
 target_sources(fatal_probe PRIVATE ${PROJECT_SOURCE_DIR}/src/stub/runtime_win32.cpp)
+
+# Bench programs: one console executable per bench/*/*_win32.cpp, run under Wine by the bench
+# scripts. Built with the other Windows programs so that they keep compiling; the stub never
+# links them.
+file(GLOB ONDRIX_BENCH_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/bench/*/*_win32.cpp)
+foreach(src ${ONDRIX_BENCH_SOURCES})
+  get_filename_component(name ${src} NAME_WE)
+  string(REGEX REPLACE "_win32$" "" name ${name})
+  add_executable(${name} ${src})
+  target_link_libraries(${name} PRIVATE ondrix_win32 psapi)
+  target_link_options(${name} PRIVATE ${ONDRIX_STATIC_LINK} ${ONDRIX_MACHINE_CODE_LINK})
+endforeach()
 
 # GoogleTest, built from the Debian sources with the cross toolchain.
 set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)

@@ -8,7 +8,6 @@
 #include <memory>
 #include <new>
 
-#include "package/chunk.h"
 #include "package/chunk_deflater.h"
 #include "package/delta_stream.h"
 #include "package/package_format.h"
@@ -161,37 +160,85 @@ struct Patcher {
     return Controls(window, newLength, ToOutput());
   }
 
-  // Appends an old chunk's content, inflated when it is a zlib stream; the contents together
-  // stay within MaxChunkBytes.
-  DeltaError AppendOldContent(uint64_t offset, std::string& content) {
+  // Inflates the zlib stream of size bytes at offset in the base, read through piece a: into
+  // out when given (exactly room bytes must come), else into piece b only to count them.
+  // produced tells how many came; more than room is the delta's damage.
+  DeltaError InflateOld(uint64_t offset, uint64_t size, uint8_t* out, size_t room,
+                        size_t& produced) {
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK) return DeltaError::TooLarge;
+    struct End {
+      z_stream& z;
+      ~End() { inflateEnd(&z); }
+    } end{z};
+    produced = 0;
+    for (uint64_t read = 0;;) {
+      if (z.avail_in == 0) {
+        if (read == size) return DeltaError::WrongBase;  // the stream is cut short
+        size_t n = size - read < Piece ? size_t(size - read) : Piece;
+        if (base.ReadAt(offset + read, a.get(), n) != n) return DeltaError::WrongBase;
+        read += n;
+        z.next_in = a.get();
+        z.avail_in = uInt(n);
+      }
+      // Past room (or when only counting) the output lands in b, and is only counted.
+      const bool inOut = out && produced < room;
+      const size_t step = inOut && room - produced < Piece ? room - produced : Piece;
+      z.next_out = inOut ? out + produced : b.get();
+      z.avail_out = uInt(step);
+      const int rc = inflate(&z, Z_NO_FLUSH);
+      produced += step - z.avail_out;
+      if (produced > room) return DeltaError::Damaged;
+      if (pump) pump();
+      if (rc == Z_STREAM_END) return DeltaError::None;
+      if (rc == Z_MEM_ERROR) return DeltaError::TooLarge;
+      // A preset dictionary is never used by the builder; Z_BUF_ERROR asks for more input.
+      if (rc != Z_OK && rc != Z_BUF_ERROR) return DeltaError::WrongBase;
+    }
+  }
+
+  // The content of the old chunk at offset, inflated when it is a zlib stream: counted into
+  // contentSize (at most room) without out, else written to out (room bytes, counted before).
+  // So the contents of all sources go to one buffer of exactly their size: streaming a chunk
+  // twice costs an inflate, while holding it compressed or growing a buffer as it inflates
+  // would cost memory beyond the content, which the rebuild keeps to.
+  DeltaError OldContent(uint64_t offset, uint8_t* out, size_t room, size_t& contentSize) {
     uint8_t word[4];
     if (offset > header.OldSize || header.OldSize - offset < 4) return DeltaError::Damaged;
     if (base.ReadAt(offset, word, 4) != 4) return DeltaError::WrongBase;
     int64_t length = int32_t(GetLe32(word));
     uint64_t size = uint64_t(length < 0 ? -length : length);
+    // Bounds the delta's offset leads to are the delta's fault (the base is the hashed one); what
+    // the chunk holds is bounded by room, however large it is.
     if (size > header.OldSize - offset - 4) return DeltaError::Damaged;
-    const size_t room = MaxChunkBytes - content.size();
-    std::string body;
-    // Bounds the delta's offset leads to are the delta's fault (the base is the hashed one);
-    // only memory the machine cannot give is TooLarge.
-    if (size > MaxChunkBytes) return DeltaError::Damaged;
-    if (!TryResize(body, size_t(size))) return DeltaError::TooLarge;
-    if (size > 0 && base.ReadAt(offset + 4, body.data(), size_t(size)) != size)
-      return DeltaError::WrongBase;
-    if (length > 0) {
-      std::string inflated;
-      EZLibError error = DecompressChunk(body, inflated, pump, room);
-      if (error) return error.Code == Z_MEM_ERROR ? DeltaError::TooLarge : DeltaError::WrongBase;
-      body = std::move(inflated);
+    if (length > 0) return InflateOld(offset + 4, size, out, room, contentSize);
+    if (size > room) return DeltaError::Damaged;
+    contentSize = size_t(size);
+    return !out || base.ReadAt(offset + 4, out, contentSize) == contentSize
+               ? DeltaError::None
+               : DeltaError::WrongBase;
+  }
+
+  // The sources' contents one after the other, together within MaxChunkBytes.
+  DeltaError OldContents(const uint64_t* offsets, int sources, std::string& content) {
+    size_t sizes[MaxRechunkSources], total = 0;
+    for (int i = 0; i < sources; ++i) {
+      if (DeltaError e = OldContent(offsets[i], nullptr, MaxChunkBytes - total, sizes[i]);
+          e != DeltaError::None)
+        return e;
+      total += sizes[i];
     }
-    if (body.size() > room) return DeltaError::Damaged;
-    if (content.empty()) {  // the usual single source: no second buffer of its size
-      content = std::move(body);
-      return DeltaError::None;
+    // Only memory the machine cannot give is TooLarge.
+    if (!TryResize(content, total)) return DeltaError::TooLarge;
+    size_t at = 0;
+    for (int i = 0; i < sources; at += sizes[i++]) {
+      size_t filled = 0;
+      DeltaError e = OldContent(offsets[i], reinterpret_cast<uint8_t*>(content.data()) + at,
+                                sizes[i], filled);
+      if (e != DeltaError::None) return e;
+      // Fewer bytes than the first pass counted: the base changed under the rebuild.
+      if (filled != sizes[i]) return DeltaError::WrongBase;
     }
-    const size_t before = content.size();
-    if (!TryResize(content, before + body.size())) return DeltaError::TooLarge;
-    if (!body.empty()) std::memcpy(&content[before], body.data(), body.size());
     return DeltaError::None;
   }
 
@@ -214,8 +261,7 @@ struct Patcher {
         (raw && contentLength != bodySize) || Left() < 4 || bodySize > Left() - 4)
       return DeltaError::Damaged;
     std::string content;
-    for (int i = 0; i < sources; ++i)
-      if (DeltaError e = AppendOldContent(offsets[i], content); e != DeltaError::None) return e;
+    if (DeltaError e = OldContents(offsets, sources, content); e != DeltaError::None) return e;
     MemorySource old(content);
     uint8_t wordBytes[4];
     PutLe32(wordBytes, wordBits);

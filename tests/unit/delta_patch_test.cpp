@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <malloc.h>
 
+#include <algorithm>
 #include <limits>
 #include <string>
 #include <vector>
@@ -170,6 +172,88 @@ TEST(DeltaPatch, HostileRecordsAreRefused) {
     EXPECT_EQ(r.Error, c.expected) << c.name << ": " << DeltaErrorText(r.Error);
     EXPECT_LE(r.Bytes.size(), newFile.size()) << c.name;
   }
+}
+
+// Old chunks a rechunk reads are zlib streams in the base: one that does not inflate, one cut
+// short, and sources whose contents together pass the chunk limit are each refused, the last as
+// the delta's damage (its offsets lead there, the base is the hashed one).
+TEST(DeltaPatch, OldChunksThatDoNotInflateAreRefused) {
+  const std::string content = RandomBytes(3000, 11) + std::string(3000, 'q');
+  const std::string stream = Compressed(content, 9);
+  const std::string zeros = Compressed(std::string(MaxChunkBytes / 2 + 1, '\0'), 1);
+  auto chunk = [](const std::string& body) { return fixture::Le32(uint32_t(body.size())) + body; };
+  std::string damaged = stream;
+  damaged[damaged.size() / 2] = char(damaged[damaged.size() / 2] ^ 0x55);
+  struct Case {
+    const char* name;
+    std::string oldFile;
+    std::vector<uint64_t> sources;
+    DeltaError expected;
+  };
+  const std::string half = chunk(zeros);
+  const Case cases[] = {
+      {"whole", chunk(stream), {0}, DeltaError::None},
+      {"damaged stream", chunk(damaged), {0}, DeltaError::WrongBase},
+      {"stream cut short", chunk(stream.substr(0, stream.size() - 10)), {0}, DeltaError::WrongBase},
+      {"sources past the chunk limit", half, {0, 0}, DeltaError::Damaged},
+  };
+  for (const Case& c : cases) {
+    const std::string newFile = fixture::Le32(uint32_t(-5)) + "abcde";
+    DeltaRecords records;
+    records.Rechunk(c.sources, 5, RawChunkForm, -5, Triple(0, 5, 0, "abcde"));
+    Rebuilt r = Rebuild(FinishDelta(HeaderFor(c.oldFile, newFile), records), c.oldFile);
+    EXPECT_EQ(r.Error, c.expected) << c.name << ": " << DeltaErrorText(r.Error);
+    if (c.expected == DeltaError::None) {
+      EXPECT_TRUE(r.Bytes == newFile);
+    }
+  }
+}
+
+// The heap in use, as the C library counts it (main heap and mapped blocks).
+size_t HeapInUse() {
+  struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
+}
+
+// A rechunk holds the old chunk's content and little more: neither the compressed chunk nor a
+// buffer grown past the content. The heap is looked at each time the patcher lets the caller
+// run (its pump and its sink) while a chunk of 3 MiB that compresses to half is rebuilt.
+TEST(DeltaPatch, RechunkHoldsOneContentAndBuffers) {
+  std::string oldContent;
+  for (unsigned i = 0; oldContent.size() < (size_t(3) << 20); ++i)
+    oldContent += i % 2 ? RandomBytes(4096, i) : std::string(4096, char('a' + i % 26));
+  oldContent += "odd tail";
+  const std::string newContent = Changed(oldContent, 4096, 1);
+  std::string diff(newContent.size(), '\0');
+  for (size_t i = 0; i < diff.size(); ++i) diff[i] = char(newContent[i] - oldContent[i]);
+  const std::string oldBody = Compressed(oldContent, 9), newBody = Compressed(newContent, 1);
+  const std::string oldFile = fixture::Le32(uint32_t(oldBody.size())) + oldBody;
+  const std::string newFile = fixture::Le32(uint32_t(newBody.size())) + newBody;
+  ASSERT_LT(oldBody.size(), oldContent.size() * 6 / 10);
+  DeltaRecords records;
+  records.Rechunk(0, newContent.size(), 1, int32_t(newBody.size()),
+                  Triple(newContent.size(), 0, 0, "", diff));
+  const std::string delta = FinishDelta(HeaderFor(oldFile, newFile), records);
+
+  MemorySource deltaSource(delta), baseSource(oldFile);
+  TDeltaHeader header;
+  const size_t before = HeapInUse();
+  size_t most = 0, matched = 0;
+  auto look = [&] { most = std::max(most, HeapInUse()); };
+  bool same = true;
+  const DeltaError error = ApplyDelta(
+      deltaSource, baseSource,
+      [&](const uint8_t* data, size_t size) {
+        look();
+        same = same && newFile.compare(matched, size, reinterpret_cast<const char*>(data), size) == 0;
+        matched += size;
+        return true;
+      },
+      header, look);
+  EXPECT_EQ(error, DeltaError::None) << DeltaErrorText(error);
+  EXPECT_TRUE(same && matched == newFile.size());
+  EXPECT_GT(most, before + oldContent.size());  // the content itself is held, as it must be
+  EXPECT_LE(most, before + oldContent.size() + (size_t(1) << 20));
 }
 
 // The delta file itself damaged: its header, its stream cut or changed, bytes after it, a base
