@@ -46,10 +46,17 @@ target_link_libraries(stub PRIVATE ondrix_win32)
 target_compile_options(stub PRIVATE ${ONDRIX_STUB_CXX_FLAGS})
 # zlib's objects carry unwind tables that only an unwinder would read, and the stub links none
 # (nothing in it throws; its failures end in FatalExit): it takes a copy of the library without
-# them. The other programs keep the library as it is.
+# them. Debian builds the library without function sections, so a used function would bring
+# every other of its object (deflateCopy, deflateParams, inflateSync...): the copy gives each
+# function a section of its own, its code byte for byte as built (cmake/split_text.py says how).
+# The other programs keep the library as it is.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+set(ONDRIX_ZLIB_NO_UNWIND ${CMAKE_BINARY_DIR}/libz_no_unwind.a)
 add_custom_command(OUTPUT ${ONDRIX_STUB_ZLIB}
-  COMMAND ${CMAKE_OBJCOPY} --remove-section=.eh_frame ${ONDRIX_ZLIB} ${ONDRIX_STUB_ZLIB}
-  DEPENDS ${ONDRIX_ZLIB}
+  COMMAND ${CMAKE_OBJCOPY} --remove-section=.eh_frame ${ONDRIX_ZLIB} ${ONDRIX_ZLIB_NO_UNWIND}
+  COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/split_text.py
+          --objdump ${CMAKE_OBJDUMP} --ar ${CMAKE_AR} ${ONDRIX_ZLIB_NO_UNWIND} ${ONDRIX_STUB_ZLIB}
+  DEPENDS ${ONDRIX_ZLIB} ${PROJECT_SOURCE_DIR}/cmake/split_text.py
   VERBATIM)
 add_custom_target(stub_zlib DEPENDS ${ONDRIX_STUB_ZLIB})
 add_dependencies(stub stub_zlib)
@@ -89,6 +96,10 @@ foreach(src ${ONDRIX_SUPPORT_SOURCES})
 endforeach()
 # The fatal probe ends its run the way the stub does.
 target_sources(fatal_probe PRIVATE ${PROJECT_SOURCE_DIR}/src/stub/runtime_win32.cpp)
+# The zlib probe takes the stub's copy of zlib, linked as the stub links it.
+set_target_properties(zlib_probe PROPERTIES ONDRIX_STUB_ZLIB ON)
+add_dependencies(zlib_probe stub_zlib)
+target_link_options(zlib_probe PRIVATE -Wl,--gc-sections)
 
 # GoogleTest, built from the Debian sources with the cross toolchain.
 set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
