@@ -38,8 +38,8 @@ struct Patcher {
   DeltaStream& in;
   ByteSource& base;
   const TDeltaHeader& header;
-  const DeltaSink& sink;
-  const std::function<void()>& pump;
+  DeltaSink sink;
+  FunctionRef<void()> pump;
   uint64_t written = 0;
   std::unique_ptr<uint8_t[]> a{new (std::nothrow) uint8_t[Piece]};
   std::unique_ptr<uint8_t[]> b{new (std::nothrow) uint8_t[Piece]};
@@ -65,7 +65,7 @@ struct Patcher {
   }
 
   // Moves count bytes of the delta to emit.
-  DeltaError Carry(uint64_t count, const DeltaSink& emit) {
+  DeltaError Carry(uint64_t count, DeltaSink emit) {
     while (count > 0) {
       size_t n = count < Piece ? size_t(count) : Piece;
       if (!in.Read(a.get(), n)) return in.Error();
@@ -77,7 +77,7 @@ struct Patcher {
 
   // Adds count diff bytes to the old bytes at oldPos: runs of zeros (the old bytes as they
   // are) and of diff bytes read from the delta.
-  DeltaError Add(ByteSource& old, uint64_t oldPos, uint64_t count, const DeltaSink& emit) {
+  DeltaError Add(ByteSource& old, uint64_t oldPos, uint64_t count, DeltaSink emit) {
     while (count > 0) {
       uint64_t zeros, bytes;
       if (!in.ReadVarint(zeros) || !in.ReadVarint(bytes)) return in.Error();
@@ -104,7 +104,7 @@ struct Patcher {
   }
 
   // Rebuilds newLength bytes from old by the control triples that follow.
-  DeltaError Controls(ByteSource& old, uint64_t newLength, const DeltaSink& emit) {
+  DeltaError Controls(ByteSource& old, uint64_t newLength, DeltaSink emit) {
     const uint64_t oldSize = old.Size();
     uint64_t oldPos = 0, made = 0;
     while (made < newLength) {
@@ -126,9 +126,11 @@ struct Patcher {
     return DeltaError::None;
   }
 
-  DeltaSink ToOutput() {
-    return [this](const uint8_t* data, size_t size) { return Out(data, size); };
-  }
+  // What goes to NEW as it is; a member, so that it outlives every DeltaSink made from it.
+  struct Output {
+    Patcher& patcher;
+    bool operator()(const uint8_t* data, size_t size) const { return patcher.Out(data, size); }
+  } toOutput{*this};
 
   DeltaError CopyOld() {
     uint64_t offset, length;
@@ -149,7 +151,7 @@ struct Patcher {
     uint64_t length;
     if (!in.Read64(length)) return in.Error();
     if (length > Left()) return DeltaError::Damaged;
-    return Carry(length, ToOutput());
+    return Carry(length, toOutput);
   }
 
   DeltaError Diff() {
@@ -158,7 +160,7 @@ struct Patcher {
     if (offset > header.OldSize || length > header.OldSize - offset || newLength > Left())
       return DeltaError::Damaged;
     WindowSource window(base, offset, length);
-    return Controls(window, newLength, ToOutput());
+    return Controls(window, newLength, toOutput);
   }
 
   // Appends an old chunk's content, inflated when it is a zlib stream; the contents together
@@ -285,8 +287,8 @@ DeltaError ReadDeltaHeader(ByteSource& delta, TDeltaHeader& header, size_t& head
   }
 }
 
-DeltaError ApplyDelta(ByteSource& delta, ByteSource& base, const DeltaSink& sink,
-                      TDeltaHeader& header, const std::function<void()>& pump) {
+DeltaError ApplyDelta(ByteSource& delta, ByteSource& base, DeltaSink sink,
+                      TDeltaHeader& header, FunctionRef<void()> pump) {
   size_t headerBytes = 0;
   if (DeltaError e = ReadDeltaHeader(delta, header, headerBytes); e != DeltaError::None) return e;
   if (!DeltaApplicable(header, zlibVersion())) return DeltaError::NotApplicable;
