@@ -61,6 +61,9 @@ add_custom_command(OUTPUT ${ONDRIX_STUB_ZLIB}
 add_custom_target(stub_zlib DEPENDS ${ONDRIX_STUB_ZLIB})
 add_dependencies(stub stub_zlib)
 set_target_properties(stub PROPERTIES ONDRIX_STUB_ZLIB ON)
+# The C runtime's and libgcc's unwind tables are left out of the stub too (the script says why).
+target_link_options(stub PRIVATE -Wl,-T,${PROJECT_SOURCE_DIR}/cmake/stub_no_unwind.ld)
+set_target_properties(stub PROPERTIES LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/stub_no_unwind.ld)
 # The link map says what every byte of the stub is for (bench/size reads it).
 target_link_options(stub PRIVATE -Wl,-Map=${CMAKE_BINARY_DIR}/stub.map)
 # Link-time optimisation in one partition: GCC 12 for this target stops with an internal

@@ -1,7 +1,8 @@
-"""The stub's copy of zlib, whose functions were given sections of their own so that the stub
-links only those it calls: it still deflates to exactly the bytes of the system's zlib (which
-the builder uses, and which a delta's rebuilt chunks must match), inflates what it deflated, and
-the functions the stub never calls are left out of it."""
+"""How the stub is linked. Its copy of zlib, whose functions were given sections of their own so
+that the stub links only those it calls, still deflates to exactly the bytes of the system's
+zlib (which the builder uses, and which a delta's rebuilt chunks must match) and inflates what it
+deflated, and the functions the stub never calls are left out. The C runtime's unwind tables are
+left out too, all but the two that begin and end the list of tables."""
 
 import os
 import random
@@ -47,6 +48,12 @@ def sample():
     return code + text + b"\0" * 50000 + noise + code[:90000]
 
 
+def placed_map():
+    """The part of the stub's link map that lists what was placed."""
+    with open(os.path.join(e2e.WIN32_BUILD, "stub.map")) as f:
+        return f.read().split("Linker script and memory map", 1)[1]
+
+
 class StubZlibTest(e2e.E2ETestCase):
 
     def deflate_in_the_stub_copy(self, data, level, window, memory, strategy):
@@ -80,11 +87,19 @@ class StubZlibTest(e2e.E2ETestCase):
                 self.assertEqual(zlib.decompress(got), sample())
 
     def test_stub_links_only_the_zlib_functions_it_calls(self):
-        with open(os.path.join(e2e.WIN32_BUILD, "stub.map")) as f:
-            placed = f.read().split("Linker script and memory map", 1)[1]
-        symbols = set(re.findall(r"^\s+0x[0-9a-f]+\s+(\S+)$", placed, re.M))
+        symbols = set(re.findall(r"^\s+0x[0-9a-f]+\s+(\S+)$", placed_map(), re.M))
         self.assertEqual([name for name in CALLED if name not in symbols], [])
         self.assertEqual([name for name in NOT_CALLED if name in symbols], [])
+
+
+class StubUnwindTablesTest(e2e.E2ETestCase):
+
+    def test_only_the_ends_of_the_unwind_table_list_are_linked(self):
+        placed = placed_map()
+        section = placed[placed.index("\n.eh_frame"):]
+        section = section[:section.index("\n\n")]
+        objects = re.findall(r"^ \.eh_frame\s+0x[0-9a-f]+\s+0x[0-9a-f]+\s+(\S+)$", section, re.M)
+        self.assertEqual([os.path.basename(o) for o in objects], ["crtbegin.o", "crtend.o"])
 
 
 if __name__ == "__main__":
