@@ -37,18 +37,25 @@ std::string DigestHex(const TDigest256& digest) {
   return text;
 }
 
-bool DeltasOffered(const TIniSource& info, TDigest256& update, std::string& why) {
+namespace {
+// How many deltas the section offers, 0 for none or no valid UpdateSHA256.
+int64_t OfferedCount(const TIniSource& info, TDigest256& update, std::string& why) {
   auto count = ParseInt64(info.Read(Section, "Deltas", "0"));
   if (ParseDigestHex(info.Read(Section, "UpdateSHA256", ""), update) && count && *count > 0)
-    return true;
+    return *count;
   why = "the information file offers no deltas";
-  return false;
+  return 0;
+}
+}  // namespace
+
+bool DeltasOffered(const TIniSource& info, TDigest256& update, std::string& why) {
+  return OfferedCount(info, update, why) > 0;
 }
 
 bool FindDeltaOffer(const TIniSource& info, const TDigest256& base, TDeltaOffer& offer,
                     std::string& why) {
-  if (!DeltasOffered(info, offer.update, why)) return false;
-  const int64_t entries = *ParseInt64(info.Read(Section, "Deltas", "0"));
+  const int64_t entries = OfferedCount(info, offer.update, why);
+  if (entries == 0) return false;
   for (int i = 1; i <= entries && i <= MaxDeltaEntries; ++i) {
     TDigest256 entryBase{};
     if (!ParseDigestHex(info.Read(Section, Key("BaseSHA256_", i).c_str(), ""), entryBase) ||

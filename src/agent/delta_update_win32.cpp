@@ -46,9 +46,8 @@ bool FetchDelta(const TDeltaOffer& offer, const std::string& deltaPath, std::str
     why = "the delta was not downloaded" + (error.empty() ? "" : ": " + error);
     return false;
   }
-  if (FileSize64(deltaPath) != offer.size) {
-    why = "the delta is " + std::to_string(FileSize64(deltaPath)) + " bytes, not " +
-          std::to_string(offer.size);
+  if (const uint64_t size = FileSize64(deltaPath); size != offer.size) {
+    why = "the delta is " + std::to_string(size) + " bytes, not " + std::to_string(offer.size);
     return false;
   }
   return true;
@@ -58,8 +57,8 @@ bool FetchDelta(const TDeltaOffer& offer, const std::string& deltaPath, std::str
 // deltaAtFault tells a delta that does not rebuild from a machine that cannot write.
 bool Rebuild(TBase& base, const std::string& deltaPath, const std::string& updatePath,
              std::string& why, bool& deltaAtFault) {
-  UniqueFileHandle delta(CreateFileA(deltaPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                     OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  UniqueFileHandle delta =
+      OpenExisting(deltaPath, GENERIC_READ, FILE_SHARE_READ, FILE_FLAG_OPEN_REPARSE_POINT);
   UniqueFileHandle target = CreateNewFile(updatePath, GENERIC_WRITE, 0);
   if (!delta || !target) {
     why = "the rebuilt update cannot be written";
@@ -75,7 +74,8 @@ bool Rebuild(TBase& base, const std::string& deltaPath, const std::string& updat
       header, Pump);
   if (error != DeltaError::None) {
     deltaAtFault = error != DeltaError::SinkFailed && error != DeltaError::TooLarge;
-    why = "the delta does not rebuild the update: " + DeltaErrorText(error);
+    why = "the delta does not rebuild the update: ";
+    why += DeltaErrorText(error);
     return false;
   }
   return true;
@@ -83,8 +83,8 @@ bool Rebuild(TBase& base, const std::string& deltaPath, const std::string& updat
 
 // What was written, read back: the information file's hash of the full update decides.
 bool HasHash(const std::string& updatePath, const TDigest256& wanted, std::string& why) {
-  UniqueFileHandle file(CreateFileA(updatePath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                    OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  UniqueFileHandle file =
+      OpenExisting(updatePath, GENERIC_READ, FILE_SHARE_READ, FILE_FLAG_OPEN_REPARSE_POINT);
   VolumeDigest digest;
   if (file) {
     HandleSource source(file.get());

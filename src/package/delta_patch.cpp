@@ -75,6 +75,18 @@ struct Patcher {
     return DeltaError::None;
   }
 
+  // Moves count bytes of old from pos to emit, as they are.
+  DeltaError CopyFrom(ByteSource& old, uint64_t pos, uint64_t count, DeltaSink emit) {
+    while (count > 0) {
+      size_t n = count < Piece ? size_t(count) : Piece;
+      if (old.ReadAt(pos, a.get(), n) != n) return DeltaError::WrongBase;
+      if (!emit(a.get(), n)) return Refused();
+      pos += n;
+      count -= n;
+    }
+    return DeltaError::None;
+  }
+
   // Adds count diff bytes to the old bytes at oldPos: runs of zeros (the old bytes as they
   // are) and of diff bytes read from the delta.
   DeltaError Add(ByteSource& old, uint64_t oldPos, uint64_t count, DeltaSink emit) {
@@ -82,13 +94,8 @@ struct Patcher {
       uint64_t zeros, bytes;
       if (!in.ReadVarint(zeros) || !in.ReadVarint(bytes)) return in.Error();
       if (zeros > count || bytes > count - zeros || zeros + bytes == 0) return DeltaError::Damaged;
-      for (uint64_t left = zeros; left > 0;) {
-        size_t n = left < Piece ? size_t(left) : Piece;
-        if (old.ReadAt(oldPos, a.get(), n) != n) return DeltaError::WrongBase;
-        if (!emit(a.get(), n)) return Refused();
-        left -= n;
-        oldPos += n;
-      }
+      if (DeltaError e = CopyFrom(old, oldPos, zeros, emit); e != DeltaError::None) return e;
+      oldPos += zeros;
       for (uint64_t left = bytes; left > 0;) {
         size_t n = left < Piece ? size_t(left) : Piece;
         if (!in.Read(a.get(), n)) return in.Error();
@@ -137,14 +144,7 @@ struct Patcher {
     if (!in.Read64(offset) || !in.Read64(length)) return in.Error();
     if (offset > header.OldSize || length > header.OldSize - offset || length > Left())
       return DeltaError::Damaged;
-    while (length > 0) {
-      size_t n = length < Piece ? size_t(length) : Piece;
-      if (base.ReadAt(offset, a.get(), n) != n) return DeltaError::WrongBase;
-      if (!Out(a.get(), n)) return failure;
-      offset += n;
-      length -= n;
-    }
-    return DeltaError::None;
+    return CopyFrom(base, offset, length, toOutput);
   }
 
   DeltaError Literal() {
@@ -262,7 +262,7 @@ struct Patcher {
 };
 }  // namespace
 
-std::string DeltaErrorText(DeltaError error) {
+const char* DeltaErrorText(DeltaError error) {
   switch (error) {
     case DeltaError::None: return "no error";
     case DeltaError::NotDelta: return "not a delta of this version";

@@ -22,7 +22,7 @@ enum class DeltaError {
   TooLarge,       // the memory for an old chunk's content cannot be had
   SinkFailed,     // the sink refused bytes (disk full, ...)
 };
-std::string DeltaErrorText(DeltaError error);
+const char* DeltaErrorText(DeltaError error);
 
 // The sink's false stops the rebuild. Sink and pump are called during ApplyDelta only.
 using DeltaSink = FunctionRef<bool(const uint8_t* data, size_t size)>;
