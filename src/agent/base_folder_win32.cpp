@@ -2,11 +2,10 @@
 // another user may write.
 #include "agent/base_folder_win32.h"
 
-#include <vector>
-
 #include "agent/agent_settings_win32.h"
 #include "package/handle_source_win32.h"
 #include "util/debug_log_win32.h"
+#include "util/files_win32.h"
 #include "util/system_win32.h"
 #include "util/text.h"
 
@@ -23,13 +22,10 @@ bool RemoveOwnBase(const std::string& folder) {
 
 bool CopyInto(HANDLE setup, HANDLE target) {
   HandleSource source(setup);
-  std::vector<char> buffer(Piece);
+  std::string buffer(Piece, '\0');
   for (uint64_t done = 0; done < source.Size();) {
     const size_t got = source.ReadAt(done, buffer.data(), Piece);
-    DWORD written = 0;
-    if (got == 0 || !WriteFile(target, buffer.data(), DWORD(got), &written, nullptr) ||
-        written != got)
-      return false;
+    if (got == 0 || !WriteAll(target, buffer.data(), got)) return false;
     done += got;
   }
   return source.Size() > 0;
