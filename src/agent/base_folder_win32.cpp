@@ -42,7 +42,8 @@ bool KeepBase(HANDLE setup, std::string& error) {
       wanted, [&](const std::string& name) { return held.Create(name); }, RemoveOwnBase,
       [] { return std::string(); }, 0);
   if (folder.empty() || !held.IsHeld()) {
-    error = "Unable to make the base folder: " + wanted;
+    error = "Unable to make the base folder: ";
+    error += wanted;
     return false;
   }
   const std::string path = WithBackslash(folder, true) + BaseName;
@@ -52,7 +53,12 @@ bool KeepBase(HANDLE setup, std::string& error) {
     copied = target && CopyInto(setup, target.get());
   }
   if (!copied) {
-    error = "Unable to keep the base: " + path + " (" + LastErrorText() + ")";
+    const std::string reason = LastErrorText();  // before anything else may change it
+    error = "Unable to keep the base: ";
+    error += path;
+    error += " (";
+    error += reason;
+    error += ')';
     held.Remove(true);
     return false;
   }

@@ -69,7 +69,9 @@ bool FindDeltaOffer(const TIniSource& info, const TDigest256& base, TDeltaOffer&
     offer.size = uint64_t(*size);
     return true;
   }
-  why = "none of the " + std::to_string(entries) + " deltas offered starts from this base";
+  why = "none of the ";
+  why += std::to_string(entries);
+  why += " deltas offered starts from this base";
   return false;
 }
 

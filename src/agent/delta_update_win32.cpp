@@ -37,17 +37,25 @@ bool FindOffer(TBase& base, TDeltaOffer& offer, std::string& why) {
 bool FetchDelta(const TDeltaOffer& offer, const std::string& deltaPath, std::string& why) {
   const std::string name = AgentOfferedFileName(offer.name);
   if (name.empty()) {
-    why = "the delta's name is refused: " + offer.name;
+    why = "the delta's name is refused: ";
+    why += offer.name;
     return false;
   }
   std::string error;
   if (DownloadFileAU(Info::DownloadURL_UPDATE(), name, dkDelta, deltaPath, error) !=
       TFetchResult::Fetched) {
-    why = "the delta was not downloaded" + (error.empty() ? "" : ": " + error);
+    why = "the delta was not downloaded";
+    if (!error.empty()) {
+      why += ": ";
+      why += error;
+    }
     return false;
   }
   if (const uint64_t size = FileSize64(deltaPath); size != offer.size) {
-    why = "the delta is " + std::to_string(size) + " bytes, not " + std::to_string(offer.size);
+    why = "the delta is ";
+    why += std::to_string(size);
+    why += " bytes, not ";
+    why += std::to_string(offer.size);
     return false;
   }
   return true;
@@ -139,7 +147,10 @@ bool RebuildUpdateFromDelta(const TDownloadFolder& folder, const std::string& up
     DeleteFileA(updatePath.c_str());
     return false;
   }
-  sizes = "delta " + TransferSizeText(offer.size) + " instead of " +
-          TransferSizeText(FileSize64(updatePath));
+  // Appended piece by piece: a concatenation's temporaries each cost their own clean-up.
+  sizes = "delta ";
+  sizes += TransferSizeText(offer.size);
+  sizes += " instead of ";
+  sizes += TransferSizeText(FileSize64(updatePath));
   return true;
 }
