@@ -74,11 +74,11 @@ target_link_options(stub PRIVATE -flto -flto-partition=one -Os)
 # The stub's ceiling: every user downloads it, so the build fails (and removes the file) when it
 # grows past this. Raise it only on purpose, saying in the commit what the bytes buy. It kept
 # within 256 KiB until the second round of elevated safety (6.6 KB past it, trimmed) and the
-# agent's delta updates: 302,080 buys those with zlib's deflate (deflate.o and trees.o, 25 KB
-# placed), the streaming patcher, the kept base and the delta step, 33,280 bytes above the
-# 268,800 before them, once zlib's functions are linked one by one and the C runtime's unwind
-# tables left out. Coming back towards 256 KiB is open work; bench/size says where the bytes are.
-set(ONDRIX_STUB_MAX_BYTES 302080)
+# agent's delta updates: 301,568 buys those with zlib's deflate (deflate.o and trees.o, 25 KB
+# placed), the streaming patcher, the kept base and the delta step, 32 KiB above the 268,800
+# before them, once zlib's functions are linked one by one and the C runtime's unwind tables
+# left out. Coming back towards 256 KiB is open work; bench/size says where the bytes are.
+set(ONDRIX_STUB_MAX_BYTES 301568)
 add_custom_command(TARGET stub POST_BUILD
   COMMAND ${CMAKE_COMMAND} -DFILE=$<TARGET_FILE:stub> -DMAX=${ONDRIX_STUB_MAX_BYTES}
           -P ${PROJECT_SOURCE_DIR}/cmake/check_size.cmake
