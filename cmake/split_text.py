@@ -29,7 +29,9 @@ I386 = 0x14C
 DIR32, DIR32NB, REL32 = 6, 7, 0x14
 STATIC = 3
 FUNCTION = 0x20
-BRANCH = re.compile(r"^\s*([0-9a-f]+):\t[0-9a-f ]+\t(call|jmp|j[a-z]+|loop[a-z]*)\s+([0-9a-f]+) <")
+# A direct call or jump: its target is a bare address (an indirect one starts with "*").
+BRANCH = re.compile(r"^\s*([0-9a-f]+):\t[0-9a-f ]+\t(call|jmp|j[a-z]+|loop[a-z]*)\s+"
+                    r"([0-9a-f]+)(?:\s|$)")
 INSN = re.compile(r"^\s*([0-9a-f]+):\t[0-9a-f ]+\t\S")
 
 
