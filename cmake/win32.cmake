@@ -46,14 +46,24 @@ target_link_libraries(stub PRIVATE ondrix_win32)
 target_compile_options(stub PRIVATE ${ONDRIX_STUB_CXX_FLAGS})
 # zlib's objects carry unwind tables that only an unwinder would read, and the stub links none
 # (nothing in it throws; its failures end in FatalExit): it takes a copy of the library without
-# them. The other programs keep the library as it is.
+# them. Debian builds the library without function sections, so a used function would bring
+# every other of its object (deflateCopy, deflateParams, inflateSync...): the copy gives each
+# function a section of its own, its code byte for byte as built (cmake/split_text.py says how).
+# The other programs keep the library as it is.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+set(ONDRIX_ZLIB_NO_UNWIND ${CMAKE_BINARY_DIR}/libz_no_unwind.a)
 add_custom_command(OUTPUT ${ONDRIX_STUB_ZLIB}
-  COMMAND ${CMAKE_OBJCOPY} --remove-section=.eh_frame ${ONDRIX_ZLIB} ${ONDRIX_STUB_ZLIB}
-  DEPENDS ${ONDRIX_ZLIB}
+  COMMAND ${CMAKE_OBJCOPY} --remove-section=.eh_frame ${ONDRIX_ZLIB} ${ONDRIX_ZLIB_NO_UNWIND}
+  COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/split_text.py
+          --objdump ${CMAKE_OBJDUMP} --ar ${CMAKE_AR} ${ONDRIX_ZLIB_NO_UNWIND} ${ONDRIX_STUB_ZLIB}
+  DEPENDS ${ONDRIX_ZLIB} ${PROJECT_SOURCE_DIR}/cmake/split_text.py
   VERBATIM)
 add_custom_target(stub_zlib DEPENDS ${ONDRIX_STUB_ZLIB})
 add_dependencies(stub stub_zlib)
 set_target_properties(stub PROPERTIES ONDRIX_STUB_ZLIB ON)
+# The C runtime's and libgcc's unwind tables are left out of the stub too (the script says why).
+target_link_options(stub PRIVATE -Wl,-T,${PROJECT_SOURCE_DIR}/cmake/stub_no_unwind.ld)
+set_target_properties(stub PROPERTIES LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/stub_no_unwind.ld)
 # The link map says what every byte of the stub is for (bench/size reads it).
 target_link_options(stub PRIVATE -Wl,-Map=${CMAKE_BINARY_DIR}/stub.map)
 # Link-time optimisation in one partition: GCC 12 for this target stops with an internal
@@ -64,9 +74,12 @@ target_link_options(stub PRIVATE -flto -flto-partition=one -Os)
 # The stub's ceiling: every user downloads it, so the build fails (and removes the file) when it
 # grows past this. Raise it only on purpose, saying in the commit what the bytes buy. It kept
 # within 256 KiB until the second round of elevated safety (6.6 KB past it, trimmed) and the
-# agent's delta updates (about 45 KB more, zlib's deflate 30 KB of it), the continuing of cut
-# agent downloads (5.5 KB) the base a first setup leaves (2 KB) and the patcher's one-buffer rebuild (0.5 KB); coming back towards 256 KiB
-# is open work, and bench/size says where the bytes are.
+# agent's delta updates: 301,568 buys those with zlib's deflate (deflate.o and trees.o, 25 KB
+# placed), the streaming patcher, the kept base and the delta step, 32 KiB above the 268,800
+# before them, once zlib's functions are linked one by one and the C runtime's unwind tables
+# left out. Coming back towards 256 KiB is open work; bench/size says where the bytes are.
+# Beyond that: the continuing of cut agent downloads (5.5 KB), the base a first setup leaves
+# (2 KB) and the patcher's one-buffer rebuild (0.5 KB).
 set(ONDRIX_STUB_MAX_BYTES 323072)
 add_custom_command(TARGET stub POST_BUILD
   COMMAND ${CMAKE_COMMAND} -DFILE=$<TARGET_FILE:stub> -DMAX=${ONDRIX_STUB_MAX_BYTES}
@@ -90,6 +103,10 @@ foreach(src ${ONDRIX_SUPPORT_SOURCES})
 endforeach()
 # The fatal probe ends its run the way the stub does.
 target_sources(fatal_probe PRIVATE ${PROJECT_SOURCE_DIR}/src/stub/runtime_win32.cpp)
+# The zlib probe takes the stub's copy of zlib, linked as the stub links it.
+set_target_properties(zlib_probe PROPERTIES ONDRIX_STUB_ZLIB ON)
+add_dependencies(zlib_probe stub_zlib)
+target_link_options(zlib_probe PRIVATE -Wl,--gc-sections)
 
 # Bench programs: one console executable per bench/*/*_win32.cpp, run under Wine by the bench
 # scripts. Built with the other Windows programs so that they keep compiling; the stub never

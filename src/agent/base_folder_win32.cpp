@@ -6,6 +6,7 @@
 #include "package/base_copy_win32.h"
 #include "util/safe_folder.h"
 #include "util/debug_log_win32.h"
+#include "util/files_win32.h"
 #include "util/system_win32.h"
 #include "util/text.h"
 
@@ -19,7 +20,8 @@ std::string WriteFresh(HANDLE setup, const std::string& wanted, std::string& err
       [&] { return FreshFolderName(wanted, RandomWord()); },
       [&](const std::string& name) { return held.Create(name); });
   if (folder.empty() || !held.IsHeld()) {
-    error = "Unable to make a folder for the base beside " + wanted;
+    error = "Unable to make a folder for the base beside ";
+    error += wanted;
     return "";
   }
   const std::string path = folder + "\\" + BaseFileName;
@@ -29,7 +31,12 @@ std::string WriteFresh(HANDLE setup, const std::string& wanted, std::string& err
     copied = target && CopyWholeFile(setup, target.get());
   }
   if (!copied) {
-    error = "Unable to keep the base: " + path + " (" + LastErrorText() + ")";
+    const std::string reason = LastErrorText();  // before anything else may change it
+    error = "Unable to keep the base: ";
+    error += path;
+    error += " (";
+    error += reason;
+    error += ')';
     held.Remove(true);
     return "";
   }
@@ -60,7 +67,12 @@ bool KeepBase(HANDLE setup, std::string& error) {
   if (fresh.empty()) return false;
   std::string aside;
   if (!MoveAside(wanted, aside) || !MoveFileExA(fresh.c_str(), wanted.c_str(), 0)) {
-    error = "Unable to put the base in place: " + wanted + " (" + LastErrorText() + ")";
+    const std::string reason = LastErrorText();  // before anything else may change it
+    error = "Unable to put the base in place: ";
+    error += wanted;
+    error += " (";
+    error += reason;
+    error += ')';
     if (!aside.empty()) MoveFileExA(aside.c_str(), wanted.c_str(), 0);
     RemoveTree(fresh, true);
     return false;

@@ -13,8 +13,6 @@ int HexValue(char c) {
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
 }
-
-std::string Key(const char* name, int i) { return name + std::to_string(i); }
 }  // namespace
 
 bool ParseDigestHex(const std::string& text, TDigest256& digest) {
@@ -37,25 +35,33 @@ std::string DigestHex(const TDigest256& digest) {
   return text;
 }
 
-bool DeltasOffered(const TIniSource& info, TDigest256& update, std::string& why) {
+namespace {
+// How many deltas the section offers, 0 for none or no valid UpdateSHA256.
+int64_t OfferedCount(const TIniSource& info, TDigest256& update, std::string& why) {
   auto count = ParseInt64(info.Read(Section, "Deltas", "0"));
   if (ParseDigestHex(info.Read(Section, "UpdateSHA256", ""), update) && count && *count > 0)
-    return true;
+    return *count;
   why = "the information file offers no deltas";
-  return false;
+  return 0;
+}
+}  // namespace
+
+bool DeltasOffered(const TIniSource& info, TDigest256& update, std::string& why) {
+  return OfferedCount(info, update, why) > 0;
 }
 
 bool FindDeltaOffer(const TIniSource& info, const TDigest256& base, TDeltaOffer& offer,
                     std::string& why) {
-  if (!DeltasOffered(info, offer.update, why)) return false;
-  const int64_t entries = *ParseInt64(info.Read(Section, "Deltas", "0"));
+  const int64_t entries = OfferedCount(info, offer.update, why);
+  if (entries == 0) return false;
   for (int i = 1; i <= entries && i <= MaxDeltaEntries; ++i) {
     TDigest256 entryBase{};
-    if (!ParseDigestHex(info.Read(Section, Key("BaseSHA256_", i).c_str(), ""), entryBase) ||
+    const std::string n = std::to_string(i);
+    if (!ParseDigestHex(info.Read(Section, ("BaseSHA256_" + n).c_str(), ""), entryBase) ||
         entryBase != base)
       continue;
-    offer.name = info.Read(Section, Key("NameOfDeltaFile_", i).c_str(), "");
-    auto size = ParseInt64(info.Read(Section, Key("SizeOfDeltaFile_", i).c_str(), ""));
+    offer.name = info.Read(Section, ("NameOfDeltaFile_" + n).c_str(), "");
+    auto size = ParseInt64(info.Read(Section, ("SizeOfDeltaFile_" + n).c_str(), ""));
     if (offer.name.empty() || !size || *size <= 0 || uint64_t(*size) > MaxDeltaBytes) {
       why = "the delta offered for this base has no usable name or size";
       return false;
@@ -63,7 +69,9 @@ bool FindDeltaOffer(const TIniSource& info, const TDigest256& base, TDeltaOffer&
     offer.size = uint64_t(*size);
     return true;
   }
-  why = "none of the " + std::to_string(entries) + " deltas offered starts from this base";
+  why = "none of the ";
+  why += std::to_string(entries);
+  why += " deltas offered starts from this base";
   return false;
 }
 
@@ -72,5 +80,8 @@ std::string TransferSizeText(uint64_t bytes) {
   if (bytes < KB) return std::to_string(bytes) + " bytes";
   if (bytes < MB) return std::to_string((bytes + KB / 2) / KB) + " KB";
   const uint64_t tenths = (bytes * 10 + MB / 2) / MB;
-  return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " MB";
+  std::string text = std::to_string(tenths / 10);
+  text += '.';
+  text += char('0' + tenths % 10);
+  return text + " MB";
 }

@@ -41,7 +41,8 @@ bool FetchDelta(const TDeltaOffer& offer, const TDigest256& baseHash,
                 const std::string& deltaPath, std::string& why) {
   const std::string name = AgentOfferedFileName(offer.name);
   if (name.empty()) {
-    why = "the delta's name is refused: " + offer.name;
+    why = "the delta's name is refused: ";
+    why += offer.name;
     return false;
   }
   std::string error;
@@ -51,12 +52,18 @@ bool FetchDelta(const TDeltaOffer& offer, const TDigest256& baseHash,
   partial.update = DigestHex(offer.update);
   if (DownloadFileAU(Info::DownloadURL_UPDATE(), name, dkDelta, deltaPath, error, partial) !=
       TFetchResult::Fetched) {
-    why = "the delta was not downloaded" + (error.empty() ? "" : ": " + error);
+    why = "the delta was not downloaded";
+    if (!error.empty()) {
+      why += ": ";
+      why += error;
+    }
     return false;
   }
-  if (FileSize64(deltaPath) != offer.size) {
-    why = "the delta is " + std::to_string(FileSize64(deltaPath)) + " bytes, not " +
-          std::to_string(offer.size);
+  if (const uint64_t size = FileSize64(deltaPath); size != offer.size) {
+    why = "the delta is ";
+    why += std::to_string(size);
+    why += " bytes, not ";
+    why += std::to_string(offer.size);
     return false;
   }
   return true;
@@ -66,8 +73,8 @@ bool FetchDelta(const TDeltaOffer& offer, const TDigest256& baseHash,
 // deltaAtFault tells a delta that does not rebuild from a machine that cannot write.
 bool Rebuild(TBase& base, const std::string& deltaPath, const std::string& updatePath,
              std::string& why, bool& deltaAtFault) {
-  UniqueFileHandle delta(CreateFileA(deltaPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                     OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  UniqueFileHandle delta =
+      OpenExisting(deltaPath, GENERIC_READ, FILE_SHARE_READ, FILE_FLAG_OPEN_REPARSE_POINT);
   UniqueFileHandle target = CreateNewFile(updatePath, GENERIC_WRITE, 0);
   if (!delta || !target) {
     why = "the rebuilt update cannot be written";
@@ -83,7 +90,8 @@ bool Rebuild(TBase& base, const std::string& deltaPath, const std::string& updat
       header, Pump);
   if (error != DeltaError::None) {
     deltaAtFault = error != DeltaError::SinkFailed && error != DeltaError::TooLarge;
-    why = "the delta does not rebuild the update: " + DeltaErrorText(error);
+    why = "the delta does not rebuild the update: ";
+    why += DeltaErrorText(error);
     return false;
   }
   return true;
@@ -91,8 +99,8 @@ bool Rebuild(TBase& base, const std::string& deltaPath, const std::string& updat
 
 // What was written, read back: the information file's hash of the full update decides.
 bool HasHash(const std::string& updatePath, const TDigest256& wanted, std::string& why) {
-  UniqueFileHandle file(CreateFileA(updatePath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                    OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  UniqueFileHandle file =
+      OpenExisting(updatePath, GENERIC_READ, FILE_SHARE_READ, FILE_FLAG_OPEN_REPARSE_POINT);
   VolumeDigest digest;
   if (file) {
     HandleSource source(file.get());
@@ -148,7 +156,10 @@ bool RebuildUpdateFromDelta(const TDownloadFolder& folder, const std::string& up
     DeleteFileA(updatePath.c_str());
     return false;
   }
-  sizes = "delta " + TransferSizeText(offer.size) + " instead of " +
-          TransferSizeText(FileSize64(updatePath));
+  // Appended piece by piece: a concatenation's temporaries each cost their own clean-up.
+  sizes = "delta ";
+  sizes += TransferSizeText(offer.size);
+  sizes += " instead of ";
+  sizes += TransferSizeText(FileSize64(updatePath));
   return true;
 }

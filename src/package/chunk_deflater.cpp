@@ -31,7 +31,7 @@ struct ChunkDeflater::State {
 ChunkDeflater::ChunkDeflater(const TDeflateParams& params, Sink sink)
     : state_(new (std::nothrow) State) {
   if (!state_) return;
-  state_->sink = std::move(sink);
+  state_->sink = sink;
   if (params.Level == 0 && params.WindowBits == 15) {
     state_->stored = true;
     static const uint8_t Header[2] = {0x78, 0x01};
@@ -105,9 +105,10 @@ bool ChunkDeflater::Finish() {
 bool DeflateRecord(const TDeflateParams& params, const uint8_t* data, size_t size,
                    std::string& out) {
   out.clear();
-  ChunkDeflater deflater(params, [&](const uint8_t* bytes, size_t n) {
+  auto append = [&](const uint8_t* bytes, size_t n) {
     out.append(reinterpret_cast<const char*>(bytes), n);
     return true;
-  });
+  };
+  ChunkDeflater deflater(params, append);
   return deflater.Feed(data, size) && deflater.Finish();
 }

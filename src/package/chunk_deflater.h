@@ -5,9 +5,10 @@
 // patcher rebuilds the chunk with it: both must agree to the byte.
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
+
+#include "util/function_ref.h"
 
 struct TDeflateParams {
   int Level = 9;       // 0 to 9
@@ -18,8 +19,9 @@ struct TDeflateParams {
 
 class ChunkDeflater {
 public:
-  using Sink = std::function<bool(const uint8_t* data, size_t size)>;
-  // The sink's false stops the deflater: Feed and Finish return false from then on.
+  using Sink = FunctionRef<bool(const uint8_t* data, size_t size)>;
+  // The sink's false stops the deflater: Feed and Finish return false from then on. The sink
+  // is kept, not copied: what it refers to must outlive the deflater.
   ChunkDeflater(const TDeflateParams& params, Sink sink);
   ~ChunkDeflater();
   ChunkDeflater(const ChunkDeflater&) = delete;

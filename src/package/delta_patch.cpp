@@ -37,8 +37,8 @@ struct Patcher {
   DeltaStream& in;
   ByteSource& base;
   const TDeltaHeader& header;
-  const DeltaSink& sink;
-  const std::function<void()>& pump;
+  DeltaSink sink;
+  FunctionRef<void()> pump;
   uint64_t written = 0;
   std::unique_ptr<uint8_t[]> a{new (std::nothrow) uint8_t[Piece]};
   std::unique_ptr<uint8_t[]> b{new (std::nothrow) uint8_t[Piece]};
@@ -64,7 +64,7 @@ struct Patcher {
   }
 
   // Moves count bytes of the delta to emit.
-  DeltaError Carry(uint64_t count, const DeltaSink& emit) {
+  DeltaError Carry(uint64_t count, DeltaSink emit) {
     while (count > 0) {
       size_t n = count < Piece ? size_t(count) : Piece;
       if (!in.Read(a.get(), n)) return in.Error();
@@ -74,20 +74,27 @@ struct Patcher {
     return DeltaError::None;
   }
 
+  // Moves count bytes of old from pos to emit, as they are.
+  DeltaError CopyFrom(ByteSource& old, uint64_t pos, uint64_t count, DeltaSink emit) {
+    while (count > 0) {
+      size_t n = count < Piece ? size_t(count) : Piece;
+      if (old.ReadAt(pos, a.get(), n) != n) return DeltaError::WrongBase;
+      if (!emit(a.get(), n)) return Refused();
+      pos += n;
+      count -= n;
+    }
+    return DeltaError::None;
+  }
+
   // Adds count diff bytes to the old bytes at oldPos: runs of zeros (the old bytes as they
   // are) and of diff bytes read from the delta.
-  DeltaError Add(ByteSource& old, uint64_t oldPos, uint64_t count, const DeltaSink& emit) {
+  DeltaError Add(ByteSource& old, uint64_t oldPos, uint64_t count, DeltaSink emit) {
     while (count > 0) {
       uint64_t zeros, bytes;
       if (!in.ReadVarint(zeros) || !in.ReadVarint(bytes)) return in.Error();
       if (zeros > count || bytes > count - zeros || zeros + bytes == 0) return DeltaError::Damaged;
-      for (uint64_t left = zeros; left > 0;) {
-        size_t n = left < Piece ? size_t(left) : Piece;
-        if (old.ReadAt(oldPos, a.get(), n) != n) return DeltaError::WrongBase;
-        if (!emit(a.get(), n)) return Refused();
-        left -= n;
-        oldPos += n;
-      }
+      if (DeltaError e = CopyFrom(old, oldPos, zeros, emit); e != DeltaError::None) return e;
+      oldPos += zeros;
       for (uint64_t left = bytes; left > 0;) {
         size_t n = left < Piece ? size_t(left) : Piece;
         if (!in.Read(a.get(), n)) return in.Error();
@@ -103,7 +110,7 @@ struct Patcher {
   }
 
   // Rebuilds newLength bytes from old by the control triples that follow.
-  DeltaError Controls(ByteSource& old, uint64_t newLength, const DeltaSink& emit) {
+  DeltaError Controls(ByteSource& old, uint64_t newLength, DeltaSink emit) {
     const uint64_t oldSize = old.Size();
     uint64_t oldPos = 0, made = 0;
     while (made < newLength) {
@@ -125,30 +132,25 @@ struct Patcher {
     return DeltaError::None;
   }
 
-  DeltaSink ToOutput() {
-    return [this](const uint8_t* data, size_t size) { return Out(data, size); };
-  }
+  // What goes to NEW as it is; a member, so that it outlives every DeltaSink made from it.
+  struct Output {
+    Patcher& patcher;
+    bool operator()(const uint8_t* data, size_t size) const { return patcher.Out(data, size); }
+  } toOutput{*this};
 
   DeltaError CopyOld() {
     uint64_t offset, length;
     if (!in.Read64(offset) || !in.Read64(length)) return in.Error();
     if (offset > header.OldSize || length > header.OldSize - offset || length > Left())
       return DeltaError::Damaged;
-    while (length > 0) {
-      size_t n = length < Piece ? size_t(length) : Piece;
-      if (base.ReadAt(offset, a.get(), n) != n) return DeltaError::WrongBase;
-      if (!Out(a.get(), n)) return failure;
-      offset += n;
-      length -= n;
-    }
-    return DeltaError::None;
+    return CopyFrom(base, offset, length, toOutput);
   }
 
   DeltaError Literal() {
     uint64_t length;
     if (!in.Read64(length)) return in.Error();
     if (length > Left()) return DeltaError::Damaged;
-    return Carry(length, ToOutput());
+    return Carry(length, toOutput);
   }
 
   DeltaError Diff() {
@@ -157,7 +159,7 @@ struct Patcher {
     if (offset > header.OldSize || length > header.OldSize - offset || newLength > Left())
       return DeltaError::Damaged;
     WindowSource window(base, offset, length);
-    return Controls(window, newLength, ToOutput());
+    return Controls(window, newLength, toOutput);
   }
 
   // Inflates the zlib stream of size bytes at offset in the base, read through piece a: into
@@ -306,7 +308,7 @@ struct Patcher {
 };
 }  // namespace
 
-std::string DeltaErrorText(DeltaError error) {
+const char* DeltaErrorText(DeltaError error) {
   switch (error) {
     case DeltaError::None: return "no error";
     case DeltaError::NotDelta: return "not a delta of this version";
@@ -331,8 +333,8 @@ DeltaError ReadDeltaHeader(ByteSource& delta, TDeltaHeader& header, size_t& head
   }
 }
 
-DeltaError ApplyDelta(ByteSource& delta, ByteSource& base, const DeltaSink& sink,
-                      TDeltaHeader& header, const std::function<void()>& pump) {
+DeltaError ApplyDelta(ByteSource& delta, ByteSource& base, DeltaSink sink,
+                      TDeltaHeader& header, FunctionRef<void()> pump) {
   size_t headerBytes = 0;
   if (DeltaError e = ReadDeltaHeader(delta, header, headerBytes); e != DeltaError::None) return e;
   if (!DeltaApplicable(header, zlibVersion())) return DeltaError::NotApplicable;

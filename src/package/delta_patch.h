@@ -6,11 +6,11 @@
 // The caller checks NEW's SHA-256 (named in the header) on what the sink received.
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "package/byte_source.h"
 #include "package/delta_format.h"
+#include "util/function_ref.h"
 
 enum class DeltaError {
   None,
@@ -22,14 +22,14 @@ enum class DeltaError {
   TooLarge,       // the memory for an old chunk's content cannot be had
   SinkFailed,     // the sink refused bytes (disk full, ...)
 };
-std::string DeltaErrorText(DeltaError error);
+const char* DeltaErrorText(DeltaError error);
 
-// The sink's false stops the rebuild.
-using DeltaSink = std::function<bool(const uint8_t* data, size_t size)>;
+// The sink's false stops the rebuild. Sink and pump are called during ApplyDelta only.
+using DeltaSink = FunctionRef<bool(const uint8_t* data, size_t size)>;
 
 // Reads the header only; NotDelta, Damaged or Truncated when it cannot be read.
 DeltaError ReadDeltaHeader(ByteSource& delta, TDeltaHeader& header, size_t& headerBytes);
 
 // Rebuilds NEW; header is filled in as far as it was read. pump runs between pieces.
-DeltaError ApplyDelta(ByteSource& delta, ByteSource& base, const DeltaSink& sink,
-                      TDeltaHeader& header, const std::function<void()>& pump = {});
+DeltaError ApplyDelta(ByteSource& delta, ByteSource& base, DeltaSink sink,
+                      TDeltaHeader& header, FunctionRef<void()> pump = {});
