@@ -92,7 +92,7 @@ int Run(const char* basePath, const char* deltaPath, const char* outPath) {
           return WriteAll(target.get(), reinterpret_cast<const char*>(data), size);
         },
         header, Pump);
-    if (error != DeltaError::None) return Fail(DeltaErrorText(error).c_str());
+    if (error != DeltaError::None) return Fail(DeltaErrorText(error));
   }
   const double rebuilt = Seconds();
   const PROCESS_MEMORY_COUNTERS_EX afterPatch = Memory();
