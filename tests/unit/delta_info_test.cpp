@@ -92,6 +92,10 @@ TEST(DeltaInfo, OffersEachDeltaAndRefusesWhatWouldNotRebuildTheUpdate) {
                                          " bytes instead of the full update's " + full),
             std::string::npos);
   EXPECT_NE(explain("Setup100.exe").find("rebuilds the update from the two"), std::string::npos);
+  // The cycle it describes downloads that delta, the full update only when a step fails.
+  EXPECT_NE(explain("Setup100.exe").find("downloads the delta https://example.com/u/From100"),
+            std::string::npos);
+  EXPECT_EQ(explain("Setup102.exe").find("downloads the delta"), std::string::npos);
   EXPECT_NE(explain("Setup102.exe").find("none of the 2 deltas offered starts from this base"),
             std::string::npos);
   ASSERT_EQ(info({}).status, 0);

@@ -94,7 +94,7 @@ bool DeltaInfoSection(const std::vector<std::string>& deltaPaths, const std::str
 }
 
 std::vector<std::string> DeltaExplanation(const TIniText& info, const std::string& basePath,
-                                          int64_t updateSize) {
+                                          int64_t updateSize, TDeltaOffer* taken) {
   const std::string full = "The agent downloads the full update.";
   uint64_t baseSize = 0;
   Sha256Digest baseSha{};
@@ -106,6 +106,7 @@ std::vector<std::string> DeltaExplanation(const TIniText& info, const std::strin
   std::string why;
   if (!FindDeltaOffer(info, baseSha, offer, why))
     return {"Delta: " + why + " (base SHA-256 " + hex + ").", full};
+  if (taken) *taken = offer;
   const std::string share =
       updateSize > 0 ? " (" + std::to_string(offer.size * 100 / uint64_t(updateSize)) + "%)" : "";
   return {"Delta: the base (SHA-256 " + hex + ") has the delta " + offer.name + ", " +

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "agent/delta_offer.h"
 #include "publishing/agent_file_io.h"
 #include "util/ini_text.h"
 
@@ -15,6 +16,7 @@ bool DeltaInfoSection(const std::vector<std::string>& deltaPaths, const std::str
                       int codePage, IniSection& section, std::string& error);
 
 // What the information file offers an installation whose base is the file at basePath: the
-// delta from it with its size against the full update's, or why there is none. Lines to print.
+// delta from it with its size against the full update's, or why there is none. Lines to print;
+// `taken` is the delta the agent would download, when there is one.
 std::vector<std::string> DeltaExplanation(const TIniText& info, const std::string& basePath,
-                                          int64_t updateSize);
+                                          int64_t updateSize, TDeltaOffer* taken = nullptr);

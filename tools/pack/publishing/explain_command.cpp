@@ -2,6 +2,7 @@
 // portable chain on the settings file and information file, and what it would then do.
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 
 #include "agent/agent_files.h"
 #include "agent/agent_state.h"
@@ -65,6 +66,7 @@ struct Explain {
   int codePage = DefaultCodePage;
   AgentIdentity agent;  // known with --agent-setup
   std::string infoName, updatePath;
+  std::optional<TDeltaOffer> delta;  // the delta taken for the base given with --base
   Console* console = nullptr;
 
   std::string Show(const std::string& text) const { return DecodeText(text, codePage); }
@@ -173,10 +175,18 @@ bool PrintUpdateCycle(const Explain& e) {
   TTextSource texts = &SettingsText;
   PrintQuestion(e, sw.confirmDownload, sw.confirmDownloadForce,
                 DownloadText(sw, texts, i.ProgramName()), "downloading");
-  e.Line("  downloads " + e.Show(location) + "/" + e.Show(name) + " (" +
-         std::to_string(i.SizeOfUpdateFile()) +
-         " bytes) under a fixed name into a download "
-         "folder of its own and checks that it carries the agent's token");
+  const std::string full = e.Show(location) + "/" + e.Show(name) + " (" +
+                           std::to_string(i.SizeOfUpdateFile()) + " bytes)";
+  if (e.delta)
+    e.Line("  downloads the delta " + e.Show(location) + "/" + e.Show(e.delta->name) + " (" +
+           std::to_string(e.delta->size) +
+           " bytes) under a fixed name into a download folder of its own, rebuilds the update "
+           "from its base and checks the SHA-256, or, when a step fails, downloads " + full +
+           "; then checks that the update carries the agent's token");
+  else
+    e.Line("  downloads " + full +
+           " under a fixed name into a download folder of its own and checks that it carries "
+           "the agent's token");
   PrintQuestion(e, sw.confirmInstall, sw.confirmInstallForce,
                 InstallText(sw, texts, i.ProgramName()), "installing");
   std::string why;
@@ -349,9 +359,13 @@ int RunExplain(const ParsedArgs& args, Console& console, std::string& usageError
   PrintSchedule(e);
   PrintTests(e, facts, size, sizeText, stage);
   bool paired = PrintTokenCheck(e, size, actual < 0 ? "" : where);
-  if (args.Has("--base"))
-    for (const std::string& line : DeltaExplanation(e.infoIni, args.Get("--base"), size.expected))
+  if (args.Has("--base")) {
+    TDeltaOffer taken;
+    for (const std::string& line :
+         DeltaExplanation(e.infoIni, args.Get("--base"), size.expected, &taken))
       console.Out(line);
+    if (!taken.name.empty()) e.delta = taken;
+  }
   console.Out("The agent records ProbeSecondsLast=" + std::to_string(e.now) + " at this probe.");
   if (stage != StageOk) {
     console.Out("Verdict: the offer is NOT taken (stage " + std::to_string(stage) + " - " +
