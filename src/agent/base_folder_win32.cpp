@@ -12,6 +12,18 @@
 
 namespace {
 
+// "what path (the system's reason)", the reason read before anything else may change it; built
+// by appending, which keeps the stub smaller than a chain of concatenations.
+std::string FailureText(const char* what, const std::string& path) {
+  const std::string reason = LastErrorText();
+  std::string text = what;
+  text += path;
+  text += " (";
+  text += reason;
+  text += ')';
+  return text;
+}
+
 // The base is written whole into a folder of the agent's own, made new under a name nobody can
 // work out, before it takes the fixed name: a copy that fails leaves the base before it.
 std::string WriteFresh(HANDLE setup, const std::string& wanted, std::string& error) {
@@ -31,12 +43,7 @@ std::string WriteFresh(HANDLE setup, const std::string& wanted, std::string& err
     copied = target && CopyWholeFile(setup, target.get());
   }
   if (!copied) {
-    const std::string reason = LastErrorText();  // before anything else may change it
-    error = "Unable to keep the base: ";
-    error += path;
-    error += " (";
-    error += reason;
-    error += ')';
+    error = FailureText("Unable to keep the base: ", path);
     held.Remove(true);
     return "";
   }
@@ -67,12 +74,7 @@ bool KeepBase(HANDLE setup, std::string& error) {
   if (fresh.empty()) return false;
   std::string aside;
   if (!MoveAside(wanted, aside) || !MoveFileExA(fresh.c_str(), wanted.c_str(), 0)) {
-    const std::string reason = LastErrorText();  // before anything else may change it
-    error = "Unable to put the base in place: ";
-    error += wanted;
-    error += " (";
-    error += reason;
-    error += ')';
+    error = FailureText("Unable to put the base in place: ", wanted);
     if (!aside.empty()) MoveFileExA(aside.c_str(), wanted.c_str(), 0);
     RemoveTree(fresh, true);
     return false;
