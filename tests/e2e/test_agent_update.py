@@ -409,11 +409,23 @@ class AgentUpdateTest(ag.AgentTestCase):
         self.assertTrue(e2e.wait_until(
             lambda: ag.settings_key(self.folder, "VersionOriginal") == "101", 60, 0.2),
             self.viewer.lines()[-20:])
-        self.assertEqual(read_bytes(self.base_path()), read_bytes(r101))
+        self.assert_base_becomes(r101)
         return agent, r101
 
     def base_path(self):
         return os.path.join(self.folder, "X_Base", "base.exe")
+
+    def assert_base_becomes(self, setup):
+        """The agent keeps the installed setup as its base just after it records the version:
+        wait for that, then compare."""
+        def base():
+            try:
+                return read_bytes(self.base_path())
+            except OSError:  # not there yet, or being swapped in
+                return None
+        want = read_bytes(setup)
+        e2e.wait_until(lambda: base() == want, 30, 0.2)
+        self.assertEqual(base(), want)
 
     def offer_through_delta(self, agent, delta_from, damage=False, signer=None):
         """Release 102 (signed by signer when given) offered in full and through a delta from
@@ -445,8 +457,7 @@ class AgentUpdateTest(ag.AgentTestCase):
             self.viewer.lines()[-20:])
         self.assertTrue(os.path.exists(self.record), "the update did not run")
         # The installed update is the base from now on, in place of the one before.
-        self.assertEqual(read_bytes(self.base_path()),
-                         read_bytes(os.path.join(self.server.root, UPDATE)))
+        self.assert_base_becomes(os.path.join(self.server.root, UPDATE))
         return e2e.read_text(os.path.join(self.folder, "X_Agent.log")), delta
 
     def test_second_update_is_rebuilt_from_the_kept_base_through_a_delta(self):
@@ -496,7 +507,7 @@ class AgentUpdateTest(ag.AgentTestCase):
         self.assertEqual(self.update_gets(os.path.basename(delta)), 1)
         self.assertEqual(self.update_gets(UPDATE), 0, "the full update was downloaded")
         # The installer's folder gave way to the agent's own with the update it installed.
-        self.assertEqual(read_bytes(base), read_bytes(r101))
+        self.assert_base_becomes(r101)
 
     def test_damaged_delta_falls_back_to_the_full_update(self):
         log, delta = self.second_update(damage=True)
