@@ -78,19 +78,22 @@ void OldContents::Index(std::string_view file, const SetupLayout& layout, int jo
 
 std::vector<const OldContent*> OldContents::MostSimilar(const RecordSummary& record,
                                                         const std::string& name, int piece,
-                                                        uint64_t maxTotal) const {
+                                                        uint64_t limit, uint64_t want) const {
   const Sha256Digest& digest = record.Content;
   std::string extension = Extension(name);
   // Ranks: 0 same content, 1 same name and piece, 2 same name, 3 same extension, 4 any; then
-  // the longest common start of the names, the closest size, the first.
+  // the longest common start of the names, the piece nearest in the file (the same piece of a
+  // renamed file holds what this one does), the closest size, the first.
   struct Candidate {
     int Rank;
     size_t Common;
+    int Pieces;
     uint64_t Distance;
     size_t Index;
     bool operator<(const Candidate& o) const {
       if (Rank != o.Rank) return Rank < o.Rank;
       if (Common != o.Common) return Common > o.Common;
+      if (Pieces != o.Pieces) return Pieces < o.Pieces;
       if (Distance != o.Distance) return Distance < o.Distance;
       return Index < o.Index;
     }
@@ -102,19 +105,24 @@ std::vector<const OldContent*> OldContents::MostSimilar(const RecordSummary& rec
                : c.Name == name && !name.empty() ? (c.Piece == piece ? 1 : 2)
                : Extension(c.Name) == extension ? 3
                                                 : 4;
-    candidates.push_back({rank, CommonStart(c.Name, name), Distance(c.RecordSize, record.Size), i});
+    candidates.push_back({rank, CommonStart(c.Name, name), c.Piece > piece ? c.Piece - piece
+                                                                            : piece - c.Piece,
+                          Distance(c.RecordSize, record.Size), i});
   }
   std::sort(candidates.begin(), candidates.end());
+  // The most similar first; one that does not fit in what is left is passed over for the next,
+  // so that the patcher never holds more than limit, whatever the base holds. The first one
+  // may take all of limit, those after it only what is left of want.
   std::vector<const OldContent*> chosen;
   uint64_t total = 0;
   for (const Candidate& c : candidates) {
     const OldContent& old = contents_[c.Index];
-    if (!chosen.empty() && (c.Rank <= 2 || chosen.size() == size_t(MaxRechunkSources) ||
-                            old.RecordSize > maxTotal - total))
-      break;
+    const uint64_t most = chosen.empty() ? limit : std::min(limit, want);
+    if (chosen.size() == size_t(MaxRechunkSources) || total >= most) break;
+    if (old.RecordSize > most - total) continue;
     chosen.push_back(&old);
     total += old.RecordSize;
-    if (c.Rank <= 2 || total >= maxTotal) break;
+    if (c.Rank <= 2) break;
   }
   return chosen;
 }

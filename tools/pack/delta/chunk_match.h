@@ -3,7 +3,7 @@
 // name first (a renamed or moved file), then the same piece of the file of the same name. A
 // chunk of a file the old setup does not have is diffed against several old contents at once:
 // files of the same extension first, then any, names nearest at their start first, then the
-// closest in size.
+// piece nearest in its file, then the closest in size.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -32,11 +32,11 @@ public:
   // Reads every chunk of the old setup through once (on `jobs` threads) for its name, size and
   // content digest, holding none of them.
   void Index(std::string_view file, const SetupLayout& layout, int jobs);
-  // Empty when the old setup has no chunk that inflates. Several only for a file the old
-  // setup does not have: at most MaxRechunkSources, together at most maxTotal bytes (one at
-  // least).
+  // Empty when the old setup has no chunk that inflates to at most limit bytes. Several only
+  // for a file the old setup does not have: at most MaxRechunkSources, the most similar first,
+  // together at most limit bytes (inflated records), and more than one only within want.
   std::vector<const OldContent*> MostSimilar(const RecordSummary& record, const std::string& name,
-                                             int piece, uint64_t maxTotal) const;
+                                             int piece, uint64_t limit, uint64_t want) const;
 
 private:
   std::vector<OldContent> contents_;

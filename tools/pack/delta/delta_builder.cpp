@@ -19,6 +19,9 @@
 #include "util/sha256.h"
 
 namespace {
+// What the headers of a chunk's sources may take beyond the largest record of NEW.
+constexpr uint64_t SourceHeadRoom = 4096;
+
 // Levels to try for a zlib stream, by the level class in its header: the most likely first.
 std::vector<int> LevelsOfClass(uint8_t flags) {
   switch (flags >> 6) {
@@ -71,6 +74,14 @@ int ReflateLevel(const std::string& record, std::string_view body) {
   return -1;
 }
 
+// What is known of a chunk of NEW before it is dealt with.
+struct NewChunk {
+  std::string Name;
+  int Piece = 0;
+  bool Inflates = false;  // Summary is set
+  RecordSummary Summary;
+};
+
 struct ChunkResult {
   DeltaRecords Records;
   DeltaStats Stats;
@@ -88,9 +99,10 @@ public:
 private:
   void Bytes(uint64_t oldStart, uint64_t oldEnd, uint64_t newStart, uint64_t newEnd,
              DeltaRecords& records, DeltaStats& stats);
-  void Chunk(const SetupChunk& chunk, const std::string& name, int piece, ChunkResult& result);
+  void Chunk(const SetupChunk& chunk, const NewChunk& known, ChunkResult& result);
   std::vector<const OldContent*> Bases(const RecordSummary& summary, const std::string& name,
                                        int piece) const;
+  void KnowNewChunks(std::vector<NewChunk>& known);
   std::string Patch(const std::vector<const OldContent*>& bases, uint64_t oldSize,
                     const std::string& record, uint64_t window, DiffStats& diff);
   void Progress(uint64_t bytes);
@@ -101,6 +113,7 @@ private:
   std::map<Sha256Digest, uint64_t> oldChunkBytes_;  // a chunk's bytes (word included) to its offset
   OldContents contents_;
   MemoryBudget budget_;
+  uint64_t sourceLimit_ = 0;  // the most old content one chunk is patched from
   Monitor progressLock_;
 };
 
@@ -130,15 +143,17 @@ void Builder::Bytes(uint64_t oldStart, uint64_t oldEnd, uint64_t newStart, uint6
   Progress(newBytes.size());
 }
 
-// The old contents a chunk is diffed against. For a file the base lacks: up to four times its
-// content and a mebibyte, as far as the memory budget holds them.
+// The old contents a chunk is diffed against. The patcher holds them all at once, so together
+// they stay within the largest chunk of NEW: the agent rebuilding NEW then needs no more memory
+// than for its largest chunk, plus its buffers. For a file the base lacks: within that, up to
+// four times its content and a mebibyte, as far as the builder's memory budget holds them.
 std::vector<const OldContent*> Builder::Bases(const RecordSummary& summary,
                                               const std::string& name, int piece) const {
   const uint64_t share =
       budget_.Total() / 5 > summary.Size ? budget_.Total() / 5 - summary.Size : 0;
-  const uint64_t most =
+  const uint64_t want =
       std::min<uint64_t>({MaxDiffOld, 4 * summary.Size + (uint64_t(1) << 20), share});
-  return contents_.MostSimilar(summary, name, piece, most);
+  return contents_.MostSimilar(summary, name, piece, sourceLimit_, want);
 }
 
 // The controls patching the old contents (one after the other) into record; empty when an old
@@ -154,8 +169,7 @@ std::string Builder::Patch(const std::vector<const OldContent*>& bases, uint64_t
   return controls;
 }
 
-void Builder::Chunk(const SetupChunk& chunk, const std::string& name, int piece,
-                    ChunkResult& result) {
+void Builder::Chunk(const SetupChunk& chunk, const NewChunk& known, ChunkResult& result) {
   std::string_view whole = new_.substr(chunk.Offset, 4 + chunk.Size);
   std::string_view body = whole.substr(4);
   auto literal = [&] {
@@ -169,11 +183,11 @@ void Builder::Chunk(const SetupChunk& chunk, const std::string& name, int piece,
     ++result.Stats.Copied;
     return;
   }
-  // The content is read through once for its size and digest; it is held only within the
+  // The content was read through once for its size and digest; it is held only within the
   // memory budget, from the deflate check to the end of the diff.
-  RecordSummary summary;
-  if (!SummarizeChunkRecord(new_, chunk, summary)) return literal();
-  std::vector<const OldContent*> bases = Bases(summary, name, piece);
+  if (!known.Inflates) return literal();
+  const RecordSummary& summary = known.Summary;
+  std::vector<const OldContent*> bases = Bases(summary, known.Name, known.Piece);
   if (bases.empty()) return literal();
   uint64_t oldSize = 0;
   std::vector<uint64_t> offsets;
@@ -210,6 +224,27 @@ void Builder::Chunk(const SetupChunk& chunk, const std::string& name, int piece,
   result.Deflates = level != RawChunkForm;
 }
 
+// Each chunk of NEW read through once, on the threads: its name, its place in its file, its
+// size and digest; and the largest of them, which bounds what any chunk is patched from.
+void Builder::KnowNewChunks(std::vector<NewChunk>& known) {
+  known.assign(newLayout_.Chunks.size(), NewChunk());
+  ParallelFor(options_.Jobs, known.size(), [&](size_t i) {
+    const SetupChunk& chunk = newLayout_.Chunks[i];
+    known[i].Name = RecordName(RecordHead(new_, chunk));
+    known[i].Inflates = SummarizeChunkRecord(new_, chunk, known[i].Summary);
+  });
+  std::vector<std::string> names;
+  for (const NewChunk& k : known) names.push_back(k.Name);
+  std::vector<int> pieces = PieceNumbers(names);
+  for (size_t i = 0; i < known.size(); ++i) {
+    known[i].Piece = pieces[i];
+    if (known[i].Inflates) sourceLimit_ = std::max(sourceLimit_, known[i].Summary.Size);
+  }
+  // A piece of the same file in the base has a header of its own (its date in decimal, its
+  // name): a few bytes more must not leave it out.
+  sourceLimit_ = std::min<uint64_t>(sourceLimit_ + SourceHeadRoom, MaxChunkBytes);
+}
+
 bool Builder::Run(std::string& delta, DeltaStats& stats, std::string& error) {
   if (old_.size() > MaxDeltaFileSize || new_.size() > MaxDeltaFileSize) {
     error = "setup files of 4 GiB or more have no delta";
@@ -222,11 +257,8 @@ bool Builder::Run(std::string& delta, DeltaStats& stats, std::string& error) {
     oldChunkBytes_.emplace(Sha256Of(old_.data() + c.Offset, size_t(4 + c.Size)), c.Offset);
   contents_.Index(old_, oldLayout_, options_.Jobs);
 
-  std::vector<std::string> names(newLayout_.Chunks.size());
-  ParallelFor(options_.Jobs, names.size(), [&](size_t i) {
-    names[i] = RecordName(RecordHead(new_, newLayout_.Chunks[i]));
-  });
-  std::vector<int> pieces = PieceNumbers(names);
+  std::vector<NewChunk> known;
+  KnowNewChunks(known);
   std::vector<ChunkResult> results(newLayout_.Chunks.size());
   DeltaRecords head, tail;
   DeltaStats headStats, tailStats;
@@ -237,7 +269,7 @@ bool Builder::Run(std::string& delta, DeltaStats& stats, std::string& error) {
       Bytes(oldLayout_.ChunksEnd, old_.size(), newLayout_.ChunksEnd, new_.size(), tail, tailStats);
     } else {
       const SetupChunk& chunk = newLayout_.Chunks[i - 2];
-      Chunk(chunk, names[i - 2], pieces[i - 2], results[i - 2]);
+      Chunk(chunk, known[i - 2], results[i - 2]);
       Progress(4 + chunk.Size);
     }
   });
