@@ -209,9 +209,10 @@ TEST(DeltaBuilder, SourcesOfAChunkStayWithinTheLargestChunk) {
     size_t mostBytes;  // of the delta
   };
   const Case cases[] = {
-      // Ten old libraries of the new one's extension, together far more than a chunk.
+      // Ten old libraries of the new one's extension, together far more than a chunk; the
+      // new one is lib7.dll's content, though its name is nearest lib1.dll's.
       {"new file among many like it", SetupFile(withPad, 9),
-       SetupFile({libraries[0], pad, {"lib10.dll", Edited(libraries[1].Content, 5000, "new")}}, 9),
+       SetupFile({libraries[0], pad, {"lib10.dll", Edited(libraries[7].Content, 5000, "new")}}, 9),
        3000},
       // A large file under a new name: each piece of it from the same piece of the old one.
       {"large renamed file", SetupFile({{"big-1.2.dat", big}}, 9),

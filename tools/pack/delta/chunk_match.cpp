@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 
+#include "delta/content_samples.h"
 #include "delta/delta_jobs.h"
 #include "package/delta_format.h"
 
@@ -63,7 +64,7 @@ void OldContents::Index(std::string_view file, const SetupLayout& layout, int jo
     RecordSummary summary;
     if (!SummarizeChunkRecord(file, layout.Chunks[i], summary)) return;
     all[i] = OldContent{layout.Chunks[i], RecordName(RecordHead(file, layout.Chunks[i])), 0,
-                        summary.Size, summary.Content};
+                        summary.Size, summary.Content, std::move(summary.Samples)};
     ok[i] = 1;
   });
   std::vector<std::string> names;
@@ -82,16 +83,18 @@ std::vector<const OldContent*> OldContents::MostSimilar(const RecordSummary& rec
   const Sha256Digest& digest = record.Content;
   std::string extension = Extension(name);
   // Ranks: 0 same content, 1 same name and piece, 2 same name, 3 same extension, 4 any; then
-  // the longest common start of the names, the piece nearest in the file (the same piece of a
+  // (of a file the base lacks) the most samples shared, the longest common start of the names, the piece nearest in the file (the same piece of a
   // renamed file holds what this one does), the closest size, the first.
   struct Candidate {
     int Rank;
+    size_t Shared;
     size_t Common;
     int Pieces;
     uint64_t Distance;
     size_t Index;
     bool operator<(const Candidate& o) const {
       if (Rank != o.Rank) return Rank < o.Rank;
+      if (Shared != o.Shared) return Shared > o.Shared;
       if (Common != o.Common) return Common > o.Common;
       if (Pieces != o.Pieces) return Pieces < o.Pieces;
       if (Distance != o.Distance) return Distance < o.Distance;
@@ -105,7 +108,8 @@ std::vector<const OldContent*> OldContents::MostSimilar(const RecordSummary& rec
                : c.Name == name && !name.empty() ? (c.Piece == piece ? 1 : 2)
                : Extension(c.Name) == extension ? 3
                                                 : 4;
-    candidates.push_back({rank, CommonStart(c.Name, name), c.Piece > piece ? c.Piece - piece
+    const size_t shared = rank >= 3 ? SharedSamples(c.Samples, record.Samples) : 0;
+    candidates.push_back({rank, shared, CommonStart(c.Name, name), c.Piece > piece ? c.Piece - piece
                                                                             : piece - c.Piece,
                           Distance(c.RecordSize, record.Size), i});
   }

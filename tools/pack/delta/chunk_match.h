@@ -2,8 +2,9 @@
 // Which content of the old setup a new chunk is diffed against: the same content under any
 // name first (a renamed or moved file), then the same piece of the file of the same name. A
 // chunk of a file the old setup does not have is diffed against several old contents at once:
-// files of the same extension first, then any, names nearest at their start first, then the
-// piece nearest in its file, then the closest in size.
+// files of the same extension first, then any; among them those sharing the most content
+// samples, then names nearest at their start, the piece nearest in its file, the closest in
+// size.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -18,6 +19,7 @@ struct OldContent {
   int Piece = 0;            // how many chunks of the same name come before it
   uint64_t RecordSize = 0;  // inflated
   Sha256Digest Content{};   // of the record's content (its header left out)
+  std::vector<uint64_t> Samples;  // of the same
 };
 
 // The first bytes of a chunk's record, inflated as far as needed: enough for its header.
