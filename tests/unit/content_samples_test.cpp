@@ -1,4 +1,5 @@
-// Content samples find the same stretches of content wherever they lie, and little else.
+// Content samples find the same stretches of content wherever they lie, and little else; and
+// where a content moved to.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,7 +10,7 @@
 #include "pack_test_util.h"
 
 namespace {
-std::vector<uint64_t> SamplesOf(const std::string& content, size_t piece = 1 << 20) {
+std::vector<SamplePlace> SamplesOf(const std::string& content, size_t piece = 1 << 20) {
   ContentSamples samples;
   for (size_t at = 0; at < content.size(); at += piece)
     samples.Add(content.data() + at, std::min(piece, content.size() - at));
@@ -18,7 +19,7 @@ std::vector<uint64_t> SamplesOf(const std::string& content, size_t piece = 1 << 
 
 TEST(ContentSamples, SharedStretchesAreFoundWhereverTheyLie) {
   const std::string a = RandomBytes(200000, 1), b = RandomBytes(200000, 2);
-  const std::vector<uint64_t> samplesA = SamplesOf(a);
+  const std::vector<SamplePlace> samplesA = SamplesOf(a);
   // About one place in 512 is sampled.
   EXPECT_GT(samplesA.size(), 200000u / 512 / 2);
   EXPECT_LT(samplesA.size(), 200000u / 512 * 2);
@@ -45,5 +46,11 @@ TEST(ContentSamples, SharedStretchesAreFoundWhereverTheyLie) {
     EXPECT_GE(shared, c.least) << c.name;
     EXPECT_LE(shared, c.most) << c.name;
   }
+  // Where a's first byte lies in each: behind the other bytes, before its own start when only
+  // its second half is there, nowhere known in unrelated bytes.
+  const std::string behind = b.substr(0, 50000) + a;
+  EXPECT_EQ(MedianDrift(SamplesOf(behind), samplesA, -1), 50000);
+  EXPECT_EQ(MedianDrift(SamplesOf(a.substr(100000)), samplesA, -1), -100000);
+  EXPECT_EQ(MedianDrift(SamplesOf(b), samplesA, -1), -1);
 }
 }  // namespace

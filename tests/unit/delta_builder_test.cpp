@@ -230,7 +230,10 @@ TEST(DeltaBuilder, SourcesOfAChunkStayWithinTheLargestChunk) {
     for (const auto& offsets : sources) {
       EXPECT_FALSE(offsets.empty()) << c.name;
       uint64_t held = 0;
-      for (uint64_t offset : offsets) held += oldRecords.ByOffset.at(offset);
+      for (const TRechunkSource& s : offsets) {
+        EXPECT_LE(s.Start + s.Length, oldRecords.ByOffset.at(s.Offset)) << c.name;
+        held += s.Length;
+      }
       EXPECT_LE(held, largest + 4096) << c.name;
     }
     EXPECT_LE(m.Delta.size(), c.mostBytes) << c.name;

@@ -83,9 +83,9 @@ inline std::string DeltaRecordBytes(const std::string& delta) {
   return rc == Z_STREAM_END ? out : "";
 }
 
-// The old chunk offsets each Rechunk record of a delta patches from, in record order; walked
-// over every other record. A record it cannot walk ends the list with an empty entry.
-inline std::vector<std::vector<uint64_t>> RechunkSources(const std::string& delta) {
+// The stretches of old chunks each Rechunk record of a delta patches from, in record order;
+// walked over every other record. A record it cannot walk ends the list with an empty entry.
+inline std::vector<std::vector<TRechunkSource>> RechunkSources(const std::string& delta) {
   const std::string r = DeltaRecordBytes(delta);
   size_t at = 0;
   bool ok = true;
@@ -119,7 +119,7 @@ inline std::vector<std::vector<uint64_t>> RechunkSources(const std::string& delt
       made += add + extra;
     }
   };
-  std::vector<std::vector<uint64_t>> all;
+  std::vector<std::vector<TRechunkSource>> all;
   while (ok) {
     switch (DeltaRecord(u8())) {
       case DeltaRecord::End: return all;
@@ -132,8 +132,8 @@ inline std::vector<std::vector<uint64_t>> RechunkSources(const std::string& delt
         break;
       }
       case DeltaRecord::Rechunk: {
-        std::vector<uint64_t> offsets(u8());
-        for (uint64_t& o : offsets) o = u64();
+        std::vector<TRechunkSource> offsets(u8());
+        for (TRechunkSource& o : offsets) o = {u64(), u64(), u64()};
         uint64_t length = u64();
         skip(5);
         controls(length);

@@ -50,6 +50,11 @@ std::string_view RecordContent(const std::string& record) {
                                   : std::string_view(record).substr(nul + 1);
 }
 
+uint64_t HeadSize(const std::string& head) {
+  size_t nul = head.find('\0');
+  return nul == std::string::npos ? 0 : nul + 1;
+}
+
 std::vector<int> PieceNumbers(const std::vector<std::string>& names) {
   std::map<std::string, int> seen;
   std::vector<int> pieces;
@@ -63,8 +68,9 @@ void OldContents::Index(std::string_view file, const SetupLayout& layout, int jo
   ParallelFor(jobs, all.size(), [&](size_t i) {
     RecordSummary summary;
     if (!SummarizeChunkRecord(file, layout.Chunks[i], summary)) return;
-    all[i] = OldContent{layout.Chunks[i], RecordName(RecordHead(file, layout.Chunks[i])), 0,
-                        summary.Size, summary.Content, std::move(summary.Samples)};
+    const std::string head = RecordHead(file, layout.Chunks[i]);
+    all[i] = OldContent{layout.Chunks[i], RecordName(head), 0, summary.Size, HeadSize(head),
+                        summary.Content, std::move(summary.Samples)};
     ok[i] = 1;
   });
   std::vector<std::string> names;
@@ -129,4 +135,14 @@ std::vector<const OldContent*> OldContents::MostSimilar(const RecordSummary& rec
     if (c.Rank <= 2) break;
   }
   return chosen;
+}
+
+std::vector<const OldContent*> OldContents::PiecesOf(const std::string& name) const {
+  std::vector<const OldContent*> pieces;
+  if (name.empty()) return pieces;
+  for (const OldContent& c : contents_)
+    if (c.Name == name) pieces.push_back(&c);
+  std::sort(pieces.begin(), pieces.end(),
+            [](const OldContent* x, const OldContent* y) { return x->Piece < y->Piece; });
+  return pieces;
 }

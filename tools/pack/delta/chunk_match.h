@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "delta/content_samples.h"
 #include "delta/setup_layout.h"
 #include "util/sha256.h"
 
@@ -18,12 +19,15 @@ struct OldContent {
   std::string Name;
   int Piece = 0;            // how many chunks of the same name come before it
   uint64_t RecordSize = 0;  // inflated
+  uint64_t HeadSize = 0;    // of the record's header, its NUL included
   Sha256Digest Content{};   // of the record's content (its header left out)
-  std::vector<uint64_t> Samples;  // of the same
+  std::vector<SamplePlace> Samples;  // of the same
 };
 
 // The first bytes of a chunk's record, inflated as far as needed: enough for its header.
 std::string RecordHead(std::string_view file, const SetupChunk& chunk);
+// The size of the header at the start of a record (its NUL included), 0 when it has none.
+uint64_t HeadSize(const std::string& head);
 // The content after a record's header.
 std::string_view RecordContent(const std::string& record);
 // For each chunk, how many chunks of the same name come before it.
@@ -39,6 +43,9 @@ public:
   // together at most limit bytes (inflated records), and more than one only within want.
   std::vector<const OldContent*> MostSimilar(const RecordSummary& record, const std::string& name,
                                              int piece, uint64_t limit, uint64_t want) const;
+
+  // The pieces of the file of that name, in order; empty for none.
+  std::vector<const OldContent*> PiecesOf(const std::string& name) const;
 
 private:
   std::vector<OldContent> contents_;

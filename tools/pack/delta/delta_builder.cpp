@@ -11,6 +11,7 @@
 #include "delta/chunk_match.h"
 #include "delta/delta_jobs.h"
 #include "delta/delta_records.h"
+#include "delta/file_window.h"
 #include "delta/setup_layout.h"
 #include "delta/window_diff.h"
 #include "package/chunk.h"
@@ -78,6 +79,8 @@ int ReflateLevel(const std::string& record, std::string_view body) {
 struct NewChunk {
   std::string Name;
   int Piece = 0;
+  uint64_t HeadSize = 0;    // of its record's header
+  uint64_t FileOffset = 0;  // of its content in its file
   bool Inflates = false;  // Summary is set
   RecordSummary Summary;
 };
@@ -103,9 +106,12 @@ private:
   std::vector<const OldContent*> Bases(const RecordSummary& summary, const std::string& name,
                                        int piece) const;
   void KnowNewChunks(std::vector<NewChunk>& known);
-  std::string Patch(const std::vector<const OldContent*>& bases, uint64_t oldSize,
+  std::vector<TRechunkSource> Sources(const std::vector<const OldContent*>& bases,
+                                      const NewChunk& known) const;
+  std::string Patch(const std::vector<TRechunkSource>& sources, uint64_t oldSize,
                     const std::string& record, uint64_t window, DiffStats& diff);
   void Progress(uint64_t bytes);
+  const SetupChunk* OldChunkAt(uint64_t offset) const;
 
   std::string_view old_, new_;
   const DeltaOptions& options_;
@@ -116,6 +122,12 @@ private:
   uint64_t sourceLimit_ = 0;  // the most old content one chunk is patched from
   Monitor progressLock_;
 };
+
+const SetupChunk* Builder::OldChunkAt(uint64_t offset) const {
+  auto at = std::lower_bound(oldLayout_.Chunks.begin(), oldLayout_.Chunks.end(), offset,
+                             [](const SetupChunk& c, uint64_t o) { return c.Offset < o; });
+  return at != oldLayout_.Chunks.end() && at->Offset == offset ? &*at : nullptr;
+}
 
 void Builder::Progress(uint64_t bytes) {
   if (!options_.Progress) return;
@@ -156,14 +168,38 @@ std::vector<const OldContent*> Builder::Bases(const RecordSummary& summary,
   return contents_.MostSimilar(summary, name, piece, sourceLimit_, want);
 }
 
-// The controls patching the old contents (one after the other) into record; empty when an old
+// What of the old contents a chunk is patched from: the whole records, or for a piece of a
+// file that spans several chunks in the base, the window of the old file where it now lies.
+std::vector<TRechunkSource> Builder::Sources(const std::vector<const OldContent*>& bases,
+                                             const NewChunk& known) const {
+  std::vector<TRechunkSource> sources;
+  std::vector<const OldContent*> pieces;
+  if (bases.size() == 1 && bases[0]->Name == known.Name) pieces = contents_.PiecesOf(known.Name);
+  if (pieces.size() > 1) {
+    std::vector<OldPiece> old;
+    for (const OldContent* p : pieces)
+      old.push_back({p->Chunk.Offset, p->HeadSize, p->RecordSize - p->HeadSize, &p->Samples});
+    return FileWindow(old, {known.FileOffset, known.Summary.Size - known.HeadSize,
+                            &known.Summary.Samples}, sourceLimit_);
+  }
+  for (const OldContent* b : bases) sources.push_back({b->Chunk.Offset, 0, b->RecordSize});
+  return sources;
+}
+
+// The controls patching the old stretches (one after the other) into record; empty when an old
 // one does not inflate. Their suffix sort covers `window` bytes of them.
-std::string Builder::Patch(const std::vector<const OldContent*>& bases, uint64_t oldSize,
+std::string Builder::Patch(const std::vector<TRechunkSource>& sources, uint64_t oldSize,
                            const std::string& record, uint64_t window, DiffStats& diff) {
-  std::string controls, oldRecords;
+  std::string controls, oldRecords, whole;
   oldRecords.reserve(size_t(oldSize));
   bool read = true;
-  for (const OldContent* b : bases) read = read && AppendChunkRecord(old_, b->Chunk, oldRecords);
+  for (const TRechunkSource& s : sources) {
+    const SetupChunk* chunk = OldChunkAt(s.Offset);
+    read = read && chunk && ChunkRecord(old_, *chunk, whole) && s.Start <= whole.size() &&
+           s.Length <= whole.size() - s.Start;
+    if (read) oldRecords.append(whole, size_t(s.Start), size_t(s.Length));
+  }
+  whole = std::string();
   if (read && oldRecords.size() == oldSize)
     controls = WindowedDiff(oldRecords, record, window, &diff);
   return controls;
@@ -189,18 +225,16 @@ void Builder::Chunk(const SetupChunk& chunk, const NewChunk& known, ChunkResult&
   const RecordSummary& summary = known.Summary;
   std::vector<const OldContent*> bases = Bases(summary, known.Name, known.Piece);
   if (bases.empty()) return literal();
-  uint64_t oldSize = 0;
-  std::vector<uint64_t> offsets;
-  for (const OldContent* b : bases) {
-    oldSize += b->RecordSize;
-    offsets.push_back(b->Chunk.Offset);
-  }
+  const std::vector<TRechunkSource> sources = Sources(bases, known);
+  uint64_t oldSize = 0, largest = 0;  // the stretches, and the largest record read for them
+  for (const TRechunkSource& s : sources) oldSize += s.Length;
+  for (const OldContent* b : bases) largest = std::max(largest, b->RecordSize);
   if (oldSize > MaxDiffOld || oldSize > MaxChunkBytes) {
     ++result.Stats.GaveUp;
     return literal();
   }
   const uint64_t window = ChunkDiffWindow(oldSize, summary.Size, budget_.Total());
-  BudgetShare held(budget_, ChunkDiffMemory(oldSize, summary.Size, window));
+  BudgetShare held(budget_, ChunkDiffMemory(oldSize, summary.Size, window) + largest);
   std::string record;
   if (!ChunkRecord(new_, chunk, record) || record.size() != summary.Size) return literal();
   int level = chunk.Word > 0 ? ReflateLevel(record, body) : int(RawChunkForm);
@@ -209,7 +243,7 @@ void Builder::Chunk(const SetupChunk& chunk, const NewChunk& known, ChunkResult&
     return literal();
   }
   DiffStats diff;
-  std::string controls = Patch(bases, oldSize, record, window, diff);
+  std::string controls = Patch(sources, oldSize, record, window, diff);
   record = std::string();
   if (controls.empty() && summary.Size != 0) return literal();
   result.Stats.GaveUp += diff.GaveUp;
@@ -218,7 +252,7 @@ void Builder::Chunk(const SetupChunk& chunk, const NewChunk& known, ChunkResult&
     ++result.Stats.Unlike;
     return literal();
   }
-  result.Records.Rechunk(offsets, summary.Size, uint8_t(level), chunk.Word, controls);
+  result.Records.Rechunk(sources, summary.Size, uint8_t(level), chunk.Word, controls);
   ++result.Stats.Rechunked;
   result.Stats.Windowed += window < oldSize;
   result.Deflates = level != RawChunkForm;
@@ -230,7 +264,9 @@ void Builder::KnowNewChunks(std::vector<NewChunk>& known) {
   known.assign(newLayout_.Chunks.size(), NewChunk());
   ParallelFor(options_.Jobs, known.size(), [&](size_t i) {
     const SetupChunk& chunk = newLayout_.Chunks[i];
-    known[i].Name = RecordName(RecordHead(new_, chunk));
+    const std::string head = RecordHead(new_, chunk);
+    known[i].Name = RecordName(head);
+    known[i].HeadSize = HeadSize(head);
     known[i].Inflates = SummarizeChunkRecord(new_, chunk, known[i].Summary);
   });
   std::vector<std::string> names;
@@ -238,6 +274,9 @@ void Builder::KnowNewChunks(std::vector<NewChunk>& known) {
   std::vector<int> pieces = PieceNumbers(names);
   for (size_t i = 0; i < known.size(); ++i) {
     known[i].Piece = pieces[i];
+    const NewChunk* before = i > 0 ? &known[i - 1] : nullptr;  // a file's pieces follow each other
+    if (pieces[i] > 0 && before->Inflates && before->Summary.Size >= before->HeadSize)
+      known[i].FileOffset = before->FileOffset + before->Summary.Size - before->HeadSize;
     if (known[i].Inflates) sourceLimit_ = std::max(sourceLimit_, known[i].Summary.Size);
   }
   // A piece of the same file in the base has a header of its own (its date in decimal, its

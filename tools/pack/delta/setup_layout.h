@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "delta/content_samples.h"
 #include "util/sha256.h"
 
 struct SetupChunk {
@@ -35,7 +36,7 @@ bool AppendChunkRecord(std::string_view file, const SetupChunk& chunk, std::stri
 struct RecordSummary {
   uint64_t Size = 0;
   Sha256Digest Content{};
-  std::vector<uint64_t> Samples;  // ContentSamples
+  std::vector<SamplePlace> Samples;  // ContentSamples
 };
 bool SummarizeChunkRecord(std::string_view file, const SetupChunk& chunk, RecordSummary& summary);
 // The file name in a record's "|name|date|" header, without a launch marker ("Engine.exe* /S"
