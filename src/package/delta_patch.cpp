@@ -165,7 +165,7 @@ struct Patcher {
   // Inflates the zlib stream of size bytes at offset in the base, read through piece a: its
   // first skip bytes into piece b only to pass them, the length after them into out. The
   // stream ending before them is the delta's damage; it is not inflated past them.
-  DeltaError InflateOld(uint64_t offset, uint64_t size, uint64_t skip, uint8_t* out,
+  DeltaError InflateOld(uint64_t offset, uint64_t size, size_t skip, uint8_t* out,
                         size_t length) {
     z_stream z{};
     if (inflateInit(&z) != Z_OK) return DeltaError::TooLarge;
@@ -173,8 +173,8 @@ struct Patcher {
       z_stream& z;
       ~End() { inflateEnd(&z); }
     } end{z};
-    const uint64_t want = skip + length;
-    uint64_t produced = 0;
+    const size_t want = skip + length;  // both within MaxChunkBytes
+    size_t produced = 0;
     for (uint64_t read = 0; produced < want;) {
       if (z.avail_in == 0) {
         if (read == size) return DeltaError::WrongBase;  // the stream is cut short
@@ -185,8 +185,8 @@ struct Patcher {
         z.avail_in = uInt(n);
       }
       const bool passing = produced < skip;
-      const uint64_t left = passing ? skip - produced : want - produced;
-      const size_t step = left < Piece ? size_t(left) : Piece;
+      const size_t left = passing ? skip - produced : want - produced;
+      const size_t step = left < Piece ? left : Piece;
       z.next_out = passing ? b.get() : out + (produced - skip);
       z.avail_out = uInt(step);
       const int rc = inflate(&z, Z_NO_FLUSH);
@@ -202,7 +202,9 @@ struct Patcher {
 
   // A stretch of the record of the old chunk at offset (inflated when it is a zlib stream)
   // into out. A stretch beyond the record is the delta's fault: the base is the hashed one.
+  // Its start and length are within MaxChunkBytes (OldContents saw to it).
   DeltaError OldStretch(const TRechunkSource& source, uint8_t* out) {
+    const size_t start = size_t(source.Start), count = size_t(source.Length);
     uint8_t word[4];
     const uint64_t offset = source.Offset;
     if (offset > header.OldSize || header.OldSize - offset < 4) return DeltaError::Damaged;
@@ -210,11 +212,10 @@ struct Patcher {
     int64_t length = int32_t(GetLe32(word));
     uint64_t size = uint64_t(length < 0 ? -length : length);
     if (size > header.OldSize - offset - 4) return DeltaError::Damaged;
-    if (length > 0) return InflateOld(offset + 4, size, source.Start, out, size_t(source.Length));
-    if (source.Start > size || source.Length > size - source.Start) return DeltaError::Damaged;
-    return base.ReadAt(offset + 4 + source.Start, out, size_t(source.Length)) == source.Length
-               ? DeltaError::None
-               : DeltaError::WrongBase;
+    if (length > 0) return InflateOld(offset + 4, size, start, out, count);
+    if (start > size || count > size - start) return DeltaError::Damaged;
+    return base.ReadAt(offset + 4 + start, out, count) == count ? DeltaError::None
+                                                                 : DeltaError::WrongBase;
   }
 
   // The sources' stretches one after the other, together within MaxChunkBytes: held in one
