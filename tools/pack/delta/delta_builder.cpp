@@ -174,7 +174,10 @@ std::vector<TRechunkSource> Builder::Sources(const std::vector<const OldContent*
                                              const NewChunk& known) const {
   std::vector<TRechunkSource> sources;
   std::vector<const OldContent*> pieces;
-  if (bases.size() == 1 && bases[0]->Name == known.Name) pieces = contents_.PiecesOf(known.Name);
+  // The same content found whole needs no window.
+  if (bases.size() == 1 && bases[0]->Name == known.Name &&
+      bases[0]->Content != known.Summary.Content)
+    pieces = contents_.PiecesOf(known.Name);
   if (pieces.size() > 1) {
     std::vector<OldPiece> old;
     for (const OldContent* p : pieces)
