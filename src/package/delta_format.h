@@ -8,11 +8,12 @@
 //   CopyOld   offset u64, length u64            OLD's bytes as they are
 //   Literal   length u64, bytes                 bytes carried in the delta
 //   Diff      offset u64, length u64 (a window of OLD), new length u64, controls
-//   Rechunk   source count u8 (1..MaxRechunkSources), old chunk offsets u64 each, content
-//             length u64, form u8 (0..9 deflate level, 255 raw), length word i32, controls:
-//             a chunk whose content is patched from the contents of old chunks (inflated when
-//             zlib streams, one after the other), then deflated with the header's parameters
-//             at that level (or written raw) behind the length word
+//   Rechunk   source count u8 (1..MaxRechunkSources), for each an old chunk's offset u64 and
+//             a stretch of its record (inflated when a zlib stream): start u64, length u64;
+//             then content length u64, form u8 (0..9 deflate level, 255 raw), length word i32,
+//             controls: a chunk whose content is patched from those stretches (one after the
+//             other), then deflated with the header's parameters at that level (or written
+//             raw) behind the length word
 // Controls rebuild the new bytes from the old ones as triples: add u64 (bytes of the old added
 // to as many diff bytes that follow), extra u64 (bytes that follow, taken as they are), seek
 // i64 (moves the position in the old), repeated until the new length is reached. The diff
@@ -28,7 +29,7 @@
 #include "package/chunk_deflater.h"
 
 constexpr uint32_t DeltaMagic = 0x6C44784F;  // "OxDl"
-constexpr uint32_t DeltaVersion = 1;
+constexpr uint32_t DeltaVersion = 2;
 constexpr size_t DeltaFixedHeaderBytes = 93;  // before zlib's version text
 constexpr size_t MaxZlibVersionText = 31;
 constexpr uint8_t DeltaUsesDeflate = 1;  // flags: some record deflates with the parameters
@@ -37,9 +38,16 @@ constexpr uint64_t MaxDeltaFileSize = uint64_t(1) << 32;
 
 enum class DeltaRecord : uint8_t { End = 0, CopyOld = 1, Literal = 2, Diff = 3, Rechunk = 4 };
 constexpr uint8_t RawChunkForm = 255;
-// A chunk like no single old one is patched from several; their contents together stay
-// within MaxChunkBytes.
+// A chunk like no single old one is patched from several, and a piece of a file from the
+// stretch of the old file where its content now lies, which can span old pieces; the stretches
+// together stay within MaxChunkBytes.
 constexpr int MaxRechunkSources = 8;
+struct TRechunkSource {
+  uint64_t Offset = 0;  // of the old chunk's length word
+  uint64_t Start = 0;   // in its record
+  uint64_t Length = 0;
+  bool operator==(const TRechunkSource&) const = default;
+};
 
 struct TDeltaHeader {
   uint64_t OldSize = 0;

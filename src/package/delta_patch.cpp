@@ -162,19 +162,20 @@ struct Patcher {
     return Controls(window, newLength, toOutput);
   }
 
-  // Inflates the zlib stream of size bytes at offset in the base, read through piece a: into
-  // out when given (exactly room bytes must come), else into piece b only to count them.
-  // produced tells how many came; more than room is the delta's damage.
-  DeltaError InflateOld(uint64_t offset, uint64_t size, uint8_t* out, size_t room,
-                        size_t& produced) {
+  // Inflates the zlib stream of size bytes at offset in the base, read through piece a: its
+  // first skip bytes into piece b only to pass them, the length after them into out. The
+  // stream ending before them is the delta's damage; it is not inflated past them.
+  DeltaError InflateOld(uint64_t offset, uint64_t size, size_t skip, uint8_t* out,
+                        size_t length) {
     z_stream z{};
     if (inflateInit(&z) != Z_OK) return DeltaError::TooLarge;
     struct End {
       z_stream& z;
       ~End() { inflateEnd(&z); }
     } end{z};
-    produced = 0;
-    for (uint64_t read = 0;;) {
+    const size_t want = skip + length;  // both within MaxChunkBytes
+    size_t produced = 0;
+    for (uint64_t read = 0; produced < want;) {
       if (z.avail_in == 0) {
         if (read == size) return DeltaError::WrongBase;  // the stream is cut short
         size_t n = size - read < Piece ? size_t(size - read) : Piece;
@@ -183,74 +184,68 @@ struct Patcher {
         z.next_in = a.get();
         z.avail_in = uInt(n);
       }
-      // Past room (or when only counting) the output lands in b, and is only counted.
-      const bool inOut = out && produced < room;
-      const size_t step = inOut && room - produced < Piece ? room - produced : Piece;
-      z.next_out = inOut ? out + produced : b.get();
+      const bool passing = produced < skip;
+      const size_t left = passing ? skip - produced : want - produced;
+      const size_t step = left < Piece ? left : Piece;
+      z.next_out = passing ? b.get() : out + (produced - skip);
       z.avail_out = uInt(step);
       const int rc = inflate(&z, Z_NO_FLUSH);
       produced += step - z.avail_out;
-      if (produced > room) return DeltaError::Damaged;
       if (pump) pump();
-      if (rc == Z_STREAM_END) return DeltaError::None;
+      if (rc == Z_STREAM_END) return produced == want ? DeltaError::None : DeltaError::Damaged;
       if (rc == Z_MEM_ERROR) return DeltaError::TooLarge;
       // A preset dictionary is never used by the builder; Z_BUF_ERROR asks for more input.
       if (rc != Z_OK && rc != Z_BUF_ERROR) return DeltaError::WrongBase;
     }
+    return DeltaError::None;
   }
 
-  // The content of the old chunk at offset, inflated when it is a zlib stream: counted into
-  // contentSize (at most room) without out, else written to out (room bytes, counted before).
-  // So the contents of all sources go to one buffer of exactly their size: streaming a chunk
-  // twice costs an inflate, while holding it compressed or growing a buffer as it inflates
-  // would cost memory beyond the content, which the rebuild keeps to.
-  DeltaError OldContent(uint64_t offset, uint8_t* out, size_t room, size_t& contentSize) {
+  // A stretch of the record of the old chunk at offset (inflated when it is a zlib stream)
+  // into out. A stretch beyond the record is the delta's fault: the base is the hashed one.
+  // Its start and length are within MaxChunkBytes (OldContents saw to it).
+  DeltaError OldStretch(const TRechunkSource& source, uint8_t* out) {
+    const size_t start = size_t(source.Start), count = size_t(source.Length);
     uint8_t word[4];
+    const uint64_t offset = source.Offset;
     if (offset > header.OldSize || header.OldSize - offset < 4) return DeltaError::Damaged;
     if (base.ReadAt(offset, word, 4) != 4) return DeltaError::WrongBase;
     int64_t length = int32_t(GetLe32(word));
     uint64_t size = uint64_t(length < 0 ? -length : length);
-    // Bounds the delta's offset leads to are the delta's fault (the base is the hashed one); what
-    // the chunk holds is bounded by room, however large it is.
     if (size > header.OldSize - offset - 4) return DeltaError::Damaged;
-    if (length > 0) return InflateOld(offset + 4, size, out, room, contentSize);
-    if (size > room) return DeltaError::Damaged;
-    contentSize = size_t(size);
-    return !out || base.ReadAt(offset + 4, out, contentSize) == contentSize
-               ? DeltaError::None
-               : DeltaError::WrongBase;
+    if (length > 0) return InflateOld(offset + 4, size, start, out, count);
+    if (start > size || count > size - start) return DeltaError::Damaged;
+    return base.ReadAt(offset + 4 + start, out, count) == count ? DeltaError::None
+                                                                 : DeltaError::WrongBase;
   }
 
-  // The sources' contents one after the other, together within MaxChunkBytes.
-  DeltaError OldContents(const uint64_t* offsets, int sources, std::string& content) {
-    size_t sizes[MaxRechunkSources], total = 0;
-    for (int i = 0; i < sources; ++i) {
-      if (DeltaError e = OldContent(offsets[i], nullptr, MaxChunkBytes - total, sizes[i]);
-          e != DeltaError::None)
-        return e;
-      total += sizes[i];
+  // The sources' stretches one after the other, together within MaxChunkBytes: held in one
+  // buffer of exactly their size, as the builder bounds them by the update's largest chunk.
+  DeltaError OldContents(const TRechunkSource* sources, int count, std::string& content) {
+    size_t total = 0;
+    for (int i = 0; i < count; ++i) {
+      if (sources[i].Start > MaxChunkBytes || sources[i].Length > MaxChunkBytes - total)
+        return DeltaError::Damaged;
+      total += size_t(sources[i].Length);
     }
     // Only memory the machine cannot give is TooLarge.
     if (!TryResize(content, total)) return DeltaError::TooLarge;
     size_t at = 0;
-    for (int i = 0; i < sources; at += sizes[i++]) {
-      size_t filled = 0;
-      DeltaError e = OldContent(offsets[i], reinterpret_cast<uint8_t*>(content.data()) + at,
-                                sizes[i], filled);
-      if (e != DeltaError::None) return e;
-      // Fewer bytes than the first pass counted: the base changed under the rebuild.
-      if (filled != sizes[i]) return DeltaError::WrongBase;
-    }
+    for (int i = 0; i < count; at += size_t(sources[i++].Length))
+      if (DeltaError e = OldStretch(sources[i], reinterpret_cast<uint8_t*>(content.data()) + at);
+          e != DeltaError::None)
+        return e;
     return DeltaError::None;
   }
 
   DeltaError Rechunk() {
-    uint8_t sources;
-    uint64_t offsets[MaxRechunkSources];
-    if (!in.Read(&sources, 1)) return in.Error();
-    if (sources < 1 || sources > MaxRechunkSources) return DeltaError::Damaged;
-    for (int i = 0; i < sources; ++i)
-      if (!in.Read64(offsets[i])) return in.Error();
+    uint8_t count;
+    TRechunkSource sources[MaxRechunkSources];
+    if (!in.Read(&count, 1)) return in.Error();
+    if (count < 1 || count > MaxRechunkSources) return DeltaError::Damaged;
+    for (int i = 0; i < count; ++i)
+      if (!in.Read64(sources[i].Offset) || !in.Read64(sources[i].Start) ||
+          !in.Read64(sources[i].Length))
+        return in.Error();
     uint64_t contentLength;
     uint8_t form;
     uint32_t wordBits;
@@ -263,7 +258,7 @@ struct Patcher {
         (raw && contentLength != bodySize) || Left() < 4 || bodySize > Left() - 4)
       return DeltaError::Damaged;
     std::string content;
-    if (DeltaError e = OldContents(offsets, sources, content); e != DeltaError::None) return e;
+    if (DeltaError e = OldContents(sources, count, content); e != DeltaError::None) return e;
     MemorySource old(content);
     uint8_t wordBytes[4];
     PutLe32(wordBytes, wordBits);

@@ -1,8 +1,10 @@
 #pragma once
 // The patcher: rebuilds NEW from OLD (the base) and a delta, streaming. NEW leaves through a
-// sink piece by piece; memory stays within one old chunk's content plus buffers of a few
-// hundred kilobytes. Every length, offset and count read from the delta is bounded before it
-// is used: a value that points outside OLD, outside the record or beyond NEW stops the rebuild.
+// sink piece by piece; memory stays within the old content one chunk is patched from plus
+// buffers of a few hundred kilobytes. The builder keeps that content within NEW's largest chunk
+// (and room for headers); the patcher refuses more than MaxChunkBytes, whatever the delta says.
+// Every length, offset and count read from the delta is bounded before it is used: a value
+// that points outside OLD, outside the record or beyond NEW stops the rebuild.
 // The caller checks NEW's SHA-256 (named in the header) on what the sink received.
 #include <cstddef>
 #include <cstdint>

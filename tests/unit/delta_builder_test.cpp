@@ -7,11 +7,13 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "delta/bsdiff.h"
 #include "delta/delta_builder.h"
+#include "delta/setup_layout.h"
 #include "delta_test_util.h"
 #include "pack_run_util.h"
 #include "pack_test_util.h"
@@ -29,6 +31,13 @@ std::string Words(size_t count, unsigned seed) {
   std::string s;
   while (s.size() < count) s += words[gen() % 6];
   return s.substr(0, count);
+}
+
+// Text of hex digits: it deflates to about half, and is not as repetitive as words.
+std::string HexText(size_t count, unsigned seed) {
+  std::string s = RandomBytes(count, seed);
+  for (char& c : s) c = "0123456789abcdef"[uint8_t(c) & 15];
+  return s;
 }
 
 std::string Edited(std::string s, size_t at, const std::string& text) {
@@ -147,19 +156,92 @@ TEST(DeltaBuilder, LaunchMarkerDoesNotHideTheSameFile) {
 
 // A file the base does not have is diffed against several old contents at once: one made of
 // two old files is patched from both, for a few hundred bytes. (The base's random file gives
-// the memory budget, five times the base, room for the two.)
+// the memory budget, five times the base, room for the two; in the update, its chunks of the
+// full 64 KiB let the agent hold both.)
 TEST(DeltaBuilder, NewFileIsPatchedFromSeveralOldOnes) {
-  const std::string a = Words(30000, 11), b = RandomBytes(30000, 12);
+  const std::string a = Words(30000, 11), b = RandomBytes(30000, 12), pad = RandomBytes(200000, 14);
   std::string oldFile = SetupFile(
-      {{"a.dat", a}, {"b.dat", b}, {"c.txt", Words(20000, 13)}, {"pad.bin", RandomBytes(200000, 14)}},
-      9);
-  std::string newFile = SetupFile({{"a.dat", a}, {"joined.dat", b + "--" + a}}, 9);
+      {{"a.dat", a}, {"b.dat", b}, {"c.txt", Words(20000, 13)}, {"pad.bin", pad}}, 9);
+  std::string newFile = SetupFile({{"a.dat", a}, {"joined.dat", b + "--" + a}, {"pad.bin", pad}}, 9);
   Made m = Delta(oldFile, newFile);
-  EXPECT_EQ(m.Stats.Copied, 1);
+  EXPECT_EQ(m.Stats.Copied, 5);  // a.dat and pad.bin's four chunks
   EXPECT_EQ(m.Stats.Rechunked, 1);
   EXPECT_LT(m.Delta.size(), 1500u);
   Rebuilt r = Rebuild(m.Delta, oldFile);
   EXPECT_TRUE(r.Error == DeltaError::None && r.Bytes == newFile);
+}
+
+// The inflated records of a setup's chunks by offset, and the largest of them.
+struct RecordSizes {
+  std::map<uint64_t, uint64_t> ByOffset;
+  uint64_t Largest = 0;
+};
+RecordSizes RecordsOf(const std::string& setup) {
+  RecordSizes sizes;
+  SetupLayout layout;
+  std::string error, record;
+  EXPECT_TRUE(ReadSetupLayout(setup, "setup", layout, error)) << error;
+  for (const SetupChunk& c : layout.Chunks) {
+    EXPECT_TRUE(ChunkRecord(setup, c, record));
+    sizes.ByOffset[c.Offset] = record.size();
+    sizes.Largest = std::max<uint64_t>(sizes.Largest, record.size());
+  }
+  return sizes;
+}
+
+// The patcher holds all the old contents a chunk is patched from at once: whatever the base
+// offers, they come together to no more than the update's largest chunk (and room for their
+// headers), so that the agent's memory stays within its chunk size. The most similar are taken first: the same piece of a
+// renamed file, not the first pieces of it.
+TEST(DeltaBuilder, SourcesOfAChunkStayWithinTheLargestChunk) {
+  std::vector<File> libraries;
+  for (int i = 0; i < 10; ++i)
+    libraries.push_back({"lib" + std::to_string(i) + ".dll", HexText(20000, 60 + i)});
+  const File pad{"pad.bin", RandomBytes(200000, 70)};  // chunks of the full 64 KiB
+  std::vector<File> withPad = libraries;
+  withPad.push_back(pad);
+  const std::string big = HexText(1 << 20, 71);
+  std::string grown = Edited(big, 300000, "one line changed");
+  grown.insert(500000, Words(5000, 72));
+  struct Case {
+    const char* name;
+    std::string oldFile, newFile;
+    size_t mostBytes;  // of the delta
+  };
+  const Case cases[] = {
+      // Ten old libraries of the new one's extension, together far more than a chunk; the
+      // new one is lib7.dll's content, though its name is nearest lib1.dll's.
+      {"new file among many like it", SetupFile(withPad, 9),
+       SetupFile({libraries[0], pad, {"lib10.dll", Edited(libraries[7].Content, 5000, "new")}}, 9),
+       3000},
+      // A large file under a new name: each piece of it from the same piece of the old one.
+      {"large renamed file", SetupFile({{"big-1.2.dat", big}}, 9),
+       SetupFile({{"big-1.3.dat", grown}}, 9), 40000},
+      // The base's chunks are larger than any of the update's: none is held whole.
+      {"base of larger chunks", SetupFile({{"big.dat", big}}, 9, false, FakeStub(4096), "", 1 << 20),
+       SetupFile({{"big.dat", grown}}, 9), 1200000},
+  };
+  for (const Case& c : cases) {
+    Made m = Delta(c.oldFile, c.newFile);
+    const RecordSizes oldRecords = RecordsOf(c.oldFile);
+    const uint64_t largest = RecordsOf(c.newFile).Largest;
+    const auto sources = RechunkSources(m.Delta);
+    EXPECT_EQ(sources.size(), size_t(m.Stats.Rechunked)) << c.name;
+    for (const auto& offsets : sources) {
+      EXPECT_FALSE(offsets.empty()) << c.name;
+      uint64_t held = 0;
+      for (const TRechunkSource& s : offsets) {
+        EXPECT_LE(s.Start + s.Length, oldRecords.ByOffset.at(s.Offset)) << c.name;
+        held += s.Length;
+      }
+      EXPECT_LE(held, largest + 4096) << c.name;
+    }
+    EXPECT_LE(m.Delta.size(), c.mostBytes) << c.name;
+    Rebuilt r = Rebuild(m.Delta, c.oldFile);
+    EXPECT_EQ(r.Error, DeltaError::None) << c.name << ": " << DeltaErrorText(r.Error);
+    EXPECT_TRUE(r.Bytes == c.newFile) << c.name;
+    EXPECT_EQ(Delta(c.oldFile, c.newFile, 1).Delta, m.Delta) << c.name;
+  }
 }
 
 // A chunk deflated with parameters other than the builder's cannot be rebuilt by deflating its
@@ -208,13 +290,6 @@ TEST(DeltaBuilder, SameDeltaWhateverTheJobs) {
   std::string one = Delta(oldFile, newFile, 1).Delta;
   EXPECT_EQ(Delta(oldFile, newFile, 3).Delta, one);
   EXPECT_EQ(Delta(oldFile, newFile, 8).Delta, one);
-}
-
-// Text of hex digits: it deflates to about half, and is not as repetitive as words.
-std::string HexText(size_t count, unsigned seed) {
-  std::string s = RandomBytes(count, seed);
-  for (char& c : s) c = "0123456789abcdef"[uint8_t(c) & 15];
-  return s;
 }
 
 // A chunk whose content inflates to more than the memory the builder allows for the base's

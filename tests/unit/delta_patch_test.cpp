@@ -73,7 +73,8 @@ TEST(DeltaPatch, RechunkRebuildsChunksInEveryForm) {
       DeltaRecords records;
       records.CopyOld(0, 4);
       records.Literal("!");
-      records.Rechunk(4, newContent.size(), uint8_t(form), word, BsDiff(oldContent, newContent));
+      records.Rechunk({{4, 0, oldContent.size()}}, newContent.size(), uint8_t(form), word,
+                      BsDiff(oldContent, newContent));
       records.CopyOld(oldFile.size() - 4, 4);
       std::string delta = FinishDelta(HeaderFor(oldFile, newFile), records);
       Rebuilt r = Rebuild(delta, oldFile);
@@ -137,28 +138,29 @@ TEST(DeltaPatch, HostileRecordsAreRefused) {
       {"controls cut short", [](DeltaRecords& r) { r.Diff(0, 1000, 100, Triple(10, 0, 0)); },
        DeltaError::Truncated},
       {"rechunk from no old chunk",
-       [](DeltaRecords& r) { r.Rechunk(std::vector<uint64_t>{}, 5, RawChunkForm, -5, ""); },
+       [](DeltaRecords& r) { r.Rechunk({}, 5, RawChunkForm, -5, ""); },
        DeltaError::Damaged},
       {"rechunk from too many old chunks",
        [](DeltaRecords& r) {
-         r.Rechunk(std::vector<uint64_t>(MaxRechunkSources + 1, 0), 5, RawChunkForm, -5, "");
+         r.Rechunk(std::vector<TRechunkSource>(MaxRechunkSources + 1, {0, 0, 5}), 5, RawChunkForm, -5,
+                   "");
        },
        DeltaError::Damaged},
       {"rechunk of a level beyond 9",
-       [](DeltaRecords& r) { r.Rechunk(0, 5, 10, 20, Triple(0, 5, 0, "abcde")); },
+       [](DeltaRecords& r) { r.Rechunk({{0, 0, 5}}, 5, 10, 20, Triple(0, 5, 0, "abcde")); },
        DeltaError::Damaged},
       {"rechunk raw form with a positive word",
-       [](DeltaRecords& r) { r.Rechunk(0, 5, RawChunkForm, 5, Triple(0, 5, 0, "abcde")); },
+       [](DeltaRecords& r) { r.Rechunk({{0, 0, 5}}, 5, RawChunkForm, 5, Triple(0, 5, 0, "abcde")); },
        DeltaError::Damaged},
       {"rechunk body longer than NEW",
-       [](DeltaRecords& r) { r.Rechunk(0, 200, RawChunkForm, -200, ""); }, DeltaError::Damaged},
+       [](DeltaRecords& r) { r.Rechunk({{0, 0, 5}}, 200, RawChunkForm, -200, ""); }, DeltaError::Damaged},
       {"rechunk of a content over the chunk limit",
-       [](DeltaRecords& r) { r.Rechunk(0, MaxChunkBytes + 1, 9, 90, ""); }, DeltaError::Damaged},
+       [](DeltaRecords& r) { r.Rechunk({{0, 0, 5}}, MaxChunkBytes + 1, 9, 90, ""); }, DeltaError::Damaged},
       {"rechunk old chunk past the base",
-       [](DeltaRecords& r) { r.Rechunk(998, 5, RawChunkForm, -5, Triple(0, 5, 0, "abcde")); },
+       [](DeltaRecords& r) { r.Rechunk({{998, 0, 5}}, 5, RawChunkForm, -5, Triple(0, 5, 0, "abcde")); },
        DeltaError::Damaged},
       {"rechunk deflating beyond its word",
-       [](DeltaRecords& r) { r.Rechunk(0, 50, 0, 20, Triple(0, 50, 0, std::string(50, 'z'))); },
+       [](DeltaRecords& r) { r.Rechunk({{0, 0, 5}}, 50, 0, 20, Triple(0, 50, 0, std::string(50, 'z'))); },
        DeltaError::Damaged},
       {"unknown record", [](DeltaRecords& r) { r.Literal(""); const_cast<std::string&>(r.Bytes())[0] = 9; },
        DeltaError::Damaged},
@@ -174,28 +176,40 @@ TEST(DeltaPatch, HostileRecordsAreRefused) {
   }
 }
 
-// Old chunks a rechunk reads are zlib streams in the base: one that does not inflate, one cut
-// short, and sources whose contents together pass the chunk limit are each refused, the last as
-// the delta's damage (its offsets lead there, the base is the hashed one).
+// Old chunks a rechunk reads are zlib streams in the base: one that does not inflate and one
+// cut short are refused as a wrong base; a stretch beyond a record's end, or stretches that
+// together pass the chunk limit, as the delta's damage (its offsets lead there, the base is
+// the hashed one), the last before anything is inflated.
 TEST(DeltaPatch, OldChunksThatDoNotInflateAreRefused) {
   const std::string content = RandomBytes(3000, 11) + std::string(3000, 'q');
   const std::string stream = Compressed(content, 9);
   const std::string zeros = Compressed(std::string(MaxChunkBytes / 2 + 1, '\0'), 1);
   auto chunk = [](const std::string& body) { return fixture::Le32(uint32_t(body.size())) + body; };
+  const std::string raw = fixture::Le32(uint32_t(-int32_t(content.size()))) + content;
   std::string damaged = stream;
   damaged[damaged.size() / 2] = char(damaged[damaged.size() / 2] ^ 0x55);
   struct Case {
     const char* name;
     std::string oldFile;
-    std::vector<uint64_t> sources;
+    std::vector<TRechunkSource> sources;
     DeltaError expected;
   };
   const std::string half = chunk(zeros);
+  const uint64_t halfSize = MaxChunkBytes / 2 + 1;
   const Case cases[] = {
-      {"whole", chunk(stream), {0}, DeltaError::None},
-      {"damaged stream", chunk(damaged), {0}, DeltaError::WrongBase},
-      {"stream cut short", chunk(stream.substr(0, stream.size() - 10)), {0}, DeltaError::WrongBase},
-      {"sources past the chunk limit", half, {0, 0}, DeltaError::Damaged},
+      {"whole", chunk(stream), {{0, 0, 6000}}, DeltaError::None},
+      {"stretches of it", chunk(stream), {{0, 2500, 1000}, {0, 5999, 1}}, DeltaError::None},
+      {"stretch of a raw one", raw, {{0, 10, 5990}}, DeltaError::None},
+      {"damaged stream", chunk(damaged), {{0, 0, 6000}}, DeltaError::WrongBase},
+      {"stream cut short", chunk(stream.substr(0, stream.size() - 10)), {{0, 0, 6000}},
+       DeltaError::WrongBase},
+      {"stretch past the stream's end", chunk(stream), {{0, 5000, 1001}}, DeltaError::Damaged},
+      {"stretch past a raw one's end", raw, {{0, 5999, 2}}, DeltaError::Damaged},
+      {"stretch beyond 64 bits", raw, {{0, 2, ~uint64_t(0)}}, DeltaError::Damaged},
+      {"start past the chunk limit", chunk(stream), {{0, MaxChunkBytes + 1, 1}},
+       DeltaError::Damaged},
+      {"sources past the chunk limit", half, {{0, 0, halfSize}, {0, 0, halfSize}},
+       DeltaError::Damaged},
   };
   for (const Case& c : cases) {
     const std::string newFile = fixture::Le32(uint32_t(-5)) + "abcde";
@@ -231,7 +245,7 @@ TEST(DeltaPatch, RechunkHoldsOneContentAndBuffers) {
   const std::string newFile = fixture::Le32(uint32_t(newBody.size())) + newBody;
   ASSERT_LT(oldBody.size(), oldContent.size() * 6 / 10);
   DeltaRecords records;
-  records.Rechunk(0, newContent.size(), 1, int32_t(newBody.size()),
+  records.Rechunk({{0, 0, oldContent.size()}}, newContent.size(), 1, int32_t(newBody.size()),
                   Triple(newContent.size(), 0, 0, "", diff));
   const std::string delta = FinishDelta(HeaderFor(oldFile, newFile), records);
 
@@ -285,7 +299,8 @@ TEST(DeltaPatch, DamagedDeltasAndWrongBasesAreRefused) {
       {"empty", "", oldFile, DeltaError::Truncated},
       {"header cut", good.substr(0, 50), oldFile, DeltaError::Truncated},
       {"magic", flipped(0), oldFile, DeltaError::NotDelta},
-      {"version", withByte(4, 2), oldFile, DeltaError::NotDelta},
+      {"the version before", withByte(4, 1), oldFile, DeltaError::NotDelta},
+      {"a later version", withByte(4, 3), oldFile, DeltaError::NotDelta},
       {"old size beyond 4 GiB", withByte(12, 1), oldFile, DeltaError::Damaged},
       {"window bits", withByte(88, 30), oldFile, DeltaError::Damaged},
       {"unknown flag", withByte(91, 0x81), oldFile, DeltaError::Damaged},

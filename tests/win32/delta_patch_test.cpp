@@ -144,6 +144,8 @@ TEST(DeltaPatchWin32, RebuildsASetupFromABaseFile) {
       records += char(DeltaRecord::Rechunk);
       records += char(1);
       Put64(records, o[i]);
+      Put64(records, 0);
+      Put64(records, oldRecord.size());
       Put64(records, newRecord.size());
       records += char(level);
       uint32_t word = uint32_t(n[i + 1] - n[i] - 4);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 
+#include "delta/content_samples.h"
 #include "delta/delta_jobs.h"
 #include "package/delta_format.h"
 
@@ -49,6 +50,11 @@ std::string_view RecordContent(const std::string& record) {
                                   : std::string_view(record).substr(nul + 1);
 }
 
+uint64_t HeadSize(const std::string& head) {
+  size_t nul = head.find('\0');
+  return nul == std::string::npos ? 0 : nul + 1;
+}
+
 std::vector<int> PieceNumbers(const std::vector<std::string>& names) {
   std::map<std::string, int> seen;
   std::vector<int> pieces;
@@ -62,8 +68,9 @@ void OldContents::Index(std::string_view file, const SetupLayout& layout, int jo
   ParallelFor(jobs, all.size(), [&](size_t i) {
     RecordSummary summary;
     if (!SummarizeChunkRecord(file, layout.Chunks[i], summary)) return;
-    all[i] = OldContent{layout.Chunks[i], RecordName(RecordHead(file, layout.Chunks[i])), 0,
-                        summary.Size, summary.Content};
+    const std::string head = RecordHead(file, layout.Chunks[i]);
+    all[i] = OldContent{layout.Chunks[i], RecordName(head), 0, summary.Size, HeadSize(head),
+                        summary.Content, std::move(summary.Samples)};
     ok[i] = 1;
   });
   std::vector<std::string> names;
@@ -78,19 +85,24 @@ void OldContents::Index(std::string_view file, const SetupLayout& layout, int jo
 
 std::vector<const OldContent*> OldContents::MostSimilar(const RecordSummary& record,
                                                         const std::string& name, int piece,
-                                                        uint64_t maxTotal) const {
+                                                        uint64_t limit, uint64_t want) const {
   const Sha256Digest& digest = record.Content;
   std::string extension = Extension(name);
   // Ranks: 0 same content, 1 same name and piece, 2 same name, 3 same extension, 4 any; then
-  // the longest common start of the names, the closest size, the first.
+  // (of a file the base lacks) the most samples shared, the longest common start of the names, the piece nearest in the file (the same piece of a
+  // renamed file holds what this one does), the closest size, the first.
   struct Candidate {
     int Rank;
+    size_t Shared;
     size_t Common;
+    int Pieces;
     uint64_t Distance;
     size_t Index;
     bool operator<(const Candidate& o) const {
       if (Rank != o.Rank) return Rank < o.Rank;
+      if (Shared != o.Shared) return Shared > o.Shared;
       if (Common != o.Common) return Common > o.Common;
+      if (Pieces != o.Pieces) return Pieces < o.Pieces;
       if (Distance != o.Distance) return Distance < o.Distance;
       return Index < o.Index;
     }
@@ -102,19 +114,35 @@ std::vector<const OldContent*> OldContents::MostSimilar(const RecordSummary& rec
                : c.Name == name && !name.empty() ? (c.Piece == piece ? 1 : 2)
                : Extension(c.Name) == extension ? 3
                                                 : 4;
-    candidates.push_back({rank, CommonStart(c.Name, name), Distance(c.RecordSize, record.Size), i});
+    const size_t shared = rank >= 3 ? SharedSamples(c.Samples, record.Samples) : 0;
+    candidates.push_back({rank, shared, CommonStart(c.Name, name), c.Piece > piece ? c.Piece - piece
+                                                                            : piece - c.Piece,
+                          Distance(c.RecordSize, record.Size), i});
   }
   std::sort(candidates.begin(), candidates.end());
+  // The most similar first; one that does not fit in what is left is passed over for the next,
+  // so that the patcher never holds more than limit, whatever the base holds. The first one
+  // may take all of limit, those after it only what is left of want.
   std::vector<const OldContent*> chosen;
   uint64_t total = 0;
   for (const Candidate& c : candidates) {
     const OldContent& old = contents_[c.Index];
-    if (!chosen.empty() && (c.Rank <= 2 || chosen.size() == size_t(MaxRechunkSources) ||
-                            old.RecordSize > maxTotal - total))
-      break;
+    const uint64_t most = chosen.empty() ? limit : std::min(limit, want);
+    if (chosen.size() == size_t(MaxRechunkSources) || total >= most) break;
+    if (old.RecordSize > most - total) continue;
     chosen.push_back(&old);
     total += old.RecordSize;
-    if (c.Rank <= 2 || total >= maxTotal) break;
+    if (c.Rank <= 2) break;
   }
   return chosen;
+}
+
+std::vector<const OldContent*> OldContents::PiecesOf(const std::string& name) const {
+  std::vector<const OldContent*> pieces;
+  if (name.empty()) return pieces;
+  for (const OldContent& c : contents_)
+    if (c.Name == name) pieces.push_back(&c);
+  std::sort(pieces.begin(), pieces.end(),
+            [](const OldContent* x, const OldContent* y) { return x->Piece < y->Piece; });
+  return pieces;
 }

@@ -11,6 +11,7 @@
 #include "delta/chunk_match.h"
 #include "delta/delta_jobs.h"
 #include "delta/delta_records.h"
+#include "delta/file_window.h"
 #include "delta/setup_layout.h"
 #include "delta/window_diff.h"
 #include "package/chunk.h"
@@ -19,6 +20,9 @@
 #include "util/sha256.h"
 
 namespace {
+// What the headers of a chunk's sources may take beyond the largest record of NEW.
+constexpr uint64_t SourceHeadRoom = 4096;
+
 // Levels to try for a zlib stream, by the level class in its header: the most likely first.
 std::vector<int> LevelsOfClass(uint8_t flags) {
   switch (flags >> 6) {
@@ -71,6 +75,16 @@ int ReflateLevel(const std::string& record, std::string_view body) {
   return -1;
 }
 
+// What is known of a chunk of NEW before it is dealt with.
+struct NewChunk {
+  std::string Name;
+  int Piece = 0;
+  uint64_t HeadSize = 0;    // of its record's header
+  uint64_t FileOffset = 0;  // of its content in its file
+  bool Inflates = false;  // Summary is set
+  RecordSummary Summary;
+};
+
 struct ChunkResult {
   DeltaRecords Records;
   DeltaStats Stats;
@@ -88,12 +102,16 @@ public:
 private:
   void Bytes(uint64_t oldStart, uint64_t oldEnd, uint64_t newStart, uint64_t newEnd,
              DeltaRecords& records, DeltaStats& stats);
-  void Chunk(const SetupChunk& chunk, const std::string& name, int piece, ChunkResult& result);
+  void Chunk(const SetupChunk& chunk, const NewChunk& known, ChunkResult& result);
   std::vector<const OldContent*> Bases(const RecordSummary& summary, const std::string& name,
                                        int piece) const;
-  std::string Patch(const std::vector<const OldContent*>& bases, uint64_t oldSize,
+  void KnowNewChunks(std::vector<NewChunk>& known);
+  std::vector<TRechunkSource> Sources(const std::vector<const OldContent*>& bases,
+                                      const NewChunk& known) const;
+  std::string Patch(const std::vector<TRechunkSource>& sources, uint64_t oldSize,
                     const std::string& record, uint64_t window, DiffStats& diff);
   void Progress(uint64_t bytes);
+  const SetupChunk* OldChunkAt(uint64_t offset) const;
 
   std::string_view old_, new_;
   const DeltaOptions& options_;
@@ -101,8 +119,15 @@ private:
   std::map<Sha256Digest, uint64_t> oldChunkBytes_;  // a chunk's bytes (word included) to its offset
   OldContents contents_;
   MemoryBudget budget_;
+  uint64_t sourceLimit_ = 0;  // the most old content one chunk is patched from
   Monitor progressLock_;
 };
+
+const SetupChunk* Builder::OldChunkAt(uint64_t offset) const {
+  auto at = std::lower_bound(oldLayout_.Chunks.begin(), oldLayout_.Chunks.end(), offset,
+                             [](const SetupChunk& c, uint64_t o) { return c.Offset < o; });
+  return at != oldLayout_.Chunks.end() && at->Offset == offset ? &*at : nullptr;
+}
 
 void Builder::Progress(uint64_t bytes) {
   if (!options_.Progress) return;
@@ -130,32 +155,60 @@ void Builder::Bytes(uint64_t oldStart, uint64_t oldEnd, uint64_t newStart, uint6
   Progress(newBytes.size());
 }
 
-// The old contents a chunk is diffed against. For a file the base lacks: up to four times its
-// content and a mebibyte, as far as the memory budget holds them.
+// The old contents a chunk is diffed against. The patcher holds them all at once, so together
+// they stay within the largest chunk of NEW: the agent rebuilding NEW then needs no more memory
+// than for its largest chunk, plus its buffers. For a file the base lacks: within that, up to
+// four times its content and a mebibyte, as far as the builder's memory budget holds them.
 std::vector<const OldContent*> Builder::Bases(const RecordSummary& summary,
                                               const std::string& name, int piece) const {
   const uint64_t share =
       budget_.Total() / 5 > summary.Size ? budget_.Total() / 5 - summary.Size : 0;
-  const uint64_t most =
+  const uint64_t want =
       std::min<uint64_t>({MaxDiffOld, 4 * summary.Size + (uint64_t(1) << 20), share});
-  return contents_.MostSimilar(summary, name, piece, most);
+  return contents_.MostSimilar(summary, name, piece, sourceLimit_, want);
 }
 
-// The controls patching the old contents (one after the other) into record; empty when an old
+// What of the old contents a chunk is patched from: the whole records, or for a piece of a
+// file that spans several chunks in the base, the window of the old file where it now lies.
+std::vector<TRechunkSource> Builder::Sources(const std::vector<const OldContent*>& bases,
+                                             const NewChunk& known) const {
+  std::vector<TRechunkSource> sources;
+  std::vector<const OldContent*> pieces;
+  // The same content found whole needs no window.
+  if (bases.size() == 1 && bases[0]->Name == known.Name &&
+      bases[0]->Content != known.Summary.Content)
+    pieces = contents_.PiecesOf(known.Name);
+  if (pieces.size() > 1) {
+    std::vector<OldPiece> old;
+    for (const OldContent* p : pieces)
+      old.push_back({p->Chunk.Offset, p->HeadSize, p->RecordSize - p->HeadSize, &p->Samples});
+    return FileWindow(old, {known.FileOffset, known.Summary.Size - known.HeadSize,
+                            &known.Summary.Samples}, sourceLimit_);
+  }
+  for (const OldContent* b : bases) sources.push_back({b->Chunk.Offset, 0, b->RecordSize});
+  return sources;
+}
+
+// The controls patching the old stretches (one after the other) into record; empty when an old
 // one does not inflate. Their suffix sort covers `window` bytes of them.
-std::string Builder::Patch(const std::vector<const OldContent*>& bases, uint64_t oldSize,
+std::string Builder::Patch(const std::vector<TRechunkSource>& sources, uint64_t oldSize,
                            const std::string& record, uint64_t window, DiffStats& diff) {
-  std::string controls, oldRecords;
+  std::string controls, oldRecords, whole;
   oldRecords.reserve(size_t(oldSize));
   bool read = true;
-  for (const OldContent* b : bases) read = read && AppendChunkRecord(old_, b->Chunk, oldRecords);
+  for (const TRechunkSource& s : sources) {
+    const SetupChunk* chunk = OldChunkAt(s.Offset);
+    read = read && chunk && ChunkRecord(old_, *chunk, whole) && s.Start <= whole.size() &&
+           s.Length <= whole.size() - s.Start;
+    if (read) oldRecords.append(whole, size_t(s.Start), size_t(s.Length));
+  }
+  whole = std::string();
   if (read && oldRecords.size() == oldSize)
     controls = WindowedDiff(oldRecords, record, window, &diff);
   return controls;
 }
 
-void Builder::Chunk(const SetupChunk& chunk, const std::string& name, int piece,
-                    ChunkResult& result) {
+void Builder::Chunk(const SetupChunk& chunk, const NewChunk& known, ChunkResult& result) {
   std::string_view whole = new_.substr(chunk.Offset, 4 + chunk.Size);
   std::string_view body = whole.substr(4);
   auto literal = [&] {
@@ -169,24 +222,22 @@ void Builder::Chunk(const SetupChunk& chunk, const std::string& name, int piece,
     ++result.Stats.Copied;
     return;
   }
-  // The content is read through once for its size and digest; it is held only within the
+  // The content was read through once for its size and digest; it is held only within the
   // memory budget, from the deflate check to the end of the diff.
-  RecordSummary summary;
-  if (!SummarizeChunkRecord(new_, chunk, summary)) return literal();
-  std::vector<const OldContent*> bases = Bases(summary, name, piece);
+  if (!known.Inflates) return literal();
+  const RecordSummary& summary = known.Summary;
+  std::vector<const OldContent*> bases = Bases(summary, known.Name, known.Piece);
   if (bases.empty()) return literal();
-  uint64_t oldSize = 0;
-  std::vector<uint64_t> offsets;
-  for (const OldContent* b : bases) {
-    oldSize += b->RecordSize;
-    offsets.push_back(b->Chunk.Offset);
-  }
+  const std::vector<TRechunkSource> sources = Sources(bases, known);
+  uint64_t oldSize = 0, largest = 0;  // the stretches, and the largest record read for them
+  for (const TRechunkSource& s : sources) oldSize += s.Length;
+  for (const OldContent* b : bases) largest = std::max(largest, b->RecordSize);
   if (oldSize > MaxDiffOld || oldSize > MaxChunkBytes) {
     ++result.Stats.GaveUp;
     return literal();
   }
   const uint64_t window = ChunkDiffWindow(oldSize, summary.Size, budget_.Total());
-  BudgetShare held(budget_, ChunkDiffMemory(oldSize, summary.Size, window));
+  BudgetShare held(budget_, ChunkDiffMemory(oldSize, summary.Size, window) + largest);
   std::string record;
   if (!ChunkRecord(new_, chunk, record) || record.size() != summary.Size) return literal();
   int level = chunk.Word > 0 ? ReflateLevel(record, body) : int(RawChunkForm);
@@ -195,7 +246,7 @@ void Builder::Chunk(const SetupChunk& chunk, const std::string& name, int piece,
     return literal();
   }
   DiffStats diff;
-  std::string controls = Patch(bases, oldSize, record, window, diff);
+  std::string controls = Patch(sources, oldSize, record, window, diff);
   record = std::string();
   if (controls.empty() && summary.Size != 0) return literal();
   result.Stats.GaveUp += diff.GaveUp;
@@ -204,10 +255,36 @@ void Builder::Chunk(const SetupChunk& chunk, const std::string& name, int piece,
     ++result.Stats.Unlike;
     return literal();
   }
-  result.Records.Rechunk(offsets, summary.Size, uint8_t(level), chunk.Word, controls);
+  result.Records.Rechunk(sources, summary.Size, uint8_t(level), chunk.Word, controls);
   ++result.Stats.Rechunked;
   result.Stats.Windowed += window < oldSize;
   result.Deflates = level != RawChunkForm;
+}
+
+// Each chunk of NEW read through once, on the threads: its name, its place in its file, its
+// size and digest; and the largest of them, which bounds what any chunk is patched from.
+void Builder::KnowNewChunks(std::vector<NewChunk>& known) {
+  known.assign(newLayout_.Chunks.size(), NewChunk());
+  ParallelFor(options_.Jobs, known.size(), [&](size_t i) {
+    const SetupChunk& chunk = newLayout_.Chunks[i];
+    const std::string head = RecordHead(new_, chunk);
+    known[i].Name = RecordName(head);
+    known[i].HeadSize = HeadSize(head);
+    known[i].Inflates = SummarizeChunkRecord(new_, chunk, known[i].Summary);
+  });
+  std::vector<std::string> names;
+  for (const NewChunk& k : known) names.push_back(k.Name);
+  std::vector<int> pieces = PieceNumbers(names);
+  for (size_t i = 0; i < known.size(); ++i) {
+    known[i].Piece = pieces[i];
+    const NewChunk* before = i > 0 ? &known[i - 1] : nullptr;  // a file's pieces follow each other
+    if (pieces[i] > 0 && before->Inflates && before->Summary.Size >= before->HeadSize)
+      known[i].FileOffset = before->FileOffset + before->Summary.Size - before->HeadSize;
+    if (known[i].Inflates) sourceLimit_ = std::max(sourceLimit_, known[i].Summary.Size);
+  }
+  // A piece of the same file in the base has a header of its own (its date in decimal, its
+  // name): a few bytes more must not leave it out.
+  sourceLimit_ = std::min<uint64_t>(sourceLimit_ + SourceHeadRoom, MaxChunkBytes);
 }
 
 bool Builder::Run(std::string& delta, DeltaStats& stats, std::string& error) {
@@ -222,11 +299,8 @@ bool Builder::Run(std::string& delta, DeltaStats& stats, std::string& error) {
     oldChunkBytes_.emplace(Sha256Of(old_.data() + c.Offset, size_t(4 + c.Size)), c.Offset);
   contents_.Index(old_, oldLayout_, options_.Jobs);
 
-  std::vector<std::string> names(newLayout_.Chunks.size());
-  ParallelFor(options_.Jobs, names.size(), [&](size_t i) {
-    names[i] = RecordName(RecordHead(new_, newLayout_.Chunks[i]));
-  });
-  std::vector<int> pieces = PieceNumbers(names);
+  std::vector<NewChunk> known;
+  KnowNewChunks(known);
   std::vector<ChunkResult> results(newLayout_.Chunks.size());
   DeltaRecords head, tail;
   DeltaStats headStats, tailStats;
@@ -237,7 +311,7 @@ bool Builder::Run(std::string& delta, DeltaStats& stats, std::string& error) {
       Bytes(oldLayout_.ChunksEnd, old_.size(), newLayout_.ChunksEnd, new_.size(), tail, tailStats);
     } else {
       const SetupChunk& chunk = newLayout_.Chunks[i - 2];
-      Chunk(chunk, names[i - 2], pieces[i - 2], results[i - 2]);
+      Chunk(chunk, known[i - 2], results[i - 2]);
       Progress(4 + chunk.Size);
     }
   });

@@ -31,11 +31,15 @@ void DeltaRecords::Diff(uint64_t offset, uint64_t length, uint64_t newLength,
   bytes_ += controls;
 }
 
-void DeltaRecords::Rechunk(const std::vector<uint64_t>& oldChunkOffsets, uint64_t contentLength,
+void DeltaRecords::Rechunk(const std::vector<TRechunkSource>& sources, uint64_t contentLength,
                            uint8_t form, int32_t lengthWord, const std::string& controls) {
   bytes_ += char(DeltaRecord::Rechunk);
-  bytes_ += char(uint8_t(oldChunkOffsets.size()));
-  for (uint64_t offset : oldChunkOffsets) Put64(offset);
+  bytes_ += char(uint8_t(sources.size()));
+  for (const TRechunkSource& s : sources) {
+    Put64(s.Offset);
+    Put64(s.Start);
+    Put64(s.Length);
+  }
   Put64(contentLength);
   bytes_ += char(form);
   uint32_t word = uint32_t(lengthWord);

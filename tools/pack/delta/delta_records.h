@@ -13,14 +13,10 @@ public:
   void Literal(const std::string& bytes);
   // controls as BsDiff writes them, rebuilding newLength bytes from OLD's window.
   void Diff(uint64_t offset, uint64_t length, uint64_t newLength, const std::string& controls);
-  // form: a deflate level, or RawChunkForm. The old chunks' contents, one after the other,
-  // are what the controls patch.
-  void Rechunk(const std::vector<uint64_t>& oldChunkOffsets, uint64_t contentLength, uint8_t form,
+  // form: a deflate level, or RawChunkForm. The stretches of the old chunks' records, one
+  // after the other, are what the controls patch.
+  void Rechunk(const std::vector<TRechunkSource>& sources, uint64_t contentLength, uint8_t form,
                int32_t lengthWord, const std::string& controls);
-  void Rechunk(uint64_t oldChunkOffset, uint64_t contentLength, uint8_t form, int32_t lengthWord,
-               const std::string& controls) {
-    Rechunk(std::vector<uint64_t>{oldChunkOffset}, contentLength, form, lengthWord, controls);
-  }
   void Append(const DeltaRecords& other) { bytes_ += other.bytes_; }
   const std::string& Bytes() const { return bytes_; }
   std::string Take() { return std::move(bytes_); }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "delta/content_samples.h"
 #include "package/chunk.h"
 #include "package/package_format.h"
 #include "package/package_reader.h"
@@ -87,6 +88,7 @@ bool AppendChunkRecord(std::string_view file, const SetupChunk& chunk, std::stri
 bool SummarizeChunkRecord(std::string_view file, const SetupChunk& chunk,
                           RecordSummary& summary) {
   Sha256 head, content;  // head: everything until a NUL, the content when there is none
+  ContentSamples samples;
   bool inContent = false;
   auto sink = [&](const char* data, size_t size) {
     std::string_view piece(data, size);
@@ -98,6 +100,7 @@ bool SummarizeChunkRecord(std::string_view file, const SetupChunk& chunk,
       piece.remove_prefix(nul + 1);
     }
     content.Add(piece);
+    samples.Add(piece.data(), piece.size());
   };
   std::string_view body = file.substr(size_t(chunk.Offset + 4), size_t(chunk.Size));
   if (chunk.Word <= 0) {
@@ -107,6 +110,7 @@ bool SummarizeChunkRecord(std::string_view file, const SetupChunk& chunk,
     return false;
   }
   summary.Content = inContent ? content.Finish() : head.Finish();
+  summary.Samples = samples.Finish();
   return true;
 }
 

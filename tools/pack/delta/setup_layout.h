@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "delta/content_samples.h"
 #include "util/sha256.h"
 
 struct SetupChunk {
@@ -30,11 +31,12 @@ bool ReadSetupLayout(std::string_view file, const std::string& what, SetupLayout
 bool ChunkRecord(std::string_view file, const SetupChunk& chunk, std::string& record);
 // The same appended to out (left as it was when the chunk does not inflate).
 bool AppendChunkRecord(std::string_view file, const SetupChunk& chunk, std::string& out);
-// A record read through without holding it: its size and the SHA-256 of its content (what
-// follows its header's NUL; all of it without one).
+// A record read through without holding it: its size, the SHA-256 of its content (what
+// follows its header's NUL; all of it without one) and the content's samples.
 struct RecordSummary {
   uint64_t Size = 0;
   Sha256Digest Content{};
+  std::vector<SamplePlace> Samples;  // ContentSamples
 };
 bool SummarizeChunkRecord(std::string_view file, const SetupChunk& chunk, RecordSummary& summary);
 // The file name in a record's "|name|date|" header, without a launch marker ("Engine.exe* /S"
