@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,7 @@ TEST(IniEdit, SetsKeysWhereTheReaderFindsThem) {
       {"a last line without its end gets one", "[T]\r\nA=1", {{"A", "9"}},
        "[T]\r\nA=1\r\n[S]\r\nA=9\r\n"},
       {"a header that ends the text", "[S]", {{"A", "9"}}, "[S]\r\nA=9\r\n"},
+      {"a replaced last line stays without its end", "[S]\nA=1", {{"A", "9"}}, "[S]\nA=9"},
       {"an empty text", "", {{"A", "9"}, {"B", ""}}, "[S]\r\nA=9\r\nB=\r\n"},
       {"only the first section of the name", "[S]\r\nA=1\r\n[S]\r\nA=2\r\n", {{"A", "9"}, {"C", "3"}},
        "[S]\r\nA=9\r\nC=3\r\n[S]\r\nA=2\r\n"},
@@ -67,7 +69,8 @@ TEST(IniEdit, TheReaderFindsWhatWasWritten) {
     ASSERT_TRUE(IniTextWith(text, "OriginalSetup", values, out)) << text;
     const TIniText before(text), after(out);
     for (const TIniValue& v : values)
-      EXPECT_EQ(after.Read("OriginalSetup", v.key.c_str(), "<missing>"), v.value) << text;
+      EXPECT_EQ(after.Read("OriginalSetup", std::string(v.key).c_str(), "<missing>"), v.value)
+          << text;
     EXPECT_EQ(after.Read("MsgBox", "FontSize", "<missing>"),
               before.Read("MsgBox", "FontSize", "<missing>"))
         << text;
@@ -87,10 +90,14 @@ TEST(IniEdit, RefusesNamesAndValuesThatWouldNotReadBack) {
   };
   for (const Case& c : cases) {
     std::string out = "untouched";
-    EXPECT_FALSE(IniTextWith("[S]\r\nA=0\r\n", c.section, {c.value}, out))
+    EXPECT_FALSE(IniTextWith("[S]\r\nA=0\r\n", c.section, std::span(&c.value, 1), out))
         << c.section << "/" << c.value.key << "/" << c.value.value;
     EXPECT_EQ(out, "untouched");
   }
+  const std::vector<TIniValue> tooMany(IniValuesLimit + 1, TIniValue{"A", "1"});
+  std::string out = "untouched";
+  EXPECT_FALSE(IniTextWith("", "S", tooMany, out));
+  EXPECT_TRUE(IniTextWith("", "S", std::span(tooMany).first(IniValuesLimit), out));
 }
 
 }  // namespace
