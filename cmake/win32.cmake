@@ -80,8 +80,8 @@ target_link_options(stub PRIVATE -flto -flto-partition=one -Os)
 # left out. Coming back towards 256 KiB is open work; bench/size says where the bytes are.
 # Beyond that: the continuing of cut agent downloads (5.5 KB), the base a first setup leaves
 # (2 KB) and the patcher's one-buffer rebuild (0.5 KB), and the agent's settings file written
-# whole by rename instead of in place (2.5 KB).
-set(ONDRIX_STUB_MAX_BYTES 312320)
+# whole by rename instead of in place (2 KB).
+set(ONDRIX_STUB_MAX_BYTES 311808)
 add_custom_command(TARGET stub POST_BUILD
   COMMAND ${CMAKE_COMMAND} -DFILE=$<TARGET_FILE:stub> -DMAX=${ONDRIX_STUB_MAX_BYTES}
           -P ${PROJECT_SOURCE_DIR}/cmake/check_size.cmake

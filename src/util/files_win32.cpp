@@ -176,11 +176,7 @@ bool ReadOwnFileBytes(const std::string& file, uint64_t maxBytes, std::string& d
   if (!GetFileSizeEx(h.get(), &size) || uint64_t(size.QuadPart) > maxBytes) return false;
   data.resize(size_t(size.QuadPart));
   DWORD read = 0;
-  if (!ReadFile(h.get(), data.data(), DWORD(data.size()), &read, nullptr) || read != data.size()) {
-    data.clear();
-    return false;
-  }
-  return true;
+  return ReadFile(h.get(), data.data(), DWORD(data.size()), &read, nullptr) && read == data.size();
 }
 
 namespace {

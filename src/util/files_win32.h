@@ -41,7 +41,8 @@ bool ReplaceByNewFile(const std::string& file, const std::string& data);
 // The bytes of a file that is about to be replaced. Only a plain file with this one name is
 // read: nothing at the name, or something else there (a link, a second name of another file),
 // gives true and no bytes, so that what replaces it never carries what a link leads to. False
-// when the file is there but cannot be read (held by another program, larger than maxBytes).
+// when the file is there but cannot be read (held by another program, larger than maxBytes):
+// data is then no file's bytes.
 bool ReadOwnFileBytes(const std::string& file, uint64_t maxBytes, std::string& data);
 bool SetFileDosDateTime(const std::string& file, uint32_t dosDateTime);
 bool SetFileHandleDosDateTime(HANDLE file, uint32_t dosDateTime);  // handle open for writing

@@ -1,6 +1,7 @@
 // Setting keys in a settings file's text, read with the rules of TIniText.
 #include "util/ini_edit.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "util/text.h"
@@ -9,21 +10,17 @@ namespace {
 
 constexpr size_t npos = std::string_view::npos;
 
-bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != npos; }
-
-// A name survives a read only when nothing of it is trimmed away or ends its line.
-bool ReadsBack(std::string_view name) {
-  return !name.empty() && TrimView(name).size() == name.size() && !HasLineBreak(name);
+// A name survives a read only when nothing of it is trimmed away, ends its line or, being one
+// of the characters given, ends the name.
+bool ReadsBack(std::string_view name, const char* refused) {
+  return !name.empty() && TrimView(name).size() == name.size() &&
+         name.find_first_of(refused) == npos;
 }
 
 bool Writable(std::string_view section, std::span<const TIniValue> values) {
-  if (!ReadsBack(section) || section.find(']') != npos || values.size() > IniValuesLimit)
-    return false;
+  if (!ReadsBack(section, "]\r\n") || values.size() > IniValuesLimit) return false;
   for (const TIniValue& v : values) {
-    if (!ReadsBack(v.key) || v.key.find('=') != npos || v.key[0] == ';' || v.key[0] == '[' ||
-        HasLineBreak(v.value)) {
-      return false;
-    }
+    if (!ReadsBack(v.key, "=;[\r\n") || v.value.find_first_of("\r\n") != npos) return false;
   }
   return true;
 }
@@ -40,14 +37,18 @@ const TIniValue* Unplaced(std::span<const TIniValue> values, std::string_view ke
   return nullptr;
 }
 
+void AppendKeyLine(std::string& text, const TIniValue& v, std::string_view lineEnd) {
+  text.append(v.key).append("=").append(v.value).append(lineEnd);
+}
+
 // The keys still to be written, each on a line of its own, the first on a line of its own too.
 std::string MissingLines(std::span<const TIniValue> values, uint32_t placed, bool breakFirst) {
-  std::string lines;
+  std::string lines = breakFirst ? "\r\n" : "";
+  const size_t start = lines.size();
   for (size_t i = 0; i < values.size(); ++i) {
-    if (!(placed & (1u << i)))
-      lines.append(values[i].key).append("=").append(values[i].value).append("\r\n");
+    if (!(placed & (1u << i))) AppendKeyLine(lines, values[i], "\r\n");
   }
-  return breakFirst && !lines.empty() ? "\r\n" + lines : lines;
+  return lines.size() > start ? lines : "";
 }
 
 }  // namespace
@@ -60,7 +61,7 @@ bool IniTextWith(std::string_view text, std::string_view section,
   size_t insertAt = 0;  // after the section's last line that is not blank
   bool inSection = false, found = false;
   while (!text.empty()) {
-    const size_t end = text.find('\n') == npos ? text.size() : text.find('\n') + 1;
+    const size_t end = std::min(text.find('\n'), text.size() - 1) + 1;
     const std::string_view raw = text.substr(0, end), line = TrimView(raw);
     text.remove_prefix(end);
     const size_t eq = line.find('=');
@@ -75,7 +76,7 @@ bool IniTextWith(std::string_view text, std::string_view section,
     }
     // A replaced line keeps its own ending: CR LF, LF or none at the end of the text.
     if (v)
-      result.append(v->key).append("=").append(v->value).append(raw.substr(raw.find_last_not_of("\r\n") + 1));
+      AppendKeyLine(result, *v, raw.substr(raw.find_last_not_of("\r\n") + 1));
     else
       result.append(raw);
     if (inSection && !line.empty()) insertAt = result.size();
@@ -85,7 +86,8 @@ bool IniTextWith(std::string_view text, std::string_view section,
     result.append("[").append(section).append("]\r\n");
     insertAt = result.size();
   }
-  result.insert(insertAt, MissingLines(values, placed, insertAt > 0 && result[insertAt - 1] != '\n'));
+  const bool breakFirst = insertAt > 0 && result[insertAt - 1] != '\n';
+  result.insert(insertAt, MissingLines(values, placed, breakFirst));
   out = std::move(result);
   return true;
 }

@@ -18,7 +18,8 @@ constexpr size_t IniValuesLimit = 32;
 // missing key goes after the section's last line that is not blank, a missing section goes at
 // the end. Every other byte stays as it was; new lines end with CR LF.
 // False, with out untouched, for names that could not be read back as written: an empty or
-// blank-edged name, a line break anywhere, "]" in the section, "=" in a key, ";" or "[" at a
-// key's start; and for more than IniValuesLimit keys.
+// blank-edged name, a line break anywhere, "]" in the section, "=", ";" or "[" in a key (a key
+// that starts with either is none; the agent's keys hold neither); and for more than
+// IniValuesLimit keys.
 bool IniTextWith(std::string_view text, std::string_view section,
                  std::span<const TIniValue> values, std::string& out);
