@@ -417,6 +417,8 @@ class AgentUpdateTest(ag.AgentTestCase):
         self.assertTrue(e2e.wait_until(
             lambda: ag.settings_key(self.folder, "VersionOriginal") == "101", 60, 0.2),
             self.viewer.lines()[-20:])
+        # The version is written before the installed setup is kept; the offer, after both.
+        self.assertTrue(self.offer_recorded("101"), ag.settings_key(self.folder, "Stamp"))
         self.assertEqual(read_bytes(self.base_path()), read_bytes(r101))
         return agent, r101
 
@@ -451,6 +453,7 @@ class AgentUpdateTest(ag.AgentTestCase):
         self.assertTrue(e2e.wait_until(
             lambda: ag.settings_key(self.folder, "VersionOriginal") == "102", 90, 0.2),
             self.viewer.lines()[-20:])
+        self.assertTrue(self.offer_recorded("102"), ag.settings_key(self.folder, "Stamp"))
         self.assertTrue(os.path.exists(self.record), "the update did not run")
         # The installed update is the base from now on, in place of the one before.
         self.assertEqual(read_bytes(self.base_path()),
@@ -498,6 +501,7 @@ class AgentUpdateTest(ag.AgentTestCase):
         self.assertTrue(e2e.wait_until(
             lambda: ag.settings_key(self.folder, "VersionOriginal") == "101", 60, 0.2),
             self.viewer.lines()[-20:])
+        self.assertTrue(self.offer_recorded("101"), ag.settings_key(self.folder, "Stamp"))
         log = e2e.read_text(os.path.join(self.folder, "X_Agent.log"))
         self.assertRegex(log, r"Update rebuilt from the base: delta \d+ (bytes|KB) instead of "
                               r"\d+ KB")
