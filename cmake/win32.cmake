@@ -81,7 +81,8 @@ target_link_options(stub PRIVATE -flto -flto-partition=one -Os)
 # Beyond that: the continuing of cut agent downloads (5.5 KB), the base a first setup leaves
 # (2 KB) and the patcher's one-buffer rebuild (0.5 KB); the patcher reading stretches of old
 # chunks, so that a piece of a file is patched from where its content moved (0.5 KB).
-set(ONDRIX_STUB_MAX_BYTES 310272)
+# The agent's settings file written whole by rename instead of in place (2 KB).
+set(ONDRIX_STUB_MAX_BYTES 312320)
 add_custom_command(TARGET stub POST_BUILD
   COMMAND ${CMAKE_COMMAND} -DFILE=$<TARGET_FILE:stub> -DMAX=${ONDRIX_STUB_MAX_BYTES}
           -P ${PROJECT_SOURCE_DIR}/cmake/check_size.cmake

@@ -1,9 +1,11 @@
-// Accessors of the agent's settings file ("<name>.original"), read and written key by key.
+// Accessors of the agent's settings file ("<name>.original"), read key by key; each write
+// replaces the file whole.
 #include "agent/agent_settings_win32.h"
 #include "agent/agent_files.h"
 #include "agent/agent_state.h"
 #include "agent/agent_time.h"
 #include "util/settings_win32.h"
+#include "util/text.h"
 
 namespace {
 
@@ -11,11 +13,13 @@ void SetInt(const char* key, int64_t value) {
   WriteIniInt64(OriginalFilePath(), "OriginalSetup", key, value);
 }
 
-// A "Last" moment and, right after it, its readable companion for people (never read back).
+// A "Last" moment and its readable companion for people (never read back), both in one
+// replacement of the file.
 void SetLast(const char* key, int64_t value) {
-  SetInt(key, value);
-  WriteIniString(OriginalFilePath(), "OriginalSetup", std::string("__") + key,
-                 ReadableStamp(value));
+  const std::string number = IntToStr(value), companion = std::string("__") + key,
+                    stamp = ReadableStamp(value);
+  const TIniValue values[] = {{key, number}, {companion, stamp}};
+  WriteIniValues(OriginalFilePath(), "OriginalSetup", values);
 }
 
 // The settings file's path is built anew at every read.

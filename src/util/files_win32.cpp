@@ -14,6 +14,8 @@ namespace {
 constexpr uint64_t LargeWriteBytes = 1048576;
 constexpr uint64_t SmallChunkBytes = 1024;
 constexpr DWORD ShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+constexpr int ReplaceAttempts = 50;
+constexpr DWORD ReplaceRetryMs = 10;
 
 UniqueFileHandle OpenForWrite(const std::string& file, bool append) {
   UniqueFileHandle h(CreateFileA(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
@@ -164,13 +166,45 @@ bool AppendToPlainFile(const std::string& file, const std::string& text) {
   return h && WriteAll(h.get(), text.data(), text.size());
 }
 
+bool ReadOwnFileBytes(const std::string& file, uint64_t maxBytes, std::string& data) {
+  data.clear();
+  UniqueFileHandle h = OpenExisting(file, GENERIC_READ | FILE_READ_ATTRIBUTES, ShareAll,
+                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT);
+  if (!h) return GetLastError() == ERROR_FILE_NOT_FOUND;
+  if (!IsPlainSingleFile(h.get(), file)) return true;
+  LARGE_INTEGER size;
+  if (!GetFileSizeEx(h.get(), &size) || uint64_t(size.QuadPart) > maxBytes) return false;
+  data.resize(size_t(size.QuadPart));
+  DWORD read = 0;
+  return ReadFile(h.get(), data.data(), DWORD(data.size()), &read, nullptr) && read == data.size();
+}
+
+namespace {
+// A reader that has the file open without delete sharing (the private-profile calls open it
+// so) holds the rename off for as long as its read takes.
+bool MoveOverBriefHolders(const std::string& from, const std::string& to) {
+  for (int attempt = 0;; ++attempt) {
+    if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+      return true;
+    const DWORD error = GetLastError();
+    if (attempt == ReplaceAttempts ||
+        (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED)) {
+      return false;
+    }
+    Sleep(ReplaceRetryMs);
+  }
+}
+}  // namespace
+
 bool ReplaceByNewFile(const std::string& file, const std::string& data) {
   const std::string temp = FreshFolderName(file, RandomWord());
   UniqueFileHandle h = CreateNewFile(temp, GENERIC_WRITE, FILE_SHARE_READ);
   if (!h) return false;
-  bool ok = WriteAll(h.get(), data.data(), data.size());
+  // On the disk before the name moves: after a power loss the name holds the old bytes or
+  // all of the new ones.
+  bool ok = WriteAll(h.get(), data.data(), data.size()) && FlushFileBuffers(h.get());
   h.reset();  // closed before the rename: it holds the name without delete sharing
-  ok = ok && MoveFileExA(temp.c_str(), file.c_str(), MOVEFILE_REPLACE_EXISTING);
+  ok = ok && MoveOverBriefHolders(temp, file);
   if (!ok) DeleteFileA(temp.c_str());
   return ok;
 }

@@ -35,7 +35,15 @@ bool AppendToPlainFile(const std::string& file, const std::string& text);
 // name beside it, then renamed over the name, which replaces whatever stands there (a link
 // itself, never what it leads to; Wine does not even report a Unix link to a file as one).
 // False, with nothing left behind, when the file cannot be made or a folder holds the name.
+// The new bytes are on the disk before the rename, which is written through: a reader, or the
+// file after a power loss, has the old contents or the new ones, never a part.
 bool ReplaceByNewFile(const std::string& file, const std::string& data);
+// The bytes of a file that is about to be replaced. Only a plain file with this one name is
+// read: nothing at the name, or something else there (a link, a second name of another file),
+// gives true and no bytes, so that what replaces it never carries what a link leads to. False
+// when the file is there but cannot be read (held by another program, larger than maxBytes):
+// data is then no file's bytes.
+bool ReadOwnFileBytes(const std::string& file, uint64_t maxBytes, std::string& data);
 bool SetFileDosDateTime(const std::string& file, uint32_t dosDateTime);
 bool SetFileHandleDosDateTime(HANDLE file, uint32_t dosDateTime);  // handle open for writing
 uint32_t FileDosDateTime(const std::string& file);  // last-write time, packed; 0 on failure

@@ -5,6 +5,7 @@
 
 #include "util/critical_section_win32.h"
 #include "util/debug_log_win32.h"
+#include "util/files_win32.h"
 #include "util/settings_win32.h"
 #include "util/system_win32.h"
 #include "util/text.h"
@@ -13,6 +14,8 @@ namespace {
 
 constexpr DWORD IniBufferChars = 32769;
 constexpr DWORD IniSizeWarning = 10240;
+// A settings file is a few KB; one this large is no settings file to rewrite.
+constexpr uint64_t IniFileLimit = 1048576;
 
 CriticalSection& IniLock() {
   static CriticalSection& lock = *new CriticalSection;  // outlives every static destructor
@@ -39,11 +42,21 @@ int64_t ReadIniInt64(const std::string& file, const std::string& section, const 
   return StrToInt64Def(ReadIniString(file, section, key, IntToStr(def)), def);
 }
 
+// Not through WritePrivateProfileString: it rewrites the file in place, and whoever reads it
+// meanwhile (the product, its uninstaller, the other agent process) finds it empty or cut, as
+// does the next start after a power loss mid-write. The new text replaces the file whole.
+bool WriteIniValues(const std::string& file, const std::string& section,
+                    std::span<const TIniValue> values) {
+  LockGuard guard(IniLock());
+  std::string text, updated;
+  return !file.empty() && ReadOwnFileBytes(file, IniFileLimit, text) &&
+         IniTextWith(text, section, values, updated) && ReplaceByNewFile(file, updated);
+}
+
 bool WriteIniString(const std::string& file, const std::string& section, const std::string& key,
                     const std::string& value) {
-  if (file.empty() || section.empty() || key.empty()) return false;
-  return WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(), file.c_str()) !=
-         FALSE;
+  const TIniValue one[] = {{key, value}};
+  return WriteIniValues(file, section, one);
 }
 
 bool WriteIniInt64(const std::string& file, const std::string& section, const std::string& key,

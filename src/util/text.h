@@ -7,6 +7,7 @@
 #include <string_view>
 
 std::string Trim(std::string_view s);            // blanks (and control characters) at both ends
+std::string_view TrimView(std::string_view s);   // the same, as a part of s
 char UpperChar(char c);
 std::string UpperCase(std::string_view s);
 std::string LowerCase(std::string_view s);

@@ -129,6 +129,11 @@ class AgentUpdateTest(ag.AgentTestCase):
         self.assert_product_not_restarted_with_our_rights()
         self.assertFalse(os.path.exists(os.path.join(self.folder, UPDATE)), "update kept")
 
+    def offer_recorded(self, stamp="7"):
+        """True once the agent has recorded the offer as made (its stamp), which it does after
+        the cycle, whatever the cycle did."""
+        return e2e.wait_until(lambda: ag.settings_key(self.folder, "Stamp") == stamp, 40)
+
     def cycle_ended(self):
         """True once the cycle has dropped its download folder beside the agent."""
         return e2e.wait_until(lambda: not any(
@@ -143,6 +148,9 @@ class AgentUpdateTest(ag.AgentTestCase):
         self.assertTrue(e2e.wait_for_file(self.record, 40), "the update did not run")
         self.assertTrue(e2e.engine_record(self.record).atom_removed)
         self.assertTrue(self.cycle_ended(), os.listdir(self.folder))
+        # The offer's stamp is written once the cycle has ended, after the version would have
+        # been: only then does the version say what the cycle made of the failure.
+        self.assertTrue(self.offer_recorded(), ag.settings_key(self.folder, "Stamp"))
         self.assertEqual(ag.settings_key(self.folder, "VersionOriginal"), "100")
         self.assertEqual(self.started_lines(ag.AGENT), [], "a failed update restarted the agent")
         self.assertTrue(ag.stop_copy(self.path("stop.txt")))
@@ -409,7 +417,9 @@ class AgentUpdateTest(ag.AgentTestCase):
         self.assertTrue(e2e.wait_until(
             lambda: ag.settings_key(self.folder, "VersionOriginal") == "101", 60, 0.2),
             self.viewer.lines()[-20:])
-        self.assert_base_becomes(r101)
+        # The version is written before the installed setup is kept; the offer, after both.
+        self.assertTrue(self.offer_recorded("101"), ag.settings_key(self.folder, "Stamp"))
+        self.assertEqual(read_bytes(self.base_path()), read_bytes(r101))
         return agent, r101
 
     def base_path(self):
@@ -455,6 +465,7 @@ class AgentUpdateTest(ag.AgentTestCase):
         self.assertTrue(e2e.wait_until(
             lambda: ag.settings_key(self.folder, "VersionOriginal") == "102", 90, 0.2),
             self.viewer.lines()[-20:])
+        self.assertTrue(self.offer_recorded("102"), ag.settings_key(self.folder, "Stamp"))
         self.assertTrue(os.path.exists(self.record), "the update did not run")
         # The installed update is the base from now on, in place of the one before.
         self.assert_base_becomes(os.path.join(self.server.root, UPDATE))
@@ -501,6 +512,7 @@ class AgentUpdateTest(ag.AgentTestCase):
         self.assertTrue(e2e.wait_until(
             lambda: ag.settings_key(self.folder, "VersionOriginal") == "101", 60, 0.2),
             self.viewer.lines()[-20:])
+        self.assertTrue(self.offer_recorded("101"), ag.settings_key(self.folder, "Stamp"))
         log = e2e.read_text(os.path.join(self.folder, "X_Agent.log"))
         self.assertRegex(log, r"Update rebuilt from the base: delta \d+ (bytes|KB) instead of "
                               r"\d+ KB")

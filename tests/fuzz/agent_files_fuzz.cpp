@@ -1,11 +1,14 @@
 // Arbitrary bytes as the agent's settings file or information file, read the way the builder
 // and explain read them: every key of the agent's accessors gives a bounded value, each entry
-// read back is its own value, and the chain's facts come from them without failing.
+// read back is its own value, and the chain's facts come from them without failing. The same
+// bytes as the settings file the agent rewrites: what it writes is what is read back.
 #include <string>
+#include <vector>
 
 #include "agent/agent_files.h"
 #include "agent/eligibility.h"
 #include "fuzz_check.h"
+#include "util/ini_edit.h"
 #include "util/ini_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -28,5 +31,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(stage >= 1 && stage <= StageOk);
   const TSizeTest test = SizeTestOf(info, info.NameOfUpdateFile(), info.NameOfInformFile());
   Check(test.name.size() <= IniValueLimit);
+
+  std::string edited;
+  const std::vector<TIniValue> values = {{"VersionOriginal", "101"},
+                                         {"__ReAskSecondsLast", "01-JAN-2021 00:00:00"}};
+  Check(IniTextWith(std::string_view(reinterpret_cast<const char*>(data), size), "OriginalSetup",
+                    values, edited));
+  const TIniText after(edited);
+  Check(TOriginalSettings(after).VersionOriginal() == 101);
+  Check(after.Read("OriginalSetup", "__ReAskSecondsLast", "") == values[1].value);
   return 0;
 }

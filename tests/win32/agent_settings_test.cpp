@@ -10,7 +10,9 @@
 #include "agent/agent_hooks_win32.h"
 #include "agent/agent_time.h"
 #include "agent_fixture.h"
+#include "util/ini_text.h"
 #include "util/settings_win32.h"
+#include "util/text.h"
 
 namespace {
 
@@ -103,6 +105,52 @@ TEST_F(AgentSettingsTest, LastKeysWriteTheirCompanions) {
   EXPECT_EQ(Raw("__ReAskSecondsLast"), "30-DEC-1899 00:00:00");
   Original::SetProbeSecondsInterval(5);  // no companion for spans
   EXPECT_EQ(Raw("__ProbeSecondsInterval"), "<missing>");
+}
+
+// Reads the settings file's bytes as another program does, without the private-profile calls
+// (which the writer's process would serialise), for as long as `stop` is not set.
+struct SettingsReader {
+  std::string path;
+  volatile LONG stop = 0;
+  int reads = 0;
+  std::string badSnapshot;  // the first file read that is not a whole settings file
+
+  static DWORD WINAPI Run(void* self) {
+    auto& r = *static_cast<SettingsReader*>(self);
+    while (!r.stop && r.badSnapshot.empty()) {
+      std::string bytes = ReadFilePart(r.path, 0, false, 0);
+      const TIniText ini(bytes);
+      const std::string last = ini.Read("OriginalSetup", "ProbeSecondsLast", "");
+      if (ini.Read("MsgBox", "FontSize", "") != "11" ||
+          ini.Read("OriginalSetup", "__ProbeSecondsLast", "") !=
+              ReadableStamp(StrToInt64Def(last, -1))) {
+        r.badSnapshot = "[" + bytes + "]";
+      }
+      ++r.reads;
+    }
+    return 0;
+  }
+};
+
+// The product, its uninstaller or the plain agent may read the file while the copy writes it:
+// each finds the file as it was or as it became, every key there, a moment with its companion.
+TEST_F(AgentSettingsTest, AReaderNeverFindsTheFileHalfWritten) {
+  ASSERT_TRUE(WriteSettings("[OriginalSetup]\nProgramName=Product\nProbeSecondsLast=0\n"
+                            "__ProbeSecondsLast=30-DEC-1899 00:00:00\n[MsgBox]\nFontSize=11\n"));
+  SettingsReader reader;
+  reader.path = OriginalFilePath();
+  HANDLE thread = CreateThread(nullptr, 0, SettingsReader::Run, &reader, 0, nullptr);
+  ASSERT_NE(thread, nullptr);
+  for (int i = 0; i < 60 && reader.badSnapshot.empty(); ++i)
+    Original::SetProbeSecondsLast(Jan2021 + i * 86399);
+  InterlockedExchange(&reader.stop, 1);
+  WaitForSingleObject(thread, INFINITE);
+  CloseHandle(thread);
+  EXPECT_EQ(reader.badSnapshot, "");
+  EXPECT_GT(reader.reads, 0);
+  EXPECT_EQ(Original::ProbeSecondsLast(), Jan2021 + 59 * 86399);
+  EXPECT_EQ(Original::ProgramName(), "Product");
+  EXPECT_EQ(Original::FontSize(), 11);
 }
 
 TEST_F(AgentSettingsTest, SwitchesAreExactlyOneButAutoInformIsANumber) {

@@ -6,6 +6,7 @@
 #include "util/files_win32.h"
 #include "util/settings_win32.h"
 #include "util/system_win32.h"
+#include "util/text.h"
 #include "util_viewer.h"
 
 namespace {
@@ -67,6 +68,82 @@ TEST_F(IniTest, WritesRoundTripAndRefuseEmptyNames) {
   EXPECT_FALSE(WriteIniString(other, "S", "", "v"));
   EXPECT_FALSE(WriteIniString("", "S", "Key", "v"));
   EXPECT_FALSE(FileExists(other));
+}
+
+std::string Bytes(const std::string& file) { return ReadFilePart(file, 0, false, 0); }
+
+struct Holder {
+  HANDLE file;
+  DWORD ms;
+  static DWORD WINAPI LetGoLater(void* self) {
+    auto* h = static_cast<Holder*>(self);
+    Sleep(h->ms);
+    CloseHandle(h->file);
+    return 0;
+  }
+};
+
+// Opened as the private-profile calls open a file to read it: no delete sharing, which holds
+// off the rename that replaces it.
+HANDLE HoldAsAReader(const std::string& file) {
+  return CreateFileA(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+TEST_F(IniTest, AWriteWaitsForABriefReaderAndFailsWholeForOneThatStays) {
+  const std::string before = Bytes(file_);
+  Holder brief{HoldAsAReader(file_), 100};
+  ASSERT_NE(brief.file, INVALID_HANDLE_VALUE);
+  HANDLE thread = CreateThread(nullptr, 0, Holder::LetGoLater, &brief, 0, nullptr);
+  ASSERT_NE(thread, nullptr);
+  EXPECT_TRUE(WriteIniString(file_, "Main", "Num", "43"));
+  WaitForSingleObject(thread, INFINITE);
+  CloseHandle(thread);
+  EXPECT_EQ(ReadIniInt64(file_, "Main", "Num", 0), 43);
+
+  const std::string written = Bytes(file_);
+  HANDLE stays = HoldAsAReader(file_);
+  ASSERT_NE(stays, INVALID_HANDLE_VALUE);
+  EXPECT_FALSE(WriteIniString(file_, "Main", "Num", "44"));
+  CloseHandle(stays);
+  EXPECT_EQ(Bytes(file_), written);
+  EXPECT_EQ(ReplaceAll(before, "Num=42", "Num=43"), written);  // every other byte kept
+  // Nothing of the failed write is left beside the file.
+  WIN32_FIND_DATAA found;
+  HANDLE left = FindFirstFileA((file_ + "_*").c_str(), &found);
+  EXPECT_EQ(left, INVALID_HANDLE_VALUE) << found.cFileName;
+  if (left != INVALID_HANDLE_VALUE) FindClose(left);
+}
+
+// What is larger than any settings file, or cannot be read at all, is not rewritten from what
+// could be read of it.
+TEST_F(IniTest, AFileThatCannotBeReadWholeIsLeftAsItIs) {
+  const std::string big = "[Main]\r\nNum=42\r\n;" + std::string(1048576, 'x') + "\r\n";
+  ASSERT_TRUE(WriteFileData(file_, big, 0, false));
+  EXPECT_FALSE(WriteIniString(file_, "Main", "Num", "43"));
+  EXPECT_TRUE(Bytes(file_) == big);  // (not printed whole when it fails)
+
+  ASSERT_TRUE(WriteFileData(file_, "[Main]\r\nNum=42\r\n", 0, false));
+  HANDLE locked = CreateFileA(file_.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(locked, INVALID_HANDLE_VALUE);
+  EXPECT_FALSE(WriteIniString(file_, "Main", "Num", "43"));
+  CloseHandle(locked);
+  EXPECT_EQ(Bytes(file_), "[Main]\r\nNum=42\r\n");
+}
+
+// A second name of somebody else's file planted at the settings file's name: its bytes are
+// neither written nor copied into the file that takes the name.
+TEST_F(IniTest, ASecondNameIsReplacedNeitherWrittenNorCopied) {
+  const std::string victim = TempDir(true) + "ondrix_util_victim.txt";
+  DeleteFileA(victim.c_str());
+  ASSERT_TRUE(WriteFileData(victim, "[Main]\r\nSecret=1\r\n", 0, false));
+  ASSERT_TRUE(DeleteFileA(file_.c_str()));
+  ASSERT_TRUE(CreateHardLinkA(file_.c_str(), victim.c_str(), nullptr));
+  EXPECT_TRUE(WriteIniString(file_, "Main", "Num", "43"));
+  EXPECT_EQ(Bytes(victim), "[Main]\r\nSecret=1\r\n");
+  EXPECT_EQ(Bytes(file_), "[Main]\r\nNum=43\r\n");
+  DeleteFileA(victim.c_str());
 }
 
 TEST_F(IniTest, LongValueIsReadAndReported) {
