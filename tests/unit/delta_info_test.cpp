@@ -123,4 +123,42 @@ TEST(DeltaInfo, OffersEachDeltaAndRefusesWhatWouldNotRebuildTheUpdate) {
   fs::remove_all(dir);
 }
 
+TEST(DeltaInfo, ExplainSaysADeltaFarSmallerThanTheUpdateIsThere) {
+  // 300 KB of which one byte changes: the delta is a fraction of a percent of the update, and
+  // explain must not call its share 0%.
+  fs::path dir = fs::temp_directory_path() / ("ondrix_delta_share_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  auto P = [&](const std::string& name) { return (dir / name).string(); };
+  WriteAll(dir / "stub.exe", FakeStub(2048));
+  std::string content = RandomBytes(300000, 7);
+  for (const char* name : {"Setup100.exe", "Setup101.exe"}) {
+    WriteAll(dir / ("payload_" + std::string(name)) / "App.exe", content);
+    ASSERT_EQ(RunPack({"build", "--stub", P("stub.exe"), "-o", P(name), "--launch", "App.exe*",
+                       "--identity", "ACME-1", "--quiet", "--create-agent", "--agent-name",
+                       "Agent.exe", "--info-file", "Product.info",
+                       P("payload_" + std::string(name))})
+                  .status,
+              0);
+    content[150000] ^= 0x5A;
+  }
+  ASSERT_EQ(RunPack({"delta", "--from", P("Setup100.exe"), "--to", P("Setup101.exe"), "-o",
+                     P("From100.delta"), "--quiet"})
+                .status,
+            0);
+  ASSERT_EQ(RunPack({"info", "-o", P("Product.info"), "--agent-setup", P("Setup100.exe"),
+                     "--update", P("Setup101.exe"), "--location", "https://example.com/u",
+                     "--version", "101", "--delta", P("From100.delta")})
+                .status,
+            0);
+  ASSERT_EQ(RunPack({"settings", "-o", P("Product.original"), "--version", "100"}).status, 0);
+  const std::string out =
+      RunPack({"explain", "--settings", P("Product.original"), "--info", P("Product.info"),
+               "--update", P("Setup101.exe"), "--base", P("Setup100.exe")})
+          .out;
+  EXPECT_NE(out.find("has the delta From100.delta"), std::string::npos) << out;
+  EXPECT_NE(out.find(" (under 1%)"), std::string::npos) << out;
+  EXPECT_EQ(out.find("(0%)"), std::string::npos) << out;
+  fs::remove_all(dir);
+}
+
 }  // namespace

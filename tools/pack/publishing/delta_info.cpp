@@ -107,8 +107,11 @@ std::vector<std::string> DeltaExplanation(const TIniText& info, const std::strin
   if (!FindDeltaOffer(info, baseSha, offer, why))
     return {"Delta: " + why + " (base SHA-256 " + hex + ").", full};
   if (taken) *taken = offer;
-  const std::string share =
-      updateSize > 0 ? " (" + std::to_string(offer.size * 100 / uint64_t(updateSize)) + "%)" : "";
+  // A share that rounds down to nothing still says the delta is there.
+  const uint64_t percent = updateSize > 0 ? offer.size * 100 / uint64_t(updateSize) : 0;
+  const std::string share = updateSize <= 0 ? ""
+                            : percent == 0  ? " (under 1%)"
+                                            : " (" + std::to_string(percent) + "%)";
   return {"Delta: the base (SHA-256 " + hex + ") has the delta " + offer.name + ", " +
               std::to_string(offer.size) + " bytes instead of the full update's " +
               std::to_string(updateSize) + share + "; the rebuilt file must have SHA-256 " +
