@@ -82,7 +82,9 @@ target_link_options(stub PRIVATE -flto -flto-partition=one -Os)
 # (2 KB) and the patcher's one-buffer rebuild (0.5 KB); the patcher reading stretches of old
 # chunks, so that a piece of a file is patched from where its content moved (0.5 KB).
 # The agent's settings file written whole by rename instead of in place (2 KB).
-set(ONDRIX_STUB_MAX_BYTES 312320)
+# Those last two patcher KiB took the delta work 1 KiB past its 32 KiB; one FailureText for the
+# failure texts that name a file gave them back (-1,024), so the delta work is within 32 KiB again.
+set(ONDRIX_STUB_MAX_BYTES 311296)
 add_custom_command(TARGET stub POST_BUILD
   COMMAND ${CMAKE_COMMAND} -DFILE=$<TARGET_FILE:stub> -DMAX=${ONDRIX_STUB_MAX_BYTES}
           -P ${PROJECT_SOURCE_DIR}/cmake/check_size.cmake

@@ -12,18 +12,6 @@
 
 namespace {
 
-// "what path (the system's reason)", the reason read before anything else may change it; built
-// by appending, which keeps the stub smaller than a chain of concatenations.
-std::string FailureText(const char* what, const std::string& path) {
-  const std::string reason = LastErrorText();
-  std::string text = what;
-  text += path;
-  text += " (";
-  text += reason;
-  text += ')';
-  return text;
-}
-
 // The base is written whole into a folder of the agent's own, made new under a name nobody can
 // work out, before it takes the fixed name: a copy that fails leaves the base before it.
 std::string WriteFresh(HANDLE setup, const std::string& wanted, std::string& error) {

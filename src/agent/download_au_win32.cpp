@@ -93,7 +93,7 @@ void ReadInfoFile(TDownload& d) {
 void CopyLocalFile(TDownload& d) {
   if (!ClearDestination(d) || FileSize64(d.source) == 0) return;
   if (!CopyFileA(d.source.c_str(), d.localPath.c_str(), TRUE)) {
-    d.error = "Unable to write file: " + d.localPath + " (" + LastErrorText() + ")";
+    d.error = FailureText("Unable to write file: ", d.localPath);
     return;
   }
   DWORD attributes = GetFileAttributesA(d.localPath.c_str());

@@ -111,7 +111,7 @@ std::string PartialTarget(const TPartialOffer& offer) {
   }
   // Without its record a piece could not be told from another offer's: no record, no piece.
   if (!matches && !ReplaceByNewFile(record, wanted)) {
-    LogLine("  Unable to write file: " + record + " (" + LastErrorText() + ")");
+    LogLine(FailureText("  Unable to write file: ", record));
     Sweep(folder, offer, false);
     return "";
   }
@@ -122,7 +122,7 @@ std::string PartialTarget(const TPartialOffer& offer) {
 bool TakeComplete(TDownloadKind kind, const std::string& partial, const std::string& target,
                   std::string& error) {
   if (!MoveFileExA(partial.c_str(), target.c_str(), 0)) {
-    error = "Unable to write file: " + target + " (" + LastErrorText() + ")";
+    error = FailureText("Unable to write file: ", target);
     DeleteFileA(partial.c_str());
     return false;
   }

@@ -277,7 +277,7 @@ std::string ReceiveToFile(const Response& r, const std::string& destFile, Partia
   if (downloadAborted) out.error = "Download Aborted";
   if (r.length != UnknownContentLength && FileSizeOf(temp) == r.length) {
     if (!MoveFileExA(temp.c_str(), destFile.c_str(), MOVEFILE_REPLACE_EXISTING))
-      return "Unable to write file: " + destFile + " (" + LastErrorText() + ")";
+      return FailureText("Unable to write file: ", destFile);
     DeleteFileA(ResumeRecordPath(temp).c_str());
     return out.error;
   }

@@ -37,6 +37,6 @@ bool WriteBaseCopy(HANDLE setup, const std::string& folder) {
     // A base cut short would only be installed to match no delta: it goes.
     if (out && !ok) MarkDeleted(out.get());
   }
-  if (!ok) ConsolePidLine(" No base written as " + path + " (" + LastErrorText() + ")");
+  if (!ok) ConsolePidLine(FailureText(" No base written as ", path));
   return ok;
 }

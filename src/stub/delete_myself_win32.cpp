@@ -88,7 +88,7 @@ void DeleteMySelf(bool removeFolder, bool shortNames) {
   // The interpreter starts in the script's folder, made new for it alone, and leaves it for the
   // system folder with the script's first line (DeleteScriptCommand).
   if (!ok || !StartHidden(DeleteScriptCommand(systemDir), scriptFolder)) {
-    ConsolePidLine(" DeleteMySelf: cannot start " + script + " (" + LastErrorText() + ")");
+    ConsolePidLine(FailureText(" DeleteMySelf: cannot start ", script));
     held.Remove(true);
   }
 }

@@ -186,7 +186,7 @@ void CheckPairing(const std::string& url, HANDLE lock, DownloadRun& run) {
 
 UniqueFileHandle LockSetupFile(const std::string& path, std::string& error) {
   UniqueFileHandle lock = OpenExisting(path, GENERIC_READ, FILE_SHARE_READ, FILE_ATTRIBUTE_NORMAL);
-  if (!lock) error = "Unable to open file: " + path + " (" + LastErrorText() + ")";
+  if (!lock) error = FailureText("Unable to open file: ", path);
   return lock;
 }
 
@@ -256,7 +256,7 @@ void WriteAgentCopy(const std::string& workspace, const std::string& agentName) 
     UniqueFileHandle out = CreateNewFile(target, GENERIC_WRITE, FILE_SHARE_READ);
     if (!out || !WriteAll(out.get(), data.data(), data.size()) ||
         !CopyOwnLastWriteTime(out.get()))
-      ConsolePidLine(" WriteAgentCopy: cannot write " + target + " (" + LastErrorText() + ")");
+      ConsolePidLine(FailureText(" WriteAgentCopy: cannot write ", target));
   }
   ConsoleLine("WriteAgentCopy() - End");
 }

@@ -107,6 +107,16 @@ std::string LastErrorText() {
   return Trim(std::string(buffer, n));
 }
 
+std::string FailureText(const char* lead, const std::string& subject) {
+  const std::string reason = LastErrorText();
+  std::string text = lead;
+  text += subject;
+  text += " (";
+  text += reason;
+  text += ')';
+  return text;
+}
+
 POINT CenterInWorkArea(int width, int height) {
   RECT area{};
   if (!SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0)) {

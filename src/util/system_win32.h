@@ -30,6 +30,10 @@ bool ShellOpen(const std::string& file, const std::string& parameters, int show)
 void SetCancelAutoPlay(bool on);
 UINT CancelAutoPlayMessage();  // the registered "QueryCancelAutoPlay" number, 0 when not set
 std::string LastErrorText();
+// "lead subject (the system's reason)", the reason read before anything else may change it;
+// built by appending: each temporary of a chain of concatenations costs its own clean-up code,
+// and the failure texts that name a file are many.
+std::string FailureText(const char* lead, const std::string& subject);
 // The text in the ANSI code page as wide characters; empty when it is empty or does not convert.
 std::wstring AnsiToWide(const std::string& text);
 POINT CenterInWorkArea(int width, int height);

@@ -108,6 +108,32 @@ TEST(System, LastErrorText) {
   EXPECT_EQ(LastErrorText(), "Error Reading \"SysUtils.SysErrorMessage(GetLastError)\"");
 }
 
+// The reason is the error standing when the text is asked for, whatever the subject (a long one
+// is built on the heap after the reason is read).
+TEST(System, FailureTextNamesTheSubjectAndTheReason) {
+  SetLastError(ERROR_ACCESS_DENIED);
+  const std::string denied = LastErrorText();
+  SetLastError(ERROR_FILE_NOT_FOUND);
+  const std::string missing = LastErrorText();
+  ASSERT_NE(denied, missing);
+  const std::string longPath = "C:\\dir\\" + std::string(4000, 'x') + ".exe";
+  struct Case {
+    DWORD error;
+    const std::string* reason;
+    const char* lead;
+    std::string subject;
+  } cases[] = {
+      {ERROR_ACCESS_DENIED, &denied, "Unable to write file: ", "C:\\a b\\setup.exe"},
+      {ERROR_FILE_NOT_FOUND, &missing, " No base written as ", longPath},
+      {ERROR_FILE_NOT_FOUND, &missing, "Unable to open file: ", ""},
+  };
+  for (const Case& c : cases) {
+    SetLastError(c.error);
+    EXPECT_EQ(FailureText(c.lead, c.subject),
+              std::string(c.lead) + c.subject + " (" + *c.reason + ")");
+  }
+}
+
 TEST(System, CenterInWorkArea) {
   RECT area;
   ASSERT_TRUE(SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0));
