@@ -224,9 +224,11 @@ bool Extraction::TakeVolumeList(const std::string& record) {
 // The volume's size and digest against volume 1's list, read through the pinned handle.
 bool Extraction::IsListedVolume(ByteSource& file) {
   const size_t at = size_t(volume_ - 2);
+  if (listBad_ || at >= listCount_) return false;
+  const VolumeDigest listed = VolumeListEntry(list_, at);
   VolumeDigest found;
-  return !listBad_ && at < listCount_ && file.Size() == VolumeListEntry(list_, at).Size &&
-         VolumeDigestOf(file, PumpPending, found) && found == VolumeListEntry(list_, at);
+  return file.Size() == listed.Size && VolumeDigestOf(file, PumpPending, found) &&
+         found == listed;
 }
 
 void Extraction::WriteRecord(std::string& record) {
